@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/DrawnNames.h"
+#include "settings/pUnit_INI.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The data module shared by the whole program: the search rules, the run
+// state, the candidate source and the working copy of the settings. It lives
+// on the main thread; workers reach it only through their synchronised steps.
+class TDM_Common : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDM_Common(QObject *parent = nullptr);
+    ~TDM_Common() override;
+
+    // Hands out the next base label of the run into Name. False when the run
+    // has no more names (Name then means nothing). Runs under SourceLock.
+    bool GetNextName(std::string &Name);
+
+    std::mutex ResultLock;
+    std::mutex SourceLock;
+    TDrawnNames DrawnNames;
+    std::vector<std::string> Dictionary;
+    std::vector<std::string> WordList;
+    std::vector<std::string> RedirectAddresses;
+    std::vector<std::string> Extensions;
+
+    // Search rules.
+    uint8_t SearchMode = 0;   // 0 random, 1 sequential, 2 dictionary, 3 list
+    uint8_t Alphabet = 0;     // 0 digits, 1 letters, 2 digits and letters, 3 custom
+    int32_t CharKind = 0;     // 0 letters, 1 digits, 2 letters and digits, 3 custom
+    int32_t NameLength = 5;
+    int32_t RepeatCount = 0;
+    std::string Prefix;
+    std::string Suffix;
+    std::string CustomChars;
+
+    // Run state.
+    int32_t Position = 0;
+    int32_t FreeCount = 0;
+    int32_t TakenCount = 0;
+
+    std::string UpdateAddress;
+    // Working copy of the settings; a stored thread count of 0 reads as 10.
+    TIniOptions Options;
+    int32_t RunningThreads = 0;
+    bool Stopping = false;
+
+private:
+    bool NextRandomName(std::string &Name);
+    bool NextSequentialName(std::string &Name);
+    bool NextListName(const std::vector<std::string> &list, std::string &Name);
+    std::string RepeatBody(const std::string &body) const;
+};

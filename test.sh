@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds and runs the whole test suite.
+#   ./test.sh                  release build
+#   SANITIZE=thread ./test.sh  the same suite under ThreadSanitizer
+#   SANITIZE=address ./test.sh the same suite under AddressSanitizer + UBSan
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/ensure-packages.sh $(cat scripts/packages.txt)
+
+sanitize="${SANITIZE:-}"
+case "$sanitize" in
+  "") dir=build/release; type=Release ;;
+  thread) dir=build/tsan; type=RelWithDebInfo
+     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" ;;
+  address) dir=build/asan; type=RelWithDebInfo
+     export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
+     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"
+     export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}" ;;
+  *) echo "SANITIZE must be empty, thread or address" >&2; exit 2 ;;
+esac
+
+export QT_QPA_PLATFORM=offscreen
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DDOMSCOUT_SANITIZE="$sanitize" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

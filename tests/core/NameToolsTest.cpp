@@ -1,0 +1,91 @@
+#include "checkers/NameTools.h"
+#include "checkers/SharedRandom.h"
+#include "engine/pUnit_Const.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(IntToBaseStr, Table)
+{
+    struct Case {
+        long long value;
+        int minLength;
+        int base;
+        const char *alphabet;
+        const char *pad;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {0, 6, 10, "0123456789", "0", "000000"},
+        {99, 6, 10, "0123456789", "0", "000099"},
+        {0, 0, 10, "", "0", "0"},                // value 0 writes one digit
+        {1234567, 3, 10, "", "0", "1234567"},    // longer than MinLength, never cut
+        {-42, 4, 10, "", "0", "0042"},           // absolute value
+        {25, 2, 26, "", "A", "AZ"},              // base 26 without alphabet: letters
+        {35, 1, 36, "", "0", "Z"},               // digits then letters
+        {5, 3, 3, "xy0", "x", "xy0"},
+        {64, 6, 2, "ab", "a", "baaaaaa"},        // 7 characters for a two-letter list
+        {3, 2, 26, "", "", "D"},                 // an empty pad adds nothing
+        {0, 3, 1, "x", "x", "xxx"},              // base 1 writes the value 0 ...
+        {1, 3, 1, "x", "x", "xxxx"},             // ... and nothing else fits
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IntToBaseStr(c.value, c.minLength, c.base, c.alphabet, c.pad), c.expected)
+            << "value " << c.value << " base " << c.base;
+    }
+}
+
+TEST(RandomName, KindsLengthsAndRepeats)
+{
+    SharedRandom::Seed(1);
+    EXPECT_EQ(RandomName(0, 0, 0), "");
+    EXPECT_EQ(RandomName(5, 0, 7), ""); // unknown kind gives no character
+    EXPECT_EQ(RandomName(5, 0, 3, ""), "");
+
+    const std::string repeated = RandomName(2, 2, 0);
+    ASSERT_EQ(repeated.size(), 6u);
+    EXPECT_EQ(repeated.substr(0, 2), repeated.substr(2, 2));
+    EXPECT_EQ(repeated.substr(0, 2), repeated.substr(4, 2));
+
+    for (int i = 0; i < 200; ++i) {
+        for (char c : RandomName(8, 0, 0))
+            EXPECT_TRUE(c >= 'a' && c <= 'z');
+        for (char c : RandomName(8, 0, 1))
+            EXPECT_TRUE(c >= '0' && c <= '9');
+        for (char c : RandomName(8, 0, 3, "Xy-"))
+            EXPECT_NE(std::string("Xy-").find(c), std::string::npos);
+    }
+}
+
+TEST(RandomName, MixedKindIsADigitElevenTimesInThirtySix)
+{
+    SharedRandom::Seed(7);
+    int digits = 0;
+    const int total = 360000;
+    for (int i = 0; i < total / 8; ++i) {
+        for (char c : RandomName(8, 0, 2)) {
+            if (c >= '0' && c <= '9')
+                ++digits;
+            else
+                EXPECT_TRUE(c >= 'a' && c <= 'z');
+        }
+    }
+    const double share = static_cast<double>(digits) / total;
+    EXPECT_NEAR(share, 11.0 / 36.0, 0.01);
+}
+
+TEST(DomainNameExt, TextsInOrderAndUnknownText)
+{
+    const char *names[] = {"com", "net", "org", "edu", "info", "biz", "name", "tw", "eu", "it", "cn",
+                           "mobi", "cc", "asia", "pro", "hk", "me", "uk", "au", "aero", "ws", "nu",
+                           "ca", "nz", "us", "fr", "tv", "ch", "be", "se", "ie", "ae", "ru"};
+    ASSERT_EQ(std::size(names), static_cast<size_t>(DomainNameExtCount));
+    for (int i = 0; i < DomainNameExtCount; ++i) {
+        const auto ext = static_cast<TDomainNameExt>(i);
+        EXPECT_EQ(ExtToText(ext), names[i]);
+        EXPECT_EQ(ExtFromText(names[i]), ext);
+    }
+    for (const char *unknown : {"in", "", "co.uk", "xyz"})
+        EXPECT_EQ(static_cast<int>(ExtFromText(unknown)), 255) << unknown;
+}
