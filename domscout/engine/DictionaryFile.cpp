@@ -2,7 +2,7 @@
 
 #include "checkers/TextTools.h"
 
-#include <QFile>
+#include "settings/AtomicFile.h"
 
 #include <stdexcept>
 
@@ -19,11 +19,8 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes)
 
 std::vector<std::string> ReadDictionaryFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    return ParseDictionaryText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return ParseDictionaryText(bytes);
 }

@@ -1,7 +1,80 @@
-#include "pDM_Common.h"
+#include "engine/pDM_Common.h"
+
+#include "resources/DefaultWhoisTable.h"
+#include "settings/AtomicFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kDefaultThreadCount = 10;
+constexpr char kUpdateAddress[] = "https://domscout.org/update/domscout.inf";
+
+} // namespace
 
 TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
 {
+    DataModuleCreate();
+}
+
+TDM_Common::TDM_Common(const QString &dataFolder, QObject *parent)
+    : QObject(parent), dataFolder_(dataFolder)
+{
+    DataModuleCreate();
 }
 
 TDM_Common::~TDM_Common() = default;
+
+QString TDM_Common::WhoisIniPath() const
+{
+    return dataFolder_.isEmpty() ? QString() : dataFolder_ + QStringLiteral("/whois.ini");
+}
+
+QString TDM_Common::SettingsPath() const
+{
+    return dataFolder_.isEmpty() ? QString() : dataFolder_ + QStringLiteral("/domscout.ini");
+}
+
+void TDM_Common::DataModuleCreate()
+{
+    LoadWhoisTable();
+    RedirectAddresses.clear();
+    LoadSettings();
+    Stopping = false;
+    UpdateAddress = kUpdateAddress;
+}
+
+void TDM_Common::LoadWhoisTable()
+{
+    const QString path = WhoisIniPath();
+    if (path.isEmpty()) {
+        WhoisTable = TIniFile::Parse(deWhois());
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        try {
+            WriteFileAtomically(path, deWhois());
+        } catch (const std::exception &) {
+            // A read-only data folder: the checks use the built-in table.
+            WhoisTable = TIniFile::Parse(deWhois());
+            return;
+        }
+    }
+    std::string bytes;
+    ReadWholeFile(path, bytes); // a file that cannot be read gives an empty table
+    WhoisTable = TIniFile::Parse(bytes);
+}
+
+void TDM_Common::LoadSettings()
+{
+    const QString path = SettingsPath();
+    if (!path.isEmpty()) {
+        IniOptions.Load(path);
+        std::string bytes;
+        if (ReadWholeFile(path, bytes))
+            WebWhoisHost = TIniFile::Parse(bytes).ReadString("Net", "WebWhoisHost", "");
+    }
+    WorkOptions = IniOptions;
+    if (WorkOptions.ThreadCount == 0)
+        WorkOptions.ThreadCount = kDefaultThreadCount;
+}

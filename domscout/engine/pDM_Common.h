@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DrawnNames.h"
+#include "settings/IniFile.h"
 #include "settings/pUnit_INI.h"
 
 #include <QObject>
@@ -17,8 +18,16 @@ class TDM_Common : public QObject {
     Q_OBJECT
 
 public:
+    // A data module without files: the built-in whois table from memory and
+    // the settings of a missing settings file.
     explicit TDM_Common(QObject *parent = nullptr);
+    // The creation sequence over the data folder: writes the built-in
+    // whois.ini there when it is missing, loads it and loads domscout.ini.
+    explicit TDM_Common(const QString &dataFolder, QObject *parent = nullptr);
     ~TDM_Common() override;
+
+    QString WhoisIniPath() const;
+    QString SettingsPath() const;
 
     // Hands out the next base label of the run into Name. False when the run
     // has no more names (Name then means nothing). Runs under SourceLock.
@@ -29,6 +38,8 @@ public:
     TDrawnNames DrawnNames;
     std::vector<std::string> Dictionary;
     std::vector<std::string> WordList;
+    // Read by many workers at once: complete after creation, never changed.
+    TIniFile WhoisTable;
     std::vector<std::string> RedirectAddresses;
     std::vector<std::string> Extensions;
 
@@ -48,12 +59,23 @@ public:
     int32_t TakenCount = 0;
 
     std::string UpdateAddress;
-    // Working copy of the settings; a stored thread count of 0 reads as 10.
-    TIniOptions Options;
+    // The settings as stored, and the working copy that the rest of the
+    // program reads (a stored thread count of 0 reads as 10 there).
+    TIniOptions IniOptions;
+    TIniOptions WorkOptions;
+    // Replaces the web whois report host ("host" or "host:port") when the
+    // settings file names one under [Net] WebWhoisHost; never written.
+    std::string WebWhoisHost;
     int32_t RunningThreads = 0;
     bool Stopping = false;
 
 private:
+    void DataModuleCreate();
+    void LoadWhoisTable();
+    void LoadSettings();
+
+    QString dataFolder_;
+
     bool NextRandomName(std::string &Name);
     bool NextSequentialName(std::string &Name);
     bool NextListName(const std::vector<std::string> &list, std::string &Name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SecretProtector.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,4 +16,14 @@ struct TIniOptions {
     std::string SocketUser;
     std::string SocketPw;
     std::string SocketIP;
+
+    // Reads the seven keys when the file exists; a missing or unreadable key
+    // gets its default. A missing file leaves the record as it is. SocketPw is
+    // unprotected; a value that does not unprotect is the password itself.
+    void Load(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
+
+    // Writes the seven keys (SocketPw protected) and keeps every other key,
+    // section and comment of the file. The file is replaced atomically and is
+    // readable by its owner only. Throws std::runtime_error naming the file.
+    void Save(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser()) const;
 };

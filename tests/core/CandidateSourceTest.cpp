@@ -136,16 +136,16 @@ TEST(SequentialMode, PrefixIsLoweredAndTheRunEndsAfterTheLastName)
 
 TEST(SequentialMode, RepeatCountOfTwoGivesTwoCopiesAndZeroOrOneGiveOne)
 {
-    for (const auto &[repeat, expected] : std::vector<std::pair<int, std::string>>{
-             {0, "ab"}, {1, "ab"}, {2, "abab"}, {3, "ababab"}}) {
+    const std::pair<int, const char *> cases[] = {{0, "abz"}, {1, "abz"}, {2, "ababz"}, {3, "abababz"}};
+    for (const auto &[repeat, expected] : cases) {
         TDM_Common dm;
-        SetSequential(dm, 1, 2, "");
+        SetSequential(dm, 1, 2);
         dm.Suffix = "Z";
         dm.RepeatCount = repeat;
         dm.Position = 1;
         std::string name;
         ASSERT_TRUE(dm.GetNextName(name));
-        EXPECT_EQ(name, expected + "z");
+        EXPECT_EQ(name, expected);
     }
 }
 

@@ -1,0 +1,44 @@
+#include "settings/pUnit_INI.h"
+
+#include "settings/AtomicFile.h"
+#include "settings/IniFile.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+void TIniOptions::Load(const QString &path, const TSecretProtector &protector)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    std::string bytes;
+    ReadWholeFile(path, bytes); // an unreadable file gives the defaults
+    const TIniFile ini = TIniFile::Parse(bytes);
+
+    ThreadCount = ini.ReadInteger("Application", "ThreadCount", 20);
+    FastCheck = ini.ReadBool("Application", "FastCheck", false);
+    SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);
+    SocketPort = ini.ReadInteger("Net", "SocketPort", 80);
+    SocketUser = ini.ReadString("Net", "SocketUser", "USER");
+    const std::string storedPassword = ini.ReadString("Net", "SocketPw", "");
+    SocketPw = protector.Unprotect(storedPassword).value_or(storedPassword);
+    SocketIP = ini.ReadString("Net", "SocketIP", "127.0.0.1");
+}
+
+void TIniOptions::Save(const QString &path, const TSecretProtector &protector) const
+{
+    std::string bytes;
+    if (QFileInfo::exists(path) && !ReadWholeFile(path, bytes))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    TIniFile ini = TIniFile::Parse(bytes);
+
+    ini.WriteInteger("Application", "ThreadCount", ThreadCount);
+    ini.WriteBool("Application", "FastCheck", FastCheck);
+    ini.WriteBool("Net", "SocketEnabled", SocketEnabled);
+    ini.WriteInteger("Net", "SocketPort", SocketPort);
+    ini.WriteString("Net", "SocketUser", SocketUser);
+    ini.WriteString("Net", "SocketPw", SocketPw.empty() ? std::string() : protector.Protect(SocketPw));
+    ini.WriteString("Net", "SocketIP", SocketIP);
+
+    WriteFileAtomically(path, ini.Serialize(), 0600);
+}
