@@ -12,43 +12,63 @@ bool IsBlankByte(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-// Runs iconv over the whole input. Undecodable input bytes are skipped one at
-// a time and `replacement` (already in the target encoding) is written instead.
-std::string Convert(const char *to, const char *from, std::string_view input,
-                    std::string_view replacement)
+bool IsAscii(std::string_view text)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
-
-    std::string out;
-    out.resize(input.size() * 2 + 16);
-    char *in = const_cast<char *>(input.data());
-    size_t inLeft = input.size();
-    size_t outUsed = 0;
-    while (inLeft > 0) {
-        char *outPtr = out.data() + outUsed;
-        size_t outLeft = out.size() - outUsed;
-        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        outUsed = out.size() - outLeft;
-        if (rc != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-        } else {
-            // EILSEQ or EINVAL (truncated sequence at the end): skip one byte.
-            ++in;
-            --inLeft;
-            if (out.size() - outUsed < replacement.size())
-                out.resize(out.size() * 2 + replacement.size());
-            out.replace(outUsed, replacement.size(), replacement);
-            outUsed += replacement.size();
-        }
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
-    iconv_close(cd);
-    out.resize(outUsed);
-    return out;
+    return true;
 }
+
+// One conversion descriptor per direction and thread, opened on first use.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Converts the whole input. Undecodable input bytes are skipped one at a
+    // time and `replacement` (already in the target encoding) written instead.
+    std::string Run(std::string_view input, std::string_view replacement)
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        std::string out;
+        out.resize(input.size() * 2 + 16);
+        char *in = const_cast<char *>(input.data());
+        size_t inLeft = input.size();
+        size_t outUsed = 0;
+        while (inLeft > 0) {
+            char *outPtr = out.data() + outUsed;
+            size_t outLeft = out.size() - outUsed;
+            const size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            outUsed = out.size() - outLeft;
+            if (rc != static_cast<size_t>(-1))
+                break;
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+            } else {
+                // EILSEQ, or EINVAL for a sequence cut off at the end.
+                ++in;
+                --inLeft;
+                if (out.size() - outUsed < replacement.size())
+                    out.resize(out.size() * 2 + replacement.size());
+                out.replace(outUsed, replacement.size(), replacement);
+                outUsed += replacement.size();
+            }
+        }
+        out.resize(outUsed);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
 
 } // namespace
 
@@ -121,13 +141,19 @@ std::vector<std::string> SplitTextLines(std::string_view text)
 
 QString GbkToQString(std::string_view bytes)
 {
-    static const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
-    std::string utf8 = Convert("UTF-8", "GB18030", bytes, kReplacement);
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    thread_local Converter converter("UTF-8", "GB18030");
+    const std::string utf8 = converter.Run(bytes, "\xEF\xBF\xBD"); // U+FFFD
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string QStringToGbk(const QString &text)
 {
-    QByteArray utf8 = text.toUtf8();
-    return Convert("GB18030", "UTF-8", std::string_view(utf8.constData(), utf8.size()), "?");
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view input(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (IsAscii(input))
+        return std::string(input);
+    thread_local Converter converter("GB18030", "UTF-8");
+    return converter.Run(input, "?");
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "checkers/DnsCheck.h"
 #include "engine/DrawnNames.h"
+#include "engine/ResultListModel.h"
 #include "settings/IniFile.h"
 #include "settings/pUnit_INI.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +35,22 @@ public:
     // Hands out the next base label of the run into Name. False when the run
     // has no more names (Name then means nothing). Runs under SourceLock.
     bool GetNextName(std::string &Name);
+
+    // Files one result (main thread, under ResultLock): free names into
+    // FreeList, the others counted and, unless HideTakenNames, put into
+    // TakenList; the captions follow through the signals below.
+    void AddCheckResult(const std::string &DomainName, const std::string &StatusText, double ExpiryDate,
+                        int LabelLength);
+
+    // Empties both lists and counters and resets the captions (run start).
+    void ResetResults();
+
+    TResultListModel FreeList{TResultListModel::Kind::Free};
+    TResultListModel TakenList{TResultListModel::Kind::Taken};
+    // Keeps taken names out of TakenList (the check box on that list).
+    bool HideTakenNames = true;
+    // The DNS lookups of the fast check; tests script it.
+    std::shared_ptr<TResolver> Resolver = std::make_shared<TSystemResolver>();
 
     std::mutex ResultLock;
     std::mutex SourceLock;
@@ -68,6 +87,12 @@ public:
     std::string WebWhoisHost;
     int32_t RunningThreads = 0;
     bool Stopping = false;
+
+signals:
+    void StatusCaptionChanged(const QString &caption);
+    void FreeTabCaptionChanged(const QString &caption);
+    void TakenTabCaptionChanged(const QString &caption);
+    void TrayHintChanged(const QString &hint);
 
 private:
     void DataModuleCreate();

@@ -1,0 +1,145 @@
+#include "checkers/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void EnsureCurlStarted()
+{
+    // curl_global_init is not thread-safe; a function-local static is.
+    static CurlGlobal global;
+}
+
+struct BodySink {
+    std::string *body;
+    bool tooBig = false;
+};
+
+size_t WriteBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<BodySink *>(user);
+    const size_t bytes = size * count;
+    if (sink->body->size() + bytes > TWebClient::MaxBodyBytes) {
+        sink->tooBig = true;
+        return 0; // makes curl fail the transfer
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+} // namespace
+
+TWebClient::TWebClient()
+{
+    EnsureCurlStarted();
+    multi_ = curl_multi_init();
+    if (!multi_)
+        throw std::runtime_error("cannot create an HTTP client");
+}
+
+TWebClient::~TWebClient()
+{
+    std::lock_guard guard(wakeLock_);
+    curl_multi_cleanup(static_cast<CURLM *>(multi_));
+    multi_ = nullptr;
+}
+
+void TWebClient::Disconnect()
+{
+    cancelled_ = true;
+    std::lock_guard guard(wakeLock_);
+    if (multi_)
+        curl_multi_wakeup(static_cast<CURLM *>(multi_));
+}
+
+bool TWebClient::Get(const std::string &url, std::string &body)
+{
+    body.clear();
+    if (cancelled_)
+        return false;
+
+    EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy)
+        return false;
+    HeaderList headers(nullptr, &curl_slist_free_all);
+    for (const std::string &header : Headers)
+        headers.reset(curl_slist_append(headers.release(), header.c_str()));
+
+    BodySink sink{&body};
+    CURL *e = easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MaxRedirects));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, TimeoutMs);
+    // A read time-out: fail when nothing arrives for that long.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, (TimeoutMs + 999) / 1000);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (Proxy.enabled) {
+        const std::string proxy = "http://" + Proxy.host + ":" + std::to_string(Proxy.port);
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, Proxy.user.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, Proxy.password.c_str());
+    } else {
+        curl_easy_setopt(e, CURLOPT_PROXY, ""); // not even a proxy from the environment
+    }
+
+    CURLM *multi = static_cast<CURLM *>(multi_);
+    if (curl_multi_add_handle(multi, e) != CURLM_OK)
+        return false;
+    int running = 1;
+    bool ok = false;
+    while (!cancelled_) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int queued = 0;
+            CURLMsg *message = curl_multi_info_read(multi, &queued);
+            ok = message && message->msg == CURLMSG_DONE && message->data.result == CURLE_OK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(multi, e);
+    return ok && !sink.tooBig && !cancelled_;
+}
+
+std::string PercentEncode(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// An HTTP client for one web whois check, on libcurl. Disconnect, called from
+// any thread, aborts a transfer under way at once and makes every later
+// request of this client fail.
+class TWebClient {
+public:
+    struct ProxySettings {
+        bool enabled = false;
+        std::string host;
+        int32_t port = 0;
+        std::string user;
+        std::string password;
+    };
+
+    static constexpr size_t MaxBodyBytes = 8 * 1024 * 1024;
+
+    TWebClient();
+    ~TWebClient();
+    TWebClient(const TWebClient &) = delete;
+    TWebClient &operator=(const TWebClient &) = delete;
+
+    // Request headers sent with every GET ("Name: value").
+    std::vector<std::string> Headers;
+    std::string UserAgent;
+    long TimeoutMs = 40000;
+    int MaxRedirects = 15;
+    ProxySettings Proxy;
+    // Stop mark: 1 tells retry loops to try no more.
+    std::atomic<int> Tag{0};
+
+    // GET over HTTP/1.0 without cookies, following redirects, decoding gzip
+    // and deflate. False on any failure: connection, time-out, error status
+    // (400 and above), a body over MaxBodyBytes, or Disconnect.
+    bool Get(const std::string &url, std::string &body);
+    void Disconnect();
+
+private:
+    void *multi_; // CURLM*
+    std::mutex wakeLock_;
+    std::atomic<bool> cancelled_{false};
+};
+
+// Percent-encodes every byte except the unreserved ASCII characters.
+std::string PercentEncode(std::string_view text);

@@ -1,0 +1,87 @@
+#include "checkers/WhoisQuery.h"
+
+#include "Version.h"
+#include "checkers/HostPort.h"
+#include "checkers/SharedRandom.h"
+#include "checkers/TextTools.h"
+
+namespace {
+
+constexpr int kAttempts = 3;
+
+} // namespace
+
+bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext, const std::string &domainName)
+{
+    const std::string section = ExtToText(ext);
+    const int count = table.ReadInteger(section, "count", 0);
+    if (count <= 0)
+        return true;
+    const int index = count == 1 ? 0 : static_cast<int>(SharedRandom::Below(static_cast<uint32_t>(count)));
+    const std::string server = table.ReadString(section, "whois_" + std::to_string(index), "");
+    const std::string token = table.ReadString(section, "token_" + std::to_string(index), "");
+
+    const THostPort target = SplitHostPort(std::string(TrimBlanks(server)), 43);
+    client.Host = target.host;
+    client.Port = target.port;
+
+    std::string answer;
+    bool answered = false;
+    for (int failures = 0; failures < kAttempts;) {
+        if (client.Query(domainName, answer)) {
+            answered = true;
+            break;
+        }
+        ++failures;
+        if (client.Tag == 1)
+            break;
+    }
+    if (!answered)
+        return true;
+    const std::string_view stripped = TrimBlanks(answer);
+    if (stripped.empty() || token.empty())
+        return true;
+    return stripped.find(token) == std::string_view::npos;
+}
+
+void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy)
+{
+    client.Headers = {
+        "Connection: Keep-Alive",
+        "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+        "application/msword, application/vnd.ms-excel, application/vnd.ms-powerpoint, */*",
+    };
+    client.UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/"
+                       DOMSCOUT_VERSION_TEXT ")";
+    client.TimeoutMs = 40000;
+    client.MaxRedirects = 15;
+    client.Proxy = proxy;
+}
+
+bool QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)
+{
+    // The Host header follows from the address, which names the report host.
+    client.Headers.push_back(std::string("Referer: ") + kWebWhoisReferer);
+    const std::string url =
+        "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
+
+    std::string body;
+    bool received = false;
+    for (int failures = 0; failures < kAttempts;) {
+        if (client.Get(url, body)) {
+            received = true;
+            break;
+        }
+        ++failures;
+        if (client.Tag == 1)
+            break;
+    }
+    if (!received || body.empty())
+        return false;
+    AsciiLowerInPlace(body);
+    if (body.find("no match") != std::string::npos)
+        return false;
+    if (body.find("not found") != std::string::npos)
+        return false;
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One checked name as the result lists hold it.
+struct TResultRow {
+    std::string DomainName; // GBK bytes
+    int32_t LabelLength = 0;
+    double ExpiryDate = 0;  // days since 1899-12-30; 0 = not known
+};
+
+// A result list: the names still free (five columns) or the names taken (six
+// columns). Rows are typed; the column texts are made when asked for.
+class TResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum class Kind { Free, Taken };
+
+    explicit TResultListModel(Kind kind, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    Kind ListKind() const { return kind_; }
+    void Append(TResultRow row);
+    void Clear();
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const TResultRow &Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+    // The text that column `column` shows for row `row` (column 0: the name).
+    QString ItemText(int row, int column) const;
+
+    static QString ExpiryText(double expiryDate);
+
+private:
+    Kind kind_;
+    std::vector<TResultRow> rows_;
+};

@@ -1,0 +1,129 @@
+#include "FakeServers.h"
+#include "checkers/WhoisQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+bool AskWeb(FakeHttpServer &server, const std::string &domain, TWebClient::ProxySettings proxy = {})
+{
+    TWebClient client;
+    SetUpWebWhoisClient(client, proxy);
+    return QueryWebWhois(client, domain, server.Address());
+}
+
+FakeHttpServer::Response Body(std::string body)
+{
+    FakeHttpServer::Response response;
+    response.body = std::move(body);
+    return response;
+}
+
+} // namespace
+
+TEST(WebWhois, BodyDecidesByTheTwoPhrases)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"<p>NO MATCH for x.com</p>", false},
+        {"no Match", false},
+        {"Domain NOT FOUND", false},
+        {"Registrar: Example Inc.", true},
+        {"", false},
+    };
+    for (const auto &[body, registered] : cases) {
+        FakeHttpServer server([&](const FakeHttpServer::Request &) { return Body(body); });
+        EXPECT_EQ(AskWeb(server, "x.com"), registered) << body;
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+}
+
+TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
+{
+    FakeHttpServer server([](const FakeHttpServer::Request &) { return Body("Registrar"); });
+    EXPECT_TRUE(AskWeb(server, "a b&c#d.com"));
+    const FakeHttpServer::Request request = server.Requests().at(0);
+    EXPECT_EQ(request.requestLine, "GET /cgi/whois?whois_nic=a%20b%26c%23d.com&type=domain HTTP/1.0");
+    EXPECT_EQ(request.headers.at("host"), server.Address());
+    EXPECT_EQ(request.headers.at("referer"), "https://www.internic.net/whois.html");
+    EXPECT_EQ(request.headers.at("connection"), "Keep-Alive");
+    EXPECT_EQ(request.headers.at("accept-encoding"), "gzip, deflate");
+    EXPECT_TRUE(request.headers.at("accept").starts_with("image/gif, image/x-xbitmap"));
+    EXPECT_TRUE(request.headers.at("accept").ends_with("application/vnd.ms-powerpoint, */*"));
+    EXPECT_EQ(request.headers.at("user-agent"),
+              "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/1.7.0.0)");
+    EXPECT_EQ(request.headers.count("cookie"), 0u);
+    EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
+}
+
+TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenNotRegistered)
+{
+    FakeHttpServer server([](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response response = Body("Registrar");
+        response.status = 404;
+        return response;
+    });
+    EXPECT_FALSE(AskWeb(server, "x.com"));
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST(WebWhois, FollowsARedirectAndDecodesGzip)
+{
+    FakeHttpServer server([](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response;
+        if (request.target.starts_with("/cgi/")) {
+            response.status = 302;
+            response.headers.push_back("Location: /final");
+        } else {
+            response.body = "Registrar: Example";
+            response.gzip = true;
+        }
+        return response;
+    });
+    EXPECT_TRUE(AskWeb(server, "x.com"));
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].target, "/final");
+
+    FakeHttpServer gzipFree([](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response response = Body("No match for \"X.COM\".");
+        response.gzip = true;
+        return response;
+    });
+    EXPECT_FALSE(AskWeb(gzipFree, "x.com"));
+}
+
+TEST(WebWhois, ProxyGetsEveryRequestWithBasicCredentials)
+{
+    const std::pair<TWebClient::ProxySettings, std::string> cases[] = {
+        {{true, "127.0.0.1", 0, "user", "pw"}, "Basic dXNlcjpwdw=="},
+        {{true, "127.0.0.1", 0, "", ""}, "Basic Og=="},
+    };
+    for (auto [proxy, expected] : cases) {
+        FakeHttpServer proxyServer([](const FakeHttpServer::Request &) { return Body("Registrar"); });
+        proxy.port = proxyServer.Port();
+        TWebClient client;
+        SetUpWebWhoisClient(client, proxy);
+        EXPECT_TRUE(QueryWebWhois(client, "x.com", "reports.example"));
+        const FakeHttpServer::Request request = proxyServer.Requests().at(0);
+        EXPECT_EQ(request.target, "http://reports.example/cgi/whois?whois_nic=x.com&type=domain");
+        EXPECT_EQ(request.headers.at("proxy-authorization"), expected);
+    }
+}
+
+TEST(WebWhois, DisconnectCutsAGetThatNeverAnswers)
+{
+    FakeHttpServer server([](const FakeHttpServer::Request &) { return Body("x"); });
+    server.SetNeverAnswer(true);
+    TWebClient client;
+    SetUpWebWhoisClient(client, {});
+    std::thread stopper([&] {
+        while (server.Requests().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.Tag = 1;
+        client.Disconnect();
+    });
+    EXPECT_FALSE(QueryWebWhois(client, "x.com", server.Address()));
+    stopper.join();
+    EXPECT_EQ(server.Requests().size(), 1u);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// Loopback servers for tests and benchmarks: a whois server, and an HTTP
+// server that also serves as a recording HTTP proxy. Each listens on
+// 127.0.0.1 at a free port and serves connections on a small thread pool.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoopbackServer {
+public:
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+    virtual ~LoopbackServer();
+
+    uint16_t Port() const { return port_; }
+    // "127.0.0.1:<port>"
+    std::string Address() const;
+    // Stops accepting, cuts every open connection and joins the threads.
+    void Stop();
+
+protected:
+    explicit LoopbackServer(int poolSize = 32);
+    // Serves one accepted connection; the server closes it afterwards.
+    virtual void Serve(int fd) = 0;
+    // Waits until fd is readable (true) or the server stops (false).
+    bool WaitReadable(int fd) const;
+    // Waits up to ms milliseconds; false when the server stops first.
+    bool Sleep(int ms) const;
+    // Reads until the peer closes, `terminator` arrives or `limit` bytes.
+    std::string ReadUntil(int fd, const std::string &terminator, size_t limit = 1 << 20) const;
+    static void SendAll(int fd, const std::string &bytes);
+    // Call at the end of the derived constructor.
+    void Start();
+
+private:
+    void AcceptLoop();
+    void PoolLoop();
+
+    int listenFd_ = -1;
+    int stopFd_ = -1;
+    uint16_t port_ = 0;
+    int poolSize_;
+    std::thread acceptThread_;
+    std::vector<std::thread> pool_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::deque<int> pending_;
+    bool stopping_ = false;
+};
+
+class FakeWhoisServer : public LoopbackServer {
+public:
+    // Gives the answer for a query line (without its CR LF).
+    using Responder = std::function<std::string(const std::string &query)>;
+
+    explicit FakeWhoisServer(Responder responder = {}, int poolSize = 32);
+    ~FakeWhoisServer() override;
+
+    static constexpr int NeverAnswer = -1;     // holds the connection open
+    static constexpr int ResetConnection = -2; // resets it without an answer
+
+    // Answers after this delay, or one of the two behaviours above.
+    void SetDelayMs(int ms);
+    std::vector<std::string> Queries() const;
+    size_t QueryCount() const;
+    size_t ConnectionCount() const;
+
+private:
+    void Serve(int fd) override;
+
+    Responder responder_;
+    mutable std::mutex dataLock_;
+    std::vector<std::string> queries_;
+    size_t connections_ = 0;
+    int delayMs_ = 0;
+};
+
+class FakeHttpServer : public LoopbackServer {
+public:
+    struct Response {
+        int status = 200;
+        std::string body;
+        std::vector<std::string> headers; // "Name: value"
+        bool gzip = false;                // body sent gzip-encoded
+    };
+    struct Request {
+        std::string requestLine; // "GET /path HTTP/1.0"
+        std::string target;      // "/path?query" or, to a proxy, the absolute address
+        std::map<std::string, std::string> headers; // names lowered
+    };
+    using Handler = std::function<Response(const Request &)>;
+
+    explicit FakeHttpServer(Handler handler);
+    ~FakeHttpServer() override;
+
+    // Holds every connection open without answering.
+    void SetNeverAnswer(bool never);
+    std::vector<Request> Requests() const;
+
+private:
+    void Serve(int fd) override;
+
+    Handler handler_;
+    mutable std::mutex dataLock_;
+    std::vector<Request> requests_;
+    bool neverAnswer_ = false;
+};
+
+// The text of a file under the test fixtures folder.
+std::string ReadFixtureFile(const std::string &relativePath);
