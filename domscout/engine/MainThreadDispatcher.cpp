@@ -38,7 +38,7 @@ bool TMainThreadDispatcher::Call(const std::function<void()> &work)
         return false;
     queue_.push_back(&item);
     Wake();
-    finished_.wait(guard, [&] { return item.done; });
+    item.finished.wait(guard, [&] { return item.done; });
     if (item.error)
         std::rethrow_exception(item.error);
     return item.ran;
@@ -62,13 +62,14 @@ void TMainThreadDispatcher::Close()
     std::lock_guard guard(lock_);
     closed_ = true;
     for (Item *item : queue_) {
-        if (item->waited)
+        if (item->waited) {
             item->done = true;
-        else
+            item->finished.notify_one();
+        } else {
             delete item;
+        }
     }
     queue_.clear();
-    finished_.notify_all();
 }
 
 void TMainThreadDispatcher::Drain()
@@ -76,30 +77,35 @@ void TMainThreadDispatcher::Drain()
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(eventFd_, &count, sizeof count);
 
-    std::deque<Item *> batch;
-    {
-        std::lock_guard guard(lock_);
-        batch.swap(queue_);
-    }
-    // A function may open a modal loop in which Drain runs again; each run
-    // owns the batch it took, so nothing runs twice.
-    while (!batch.empty()) {
-        Item *item = batch.front();
-        batch.pop_front();
-        try {
-            item->work();
-            item->ran = true;
-        } catch (...) {
-            item->error = std::current_exception();
+    // Functions queued while a batch runs are taken in the same go.
+    for (;;) {
+        std::deque<Item *> batch;
+        {
+            std::lock_guard guard(lock_);
+            batch.swap(queue_);
         }
-        if (!item->waited) {
-            if (item->error)
-                qWarning("a main-thread step of a worker failed");
-            delete item;
-            continue;
+        if (batch.empty())
+            return;
+        // A function may open a modal loop in which Drain runs again; each
+        // run owns the batch it took, so nothing runs twice.
+        while (!batch.empty()) {
+            Item *item = batch.front();
+            batch.pop_front();
+            try {
+                item->work();
+                item->ran = true;
+            } catch (...) {
+                item->error = std::current_exception();
+            }
+            if (!item->waited) {
+                if (item->error)
+                    qWarning("a main-thread step of a worker failed");
+                delete item;
+                continue;
+            }
+            std::lock_guard guard(lock_);
+            item->done = true;
+            item->finished.notify_one();
         }
-        std::lock_guard guard(lock_);
-        item->done = true;
-        finished_.notify_all();
     }
 }

@@ -38,6 +38,7 @@ private:
         bool done = false;
         bool ran = false;
         std::exception_ptr error;
+        std::condition_variable finished; // one per item: wakes only its own worker
     };
 
     void Drain();
@@ -46,7 +47,6 @@ private:
     int eventFd_;
     QSocketNotifier *notifier_;
     std::mutex lock_;
-    std::condition_variable finished_;
     std::deque<Item *> queue_;
     bool closed_ = false;
 };

@@ -59,7 +59,7 @@ void TThread_BaseCheck::Execute()
                 DomainName = BaseLabel + "." + ExtToText(ExtValue);
                 if (!DecidedByDns())
                     CheckWhois(ExtValue, DomainName);
-                if (Stopped || !RunOnMainThread(&TThread_BaseCheck::NextDomain))
+                if (!RunOnMainThread(&TThread_BaseCheck::ReportAndNextDomain))
                     break;
             }
         }
@@ -90,11 +90,19 @@ void TThread_BaseCheck::ReportResult()
     dm_.AddCheckResult(DomainName, StatusText, ExpiryDate, static_cast<int>(BaseLabel.size()));
 }
 
+void TThread_BaseCheck::ReportAndNextDomain()
+{
+    ReportResult();
+    if (Stopped)
+        HasName = false;
+    else
+        NextDomain();
+}
+
 void TThread_BaseCheck::Report(RegStatus status)
 {
     StatusText = StatusTextOf(status);
     ExpiryDate = 0;
-    RunOnMainThread(&TThread_BaseCheck::ReportResult);
 }
 
 bool TThread_BaseCheck::DecidedByDns()

@@ -52,7 +52,10 @@ private:
     void Execute();
     void NextDomain();
     void ReportResult();
-    // Sets the result and runs the report step on the main thread.
+    // The report step and, unless the worker was stopped, the next name
+    // step: one trip to the main thread per checked name.
+    void ReportAndNextDomain();
+    // Sets the result of the name; the report step delivers it.
     void Report(RegStatus status);
     bool RunOnMainThread(void (TThread_BaseCheck::*step)());
     bool DecidedByDns();

@@ -1,0 +1,145 @@
+// Search engine throughput against an in-process loopback whois server.
+//
+//   bench_engine speed   20 workers over 20,000 names at 0 ms and 50 ms answer
+//                        delay, beside a plain loop of 20 client threads that
+//                        send the same queries without the engine.
+//                        Goals: at 0 ms at least half the plain loop's rate; at
+//                        50 ms at least 90% of the ideal rate (workers / delay).
+//   bench_engine memory  peak memory of a 1,000,000-name run with the taken
+//                        list hidden. Goal: under 300 MB.
+#include "FakeServers.h"
+#include "checkers/WhoisClient.h"
+#include "engine/SearchControl.h"
+#include "engine/pDM_Common.h"
+#include "settings/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+constexpr int kWorkers = 20;
+
+class NoResolver : public TResolver {
+public:
+    std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
+};
+
+std::string Answer(const std::string &query)
+{
+    // Every tenth name is free.
+    return query.size() > 1 && query[query.size() - 4] == '7' ? "no matching record" : "Domain Name: taken";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs one sequential digits search over 10^length names; returns seconds.
+double RunEngine(FakeWhoisServer &server, int length, int *reported)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
+                        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
+    WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
+                        "[Application]\r\nThreadCount=" + std::to_string(kWorkers) + "\r\n");
+    TDM_Common dm(dir.path());
+    dm.Resolver = std::make_shared<NoResolver>();
+    dm.Extensions = {"cn"};
+    TSearchControl control(dm);
+    bool ended = false;
+    QObject::connect(&control, &TSearchControl::SearchEnded, [&] { ended = true; });
+
+    TSearchRules rules;
+    rules.ModeIndex = 1;
+    rules.CharKind = 1;
+    rules.NameLength = length;
+    const auto start = std::chrono::steady_clock::now();
+    control.StartSearch(rules);
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double seconds = SecondsSince(start);
+    *reported = dm.FreeCount + dm.TakenCount;
+    return seconds;
+}
+
+double RunPlainLoop(FakeWhoisServer &server, int names)
+{
+    std::atomic<int> next{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWorkers; ++t) {
+        threads.emplace_back([&] {
+            std::string answer;
+            for (int i = next++; i < names; i = next++) {
+                TWhoisClient client;
+                client.Host = "127.0.0.1";
+                client.Port = server.Port();
+                char name[32];
+                std::snprintf(name, sizeof name, "%05d.cn", i);
+                client.Query(name, answer);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return SecondsSince(start);
+}
+
+void Speed()
+{
+    const int names = 20000;
+    for (int delay : {0, 50}) {
+        FakeWhoisServer server(Answer, 64);
+        server.SetDelayMs(delay);
+        int reported = 0;
+        const double engineSeconds = RunEngine(server, 4, &reported); // 10,000 names per run of length 4 ...
+        int reported2 = 0;
+        const double engineSeconds2 = RunEngine(server, 4, &reported2); // ... twice makes 20,000
+        const double engineRate = (reported + reported2) / (engineSeconds + engineSeconds2);
+        if (delay == 0) {
+            const double plainRate = names / RunPlainLoop(server, names);
+            std::printf("0 ms:  engine %.0f names/s, plain loop %.0f names/s, ratio %.2f (goal >= 0.50: %s)\n",
+                        engineRate, plainRate, engineRate / plainRate, engineRate / plainRate >= 0.5 ? "met" : "MISSED");
+        } else {
+            const double ideal = kWorkers * 1000.0 / delay;
+            std::printf("50 ms: engine %.0f names/s, ideal %.0f names/s, ratio %.2f (goal >= 0.90: %s)\n", engineRate,
+                        ideal, engineRate / ideal, engineRate / ideal >= 0.9 ? "met" : "MISSED");
+        }
+        std::fflush(stdout);
+    }
+}
+
+void Memory()
+{
+    FakeWhoisServer server(Answer, 64);
+    int reported = 0;
+    const double seconds = RunEngine(server, 6, &reported);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double megabytes = usage.ru_maxrss / 1024.0;
+    std::printf("1,000,000 names (taken list hidden): %d reported in %.1f s, peak memory %.0f MB (goal < 300 MB: %s)\n",
+                reported, seconds, megabytes, megabytes < 300 ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
+    if (memory)
+        Memory();
+    else
+        Speed();
+    return 0;
+}
