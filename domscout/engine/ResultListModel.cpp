@@ -1,11 +1,14 @@
 #include "engine/ResultListModel.h"
 
 #include "checkers/TextTools.h"
+#include "engine/ListCompare.h"
 
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -15,7 +18,8 @@ constexpr std::array<const char16_t *, 6> kTakenCaptions = {u"域名名称", u"�
 
 } // namespace
 
-TResultListModel::TResultListModel(Kind kind, QObject *parent) : QAbstractTableModel(parent), kind_(kind)
+TResultListModel::TResultListModel(Kind kind, QObject *parent)
+    : QAbstractTableModel(parent), kind_(kind), sortTags_(static_cast<size_t>(columnCount()), 0)
 {
 }
 
@@ -107,4 +111,60 @@ void TResultListModel::Clear()
     rows_.clear();
     rows_.shrink_to_fit();
     endResetModel();
+}
+
+int TResultListModel::SortTag(int column) const
+{
+    return column >= 0 && column < columnCount() ? sortTags_[static_cast<size_t>(column)] : 0;
+}
+
+void TResultListModel::ColumnClick(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    int &tag = sortTags_[static_cast<size_t>(column)];
+    const bool ascending = tag != 1;
+    tag = ascending ? 1 : 2;
+    SortByColumn(column, ascending);
+}
+
+void TResultListModel::SortByColumn(int column, bool ascending)
+{
+    const size_t count = rows_.size();
+    std::vector<TListSortKey> keys;
+    keys.reserve(count);
+    QString lastText;
+    for (size_t row = 0; row < count; ++row) {
+        QString text = ItemText(static_cast<int>(row), column);
+        if (row > 0 && text == lastText) {
+            keys.push_back(keys.back()); // constant columns: one key made once
+            continue;
+        }
+        keys.push_back(MakeListSortKey(text));
+        lastText = std::move(text);
+    }
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    // A stable merge sort stays safe even where mixed kinds of texts do not
+    // give a strict order.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int result = CompareListSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+        return ascending ? result < 0 : result > 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<TResultRow> sorted;
+    sorted.reserve(count);
+    std::vector<int> newRowOf(count);
+    for (size_t i = 0; i < count; ++i) {
+        sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
+        newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    }
+    rows_ = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex &index : before)
+        after.push_back(this->index(newRowOf[static_cast<size_t>(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

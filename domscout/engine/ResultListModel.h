@@ -38,7 +38,16 @@ public:
 
     static QString ExpiryText(double expiryDate);
 
+    // Reorders the rows by one column, keeping equal rows in their order.
+    void SortByColumn(int column, bool ascending);
+    // A click on a column's header: ascending first, then each further click
+    // on the same column reverses it. Every column keeps its own direction.
+    void ColumnClick(int column);
+    // 0 never sorted, 1 last sorted ascending, 2 last sorted descending.
+    int SortTag(int column) const;
+
 private:
     Kind kind_;
     std::vector<TResultRow> rows_;
+    std::vector<int> sortTags_;
 };

@@ -1,14 +1,15 @@
 #include "engine/pDM_Common.h"
 
 #include "resources/DefaultWhoisTable.h"
+#include "resources/MakerInfo.h"
 #include "settings/AtomicFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 
 constexpr int kDefaultThreadCount = 10;
-constexpr char kUpdateAddress[] = "https://domscout.org/update/domscout.inf";
 
 } // namespace
 
@@ -37,11 +38,13 @@ QString TDM_Common::SettingsPath() const
 
 void TDM_Common::DataModuleCreate()
 {
+    if (!dataFolder_.isEmpty())
+        QDir().mkpath(dataFolder_);
     LoadWhoisTable();
     RedirectAddresses.clear();
     LoadSettings();
     Stopping = false;
-    UpdateAddress = kUpdateAddress;
+    UpdateAddress = kUpdateInfoAddress;
 }
 
 void TDM_Common::LoadWhoisTable()

@@ -1,12 +1,22 @@
+#include "engine/DataFolder.h"
 #include "engine/pDM_Common.h"
+#include "ui/DomscoutApplication.h"
+#include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
 
-#include <QApplication>
+#include <QFont>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    TDM_Common dataModule;
+    TDomscoutApplication app(argc, argv);
+    if (!AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")))
+        return 0; // another copy runs: end silently
+
+    QFont font(QStringLiteral("SimSun"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    TDM_Common dataModule(DataFolder());
     TForm_Main mainWindow(dataModule);
     mainWindow.show();
     return app.exec();

@@ -1,11 +1,398 @@
 #include "ui/pForm_Main.h"
 
 #include "Version.h"
+#include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
+#include "resources/MakerInfo.h"
+#include "ui/GradientBand.h"
+#include "ui/WidgetNames.h"
 
-TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent) : QWidget(parent), dm_(dataModule)
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+
+QLabel *BoldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    return label;
+}
+
+// A header strip: sky blue to white, a small picture and a bold caption.
+TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent,
+                           QHBoxLayout **layoutOut = nullptr)
+{
+    auto *strip = new TGradientBand(kSkyBlue, Qt::white, Qt::Horizontal, 0, parent);
+    strip->setFixedHeight(height);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(6, 0, 6, 0);
+    auto *icon = new QLabel(strip);
+    icon->setPixmap(strip->style()->standardIcon(picture).pixmap(16, 16));
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(icon);
+    layout->addWidget(BoldLabel(caption, strip));
+    if (layoutOut)
+        *layoutOut = layout;
+    return strip;
+}
+
+QLabel *LinkLabel(const QString &text, const char *name, QWidget *parent)
+{
+    auto *label = Named(new QLabel(text, parent), name);
+    label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline; background: transparent;"));
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+} // namespace
+
+TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
+    : QWidget(parent), dm_(dataModule), searchControl_(new TSearchControl(dataModule, this))
 {
     setObjectName(QStringLiteral("Form_Main"));
-    setWindowTitle(QStringLiteral("Namorra - Tavrin |当前版本 ") + QStringLiteral(DOMSCOUT_VERSION_TEXT));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
     resize(870, 534);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(BuildToolbar());
+
+    PCMain = Named(new QStackedWidget(this), "PCMain");
+    auto *TSSearch = Named(new QWidget(PCMain), "TSSearch");
+    auto *searchLayout = new QHBoxLayout(TSSearch);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->setSpacing(0);
+    auto *left = new QWidget(TSSearch);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addWidget(BuildRuleArea());
+    leftLayout->addWidget(BuildResultArea(), 1);
+    searchLayout->addWidget(left, 1);
+    searchLayout->addWidget(BuildPinyinPanel());
+    PCMain->addWidget(TSSearch);
+    layout->addWidget(PCMain, 1);
+    layout->addWidget(BuildLinkBar());
+
+    JvTrayIcon = new QSystemTrayIcon(this); // never shown; its hint is kept current
+    JvTrayIcon->setObjectName(QStringLiteral("JvTrayIcon"));
+
+    // Creating the window, in order: the extension summary, the rule panel's
+    // first state, caption and title, the list page, the random seed.
+    dm_.Extensions = {"com"};
+    acShowExtListExecute();
+    cbKind->setCurrentIndex(0);
+    cbSort->setCurrentIndex(4);
+    cbSortChange();
+    setWindowTitle(QStringLiteral("Namorra - Tavrin |当前版本 ") + GetFileVersionText());
+    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+    PCMain->setCurrentIndex(0);
+    PCSearch->setCurrentIndex(0);
+    JvTabBar1->setCurrentIndex(0);
+
+    connect(&dm_, &TDM_Common::StatusCaptionChanged, lbStatus, &QLabel::setText);
+    connect(&dm_, &TDM_Common::FreeTabCaptionChanged, this, [this](const QString &caption) {
+        JvTabBar1->setTabText(0, caption);
+    });
+    connect(&dm_, &TDM_Common::TakenTabCaptionChanged, this, [this](const QString &caption) {
+        JvTabBar1->setTabText(1, caption);
+    });
+    connect(&dm_, &TDM_Common::TrayHintChanged, JvTrayIcon, &QSystemTrayIcon::setToolTip);
+    connect(searchControl_, &TSearchControl::SearchEnded, this, &TForm_Main::SearchEnded);
+
+    // The window opens covering the work area; it is an ordinary window after.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+}
+
+TForm_Main::~TForm_Main()
+{
+    searchControl_->Shutdown();
+}
+
+QString TForm_Main::GetFileVersionText()
+{
+    return QStringLiteral(DOMSCOUT_VERSION_TEXT);
+}
+
+QWidget *TForm_Main::BuildToolbar()
+{
+    auto *Panel2 = Named(new TGradientBand(QColor(3, 33, 152), QColor(117, 170, 249), Qt::Vertical, 0, this), "Panel2");
+    Panel2->setFixedHeight(57);
+    auto *outer = new QVBoxLayout(Panel2);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(4, 6, 4, 4);
+    row->setSpacing(2);
+    const auto button = [&](const QString &caption, const char *name, QStyle::StandardPixmap picture) {
+        auto *b = Named(new QToolButton(Panel2), name);
+        b->setText(caption);
+        b->setIcon(style()->standardIcon(picture));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(100, 43);
+        QFont font(QStringLiteral("SimSun"));
+        font.setPixelSize(14);
+        b->setFont(font);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
+                                        "QToolButton:hover { border: 1px solid rgba(255,255,255,120); }"));
+        row->addWidget(b);
+        return b;
+    };
+    SpeedButton1 = button(QStringLiteral("搜索域名"), "SpeedButton1", QStyle::SP_FileDialogContentsView);
+    SpeedButton1->setProperty("Tag", 0);
+    btnOption = button(QStringLiteral("系统设置"), "btnOption", QStyle::SP_FileDialogDetailedView);
+    SpeedButton6 = button(QStringLiteral("关于我们"), "SpeedButton6", QStyle::SP_MessageBoxInformation);
+    row->addStretch();
+    outer->addLayout(row, 1);
+    auto *Panel21 = Named(new QWidget(Panel2), "Panel21");
+    Panel21->setFixedHeight(2);
+    Panel21->setStyleSheet(QStringLiteral("background: rgb(0, 160, 0);"));
+    outer->addWidget(Panel21);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm_Main::SpeedButton1Click);
+    connect(btnOption, &QToolButton::clicked, this, &TForm_Main::btnOptionClick);
+    return Panel2;
+}
+
+QWidget *TForm_Main::BuildRuleArea()
+{
+    auto *Panel4 = Named(new QWidget(this), "Panel4");
+    Panel4->setFixedHeight(165);
+    auto *layout = new QVBoxLayout(Panel4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Named(HeaderStrip(QStringLiteral("域名组合规则设置"), 26, QStyle::SP_FileDialogListView, Panel4),
+                            "JvGradient1"));
+    layout->addWidget(BuildRulePanel(), 1);
+    return Panel4;
+}
+
+QWidget *TForm_Main::BuildResultArea()
+{
+    auto *Panel3 = Named(new QWidget(this), "Panel3");
+    auto *layout = new QVBoxLayout(Panel3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QHBoxLayout *headerLayout = nullptr;
+    auto *header = Named(HeaderStrip(QStringLiteral("域名搜索结果列表"), 29, QStyle::SP_FileDialogDetailedView, Panel3,
+                                     &headerLayout),
+                         "JvGradient3");
+    const QString idle = QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）");
+    lbStatus = Named(new QLabel(idle, header), "lbStatus");
+    lbStatus->setToolTip(idle);
+    lbStatus->setStyleSheet(QStringLiteral("background: transparent;"));
+    headerLayout->addWidget(lbStatus, 1);
+    layout->addWidget(header);
+
+    JvTabBar1 = Named(new QTabBar(Panel3), "JvTabBar1");
+    JvTabBar1->addTab(QStringLiteral("还没有被注册的域名列表"));
+    JvTabBar1->addTab(QStringLiteral("已经被注册的域名列表"));
+    JvTabBar1->setTabsClosable(false);
+    JvTabBar1->setExpanding(false);
+    JvTabBar1->setDrawBase(false);
+    layout->addWidget(JvTabBar1);
+
+    PCSearch = Named(new QStackedWidget(Panel3), "PCSearch");
+    const auto page = [&](const char *name, const QString &caption, QWidget **barOut) {
+        auto *pageWidget = Named(new QWidget(PCSearch), name);
+        auto *pageLayout = new QVBoxLayout(pageWidget);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->setSpacing(0);
+        auto *bar = new QFrame(pageWidget);
+        bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->setFixedHeight(24);
+        auto *barLayout = new QHBoxLayout(bar);
+        barLayout->setContentsMargins(2, 0, 8, 0);
+        barLayout->addWidget(new QLabel(caption, bar), 1);
+        *barOut = bar;
+        pageLayout->addWidget(bar);
+        PCSearch->addWidget(pageWidget);
+        return pageLayout;
+    };
+    QWidget *freeBar = nullptr;
+    QVBoxLayout *freeLayout = page("TSUnRegList", QStringLiteral(" 如果需要，请尽快注册本列表中的域名。"), &freeBar);
+    Label11 = LinkLabel(QStringLiteral("保存当前列表"), "Label11", freeBar);
+    static_cast<QHBoxLayout *>(freeBar->layout())->addWidget(Label11);
+    ListView1 = BuildList(dm_.FreeList, 1, {200, 70, 100, 150, 100});
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    freeLayout->addWidget(ListView1, 1);
+
+    QWidget *takenBar = nullptr;
+    QVBoxLayout *takenLayout =
+        page("TSRegList", QStringLiteral(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &takenBar);
+    CheckBox1 = Named(new QCheckBox(QStringLiteral("不显示在本列表中"), takenBar), "CheckBox1");
+    CheckBox1->setToolTip(QStringLiteral("禁止后可有效减少内存占用及加快搜索速度。"));
+    CheckBox1->setChecked(true);
+    dm_.HideTakenNames = true;
+    static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(CheckBox1);
+    Label14 = LinkLabel(QStringLiteral("保存当前列表"), "Label14", takenBar);
+    static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(Label14);
+    ListView2 = BuildList(dm_.TakenList, 2, {200, 70, 100, 100, 150, 100});
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    takenLayout->addWidget(ListView2, 1);
+    layout->addWidget(PCSearch, 1);
+
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) { dm_.HideTakenNames = checked; });
+    connect(JvTabBar1, &QTabBar::currentChanged, PCSearch, &QStackedWidget::setCurrentIndex);
+    return Panel3;
+}
+
+QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::vector<int> &widths)
+{
+    auto *view = new QTreeView(this);
+    view->setProperty("Tag", tag);
+    view->setModel(&model);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSortingEnabled(false);
+    view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8;"
+                                       " border-bottom: 1px solid #d8d8d8; }"));
+    QPalette keepSelection = view->palette();
+    keepSelection.setColor(QPalette::Inactive, QPalette::Highlight, keepSelection.color(QPalette::Active, QPalette::Highlight));
+    keepSelection.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                           keepSelection.color(QPalette::Active, QPalette::HighlightedText));
+    view->setPalette(keepSelection);
+
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(20);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        header->resizeSection(column, widths[static_cast<size_t>(column)]);
+        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Interactive : QHeaderView::Fixed);
+    }
+    // The name column may be sized between 150 and 300 pixels.
+    connect(header, &QHeaderView::sectionResized, view, [header](int column, int, int size) {
+        if (column == 0 && (size < 150 || size > 300))
+            header->resizeSection(0, std::clamp(size, 150, 300));
+    });
+    connect(header, &QHeaderView::sectionClicked, this, [this, view](int column) { ListView1ColumnClick(view, column); });
+    return view;
+}
+
+QWidget *TForm_Main::BuildPinyinPanel()
+{
+    auto *Panel9 = Named(new QWidget(this), "Panel9");
+    Panel9->setFixedWidth(150);
+    auto *outer = new QHBoxLayout(Panel9);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *Bevel1 = new QFrame(Panel9);
+    Bevel1->setFrameShape(QFrame::VLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(Bevel1);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(8, 10, 8, 10);
+    outer->addLayout(column, 1);
+
+    column->addWidget(Named(new QLabel(QStringLiteral("中文名称："), Panel9), "Label29"));
+    Edit1 = Named(new QLineEdit(Panel9), "Edit1");
+    column->addWidget(Edit1);
+    column->addWidget(Named(new QLabel(QStringLiteral("汉语拼音："), Panel9), "Label30"));
+    Edit2 = Named(new QLineEdit(Panel9), "Edit2");
+    Edit2->setReadOnly(true);
+    Edit2->setStyleSheet(QStringLiteral("background: rgb(255, 251, 240);"));
+    column->addWidget(Edit2);
+    auto *buttons = new QHBoxLayout;
+    Button2 = Named(new QPushButton(QStringLiteral("转换"), Panel9), "Button2");
+    Button5 = Named(new QPushButton(QStringLiteral("批量"), Panel9), "Button5");
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button5);
+    column->addLayout(buttons);
+    column->addSpacing(16);
+    column->addWidget(Named(new QLabel(QStringLiteral("域名全称："), Panel9), "Label5"));
+    Edit3 = Named(new QLineEdit(Panel9), "Edit3");
+    column->addWidget(Edit3);
+    Button4 = Named(new QPushButton(QStringLiteral("查询注册信息"), Panel9), "Button4");
+    column->addWidget(Button4);
+    column->addStretch();
+    return Panel9;
+}
+
+QWidget *TForm_Main::BuildLinkBar()
+{
+    auto *Panel19 = Named(new QWidget(this), "Panel19");
+    Panel19->setFixedHeight(27);
+    Panel19->setAutoFillBackground(true);
+    QPalette grey = Panel19->palette();
+    grey.setColor(QPalette::Window, QColor(147, 147, 147));
+    Panel19->setPalette(grey);
+    auto *outer = new QVBoxLayout(Panel19);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *Panel20 = Named(new QWidget(Panel19), "Panel20");
+    Panel20->setFixedHeight(2);
+    Panel20->setStyleSheet(QStringLiteral("background: rgb(220, 0, 0);"));
+    outer->addWidget(Panel20);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    const auto whiteLabel = [&](const QString &text, const char *name) {
+        auto *label = Named(new QLabel(text, Panel19), name);
+        label->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(label);
+        return label;
+    };
+    Label4 = whiteLabel(QStringLiteral("联系我们 |"), "Label4");
+    Label27 = whiteLabel(QStringLiteral("检查新版本"), "Label27");
+    Label10 = whiteLabel(QStringLiteral("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '), "Label10");
+    row->addStretch();
+    outer->addLayout(row, 1);
+    return Panel19;
+}
+
+void TForm_Main::SpeedButton1Click()
+{
+    if (!btStart->isEnabled())
+        return;
+    PCMain->setCurrentIndex(SpeedButton1->property("Tag").toInt());
+}
+
+void TForm_Main::ListView1ColumnClick(QTreeView *list, int column)
+{
+    auto *model = static_cast<TResultListModel *>(list->model());
+    model->ColumnClick(column);
+}
+
+void TForm_Main::closeEvent(QCloseEvent *event)
+{
+    if (!btStart->isEnabled())
+        StopSearch(true);
+    searchControl_->Shutdown();
+    dm_.FreeList.Clear();
+    dm_.TakenList.Clear();
+    event->accept();
 }

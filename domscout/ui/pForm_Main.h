@@ -2,15 +2,126 @@
 
 #include <QWidget>
 
-class TDM_Common;
+#include <vector>
 
-// The main window of domscout.
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTabBar;
+class QToolButton;
+class QTreeView;
+class TDM_Common;
+class TSearchControl;
+class TResultListModel;
+
+// The main window of domscout: toolbar, rule panel, result lists, pinyin
+// panel and link bar. Behaviour that needs no screen lives in the data
+// module and the run control; this class reads its controls into them.
 class TForm_Main : public QWidget {
     Q_OBJECT
 
 public:
     explicit TForm_Main(TDM_Common &dataModule, QWidget *parent = nullptr);
+    ~TForm_Main() override;
+
+    TSearchControl &SearchControl() { return *searchControl_; }
+
+    // Search run.
+    void btStartClick();
+    void btStopClick();
+    void StopSearch(bool closing);
+    void DisableRulePanel();
+    void EnableRulePanel();
+
+    // Rule panel.
+    void cbSortChange();
+    void cbKindChange();
+    void Button1Click();
+    // Takes `path` as the dictionary file: path, hint and word count.
+    void UseDictionaryFile(const QString &path);
+    void btListClick();
+    void Button3Click();
+    void SBExtListClick();
+    void acShowExtListExecute();
+
+    // Frame.
+    void btnOptionClick();
+    void SpeedButton1Click();
+    void ListView1ColumnClick(QTreeView *list, int column);
+    static QString GetFileVersionText();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *BuildToolbar();
+    QWidget *BuildRuleArea();
+    QWidget *BuildRulePanel();
+    QWidget *BuildResultArea();
+    QWidget *BuildPinyinPanel();
+    QWidget *BuildLinkBar();
+    QTreeView *BuildList(TResultListModel &model, int tag, const std::vector<int> &widths);
+    void SearchEnded(bool stopped);
+
     TDM_Common &dm_;
+    TSearchControl *searchControl_;
+
+public:
+    // Controls, named as the rest of the program and the tests know them.
+    QWidget *Panel1 = nullptr;
+    QLineEdit *EditPrefix = nullptr;
+    QComboBox *cbSort = nullptr;
+    QStackedWidget *PCContent = nullptr;
+    QWidget *tsFirst = nullptr;
+    QWidget *tsSecond = nullptr;
+    QWidget *tsThird = nullptr;
+    QWidget *tsFour = nullptr;
+    QComboBox *cbKind = nullptr;
+    QPushButton *btList = nullptr;
+    QSpinBox *UpDownLen = nullptr;
+    QLineEdit *EditLen = nullptr;
+    QSpinBox *UpDownRepeat = nullptr;
+    QLineEdit *EditRepeat = nullptr;
+    QLineEdit *EditLib = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLabel *Label18 = nullptr;
+    QSpinBox *UpDownRepeat2 = nullptr;
+    QLineEdit *EditRepeat2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QSpinBox *UpDown1 = nullptr;
+    QLineEdit *EditRepeat3 = nullptr;
+    QLineEdit *edtDomainName = nullptr;
+    QLineEdit *EditNext = nullptr;
+    QLineEdit *EditExt = nullptr;
+    QToolButton *SBExtList = nullptr;
+    QPushButton *btStart = nullptr;
+    QPushButton *btStop = nullptr;
+    QLabel *lbStatus = nullptr;
+    QTabBar *JvTabBar1 = nullptr;
+    QStackedWidget *PCMain = nullptr;
+    QStackedWidget *PCSearch = nullptr;
+    QTreeView *ListView1 = nullptr;
+    QTreeView *ListView2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QLabel *Label11 = nullptr;
+    QLabel *Label14 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *btnOption = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label27 = nullptr;
+    QLabel *Label10 = nullptr;
+    QSystemTrayIcon *JvTrayIcon = nullptr;
 };

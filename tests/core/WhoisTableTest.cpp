@@ -1,3 +1,4 @@
+#include "FakeServers.h"
 #include "engine/pDM_Common.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/AtomicFile.h"
@@ -14,8 +15,8 @@ namespace {
 
 std::string ReadFixture(const QString &relative)
 {
-    std::string bytes;
-    EXPECT_TRUE(ReadWholeFile(QStringLiteral(FIXTURES_DIR "/whois/") + relative, bytes)) << relative.toStdString();
+    const std::string bytes = ReadFixtureFile("whois/" + relative.toStdString());
+    EXPECT_FALSE(bytes.empty()) << relative.toStdString();
     return bytes;
 }
 

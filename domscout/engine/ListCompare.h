@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class TResultListModel;
+
+// A list text prepared for comparing: what it reads as, worked out once.
+struct TListSortKey {
+    std::string bytes; // GBK bytes of the text
+    bool isNumber = false;
+    int64_t number = 0;
+    bool isDate = false;
+    int64_t day = 0;   // Julian day of the date
+};
+
+TListSortKey MakeListSortKey(const QString &text);
+
+// The order of two list texts: -1, 0 or 1. Two decimal integers compare as
+// numbers, two dates of the user's short date format by whole days, anything
+// else byte by byte with the ASCII letters folded; an empty text goes last.
+int CompareListSortKeys(const TListSortKey &first, const TListSortKey &second);
+
+// The comparison of two items of a result list by column k.
+int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column);

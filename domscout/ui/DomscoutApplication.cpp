@@ -1,0 +1,19 @@
+#include "ui/DomscoutApplication.h"
+
+#include "ui/MessageBox.h"
+
+TDomscoutApplication::TDomscoutApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+bool TDomscoutApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        MessageBox::Error(activeWindow(), QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        MessageBox::Error(activeWindow(), QStringLiteral("发生了未知错误。"));
+    }
+    return false;
+}

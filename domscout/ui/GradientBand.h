@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A band painted with a linear colour gradient, top to bottom or left to
+// right, smooth or in a given number of flat steps.
+class TGradientBand : public QWidget {
+    Q_OBJECT
+
+public:
+    TGradientBand(QColor from, QColor to, Qt::Orientation direction, int steps = 0, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor from_;
+    QColor to_;
+    Qt::Orientation direction_;
+    int steps_;
+};

@@ -1,0 +1,62 @@
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+
+namespace MessageBox {
+namespace {
+
+std::function<bool(const Shown &)> gAutoAnswer;
+
+std::vector<Shown> gRecorded;
+
+bool Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool question)
+{
+    if (gAutoAnswer) {
+        Shown shown{caption, text, question};
+        gRecorded.push_back(shown);
+        return gAutoAnswer(shown);
+    }
+    QMessageBox box(icon, caption, text, question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+void Information(QWidget *parent, const QString &text)
+{
+    Show(parent, QMessageBox::Information, QStringLiteral("信息"), text, false);
+}
+
+void Plain(QWidget *parent, const QString &text)
+{
+    Show(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, false);
+}
+
+void Error(QWidget *parent, const QString &text)
+{
+    Show(parent, QMessageBox::Critical, QApplication::applicationDisplayName(), text, false);
+}
+
+bool Question(QWidget *parent, const QString &text)
+{
+    return Show(parent, QMessageBox::Question, QStringLiteral("确认"), text, true);
+}
+
+void SetAutoAnswer(std::function<bool(const Shown &)> answer)
+{
+    gAutoAnswer = std::move(answer);
+    gRecorded.clear();
+}
+
+void ClearAutoAnswer()
+{
+    gAutoAnswer = nullptr;
+    gRecorded.clear();
+}
+
+std::vector<Shown> &Recorded()
+{
+    return gRecorded;
+}
+
+} // namespace MessageBox

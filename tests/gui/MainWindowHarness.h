@@ -1,0 +1,46 @@
+#pragma once
+
+#include "../core/EngineHarness.h"
+#include "ui/MessageBox.h"
+#include "ui/pForm_Main.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <memory>
+
+// The real main window over a throwaway data folder, with every message box
+// answered by the test (Yes to questions unless told otherwise).
+struct MainWindowHarness {
+    EngineHarness engine;
+    std::unique_ptr<TForm_Main> window;
+    bool answer = true;
+
+    MainWindowHarness(const std::string &whoisIni, const std::string &settings) : engine(whoisIni, settings)
+    {
+        MessageBox::SetAutoAnswer([this](const MessageBox::Shown &) { return answer; });
+        engine.control.reset(); // the window brings its own run control
+        engine.dm->HideTakenNames = true;
+        window = std::make_unique<TForm_Main>(*engine.dm);
+        window->show();
+    }
+
+    ~MainWindowHarness()
+    {
+        window.reset();
+        MessageBox::ClearAutoAnswer();
+    }
+
+    std::vector<QString> Texts() const
+    {
+        std::vector<QString> texts;
+        for (const MessageBox::Shown &shown : MessageBox::Recorded())
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    bool WaitForIdle(int ms = 30000)
+    {
+        return EngineHarness::WaitFor([this] { return window->btStart->isEnabled(); }, ms);
+    }
+};

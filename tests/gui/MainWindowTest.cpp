@@ -1,0 +1,217 @@
+#include "FakeServers.h"
+#include "MainWindowHarness.h"
+#include "engine/SearchControl.h"
+#include "ui/SingleInstance.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string CnTable(const std::string &server)
+{
+    return WhoisSection("cn", server, "no matching record");
+}
+
+} // namespace
+
+TEST(MainWindow, StartsInItsFirstState)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Namorra - Tavrin |当前版本 1.7.0.0"));
+    EXPECT_EQ(w.cbSort->currentText(), QStringLiteral("单个域名查询"));
+    EXPECT_EQ(w.PCContent->currentWidget(), w.tsFour);
+    EXPECT_TRUE(w.btList->isHidden());
+    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));
+    EXPECT_EQ(w.EditLen->text(), QStringLiteral("5"));
+    EXPECT_TRUE(w.EditLen->isReadOnly());
+    EXPECT_TRUE(w.btStart->isEnabled());
+    EXPECT_FALSE(w.btStop->isEnabled());
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    EXPECT_EQ(w.JvTabBar1->currentIndex(), 0);
+    EXPECT_EQ(w.ListView1->model()->columnCount(), 5);
+    EXPECT_EQ(w.ListView2->model()->columnCount(), 6);
+    EXPECT_EQ(w.ListView1->header()->sectionSize(3), 150);
+    EXPECT_EQ(w.ListView2->property("Tag").toInt(), 2);
+
+    w.UpDownLen->setValue(70);
+    EXPECT_EQ(w.EditLen->text(), QStringLiteral("60"));
+    w.UpDownLen->setValue(-1);
+    EXPECT_EQ(w.EditLen->text(), QStringLiteral("0"));
+
+    w.cbKind->setCurrentIndex(3);
+    EXPECT_FALSE(w.btList->isHidden());
+    w.cbKind->setCurrentIndex(1);
+    EXPECT_TRUE(w.btList->isHidden());
+    w.cbSort->setCurrentIndex(2);
+    EXPECT_EQ(w.PCContent->currentWidget(), w.tsSecond);
+    w.JvTabBar1->setCurrentIndex(1);
+    EXPECT_EQ(w.PCSearch->currentIndex(), 1);
+}
+
+TEST(MainWindow, SingleNameSearchFillsTheFreeList)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record for it"); });
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(3, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->Extensions = {"cn"};
+    w.acShowExtListExecute();
+    w.edtDomainName->setText(QStringLiteral(" Hello "));
+    w.btStart->click();
+    EXPECT_FALSE(w.btStart->isEnabled());
+    EXPECT_TRUE(w.btStop->isEnabled());
+    EXPECT_FALSE(w.EditPrefix->isEnabled());
+    EXPECT_FALSE(w.btnOption->isEnabled());
+    ASSERT_TRUE(ui.WaitForIdle());
+
+    EXPECT_EQ(whois.Queries(), std::vector<std::string>{" hello .cn"});
+    ASSERT_EQ(ui.engine.dm->FreeList.Count(), 1);
+    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral(" hello .cn"));
+    EXPECT_EQ(w.JvTabBar1->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
+    EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+    EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        ")});
+    EXPECT_TRUE(w.EditPrefix->isEnabled());
+    EXPECT_FALSE(w.btStop->isEnabled());
+}
+
+TEST(MainWindow, StartChecksRefuseWithTheirMessages)
+{
+    struct Case {
+        int mode;
+        int kind;
+        QString library;
+        QString name;
+        QString message;
+    };
+    QTemporaryDir dir;
+    const Case cases[] = {
+        {2, 0, QString(), QString(), QStringLiteral("       词库文件还没有设置！       ")},
+        {2, 0, dir.filePath(QStringLiteral("gone.txt")), QString(), QStringLiteral("       词库文件不存在！       ")},
+        {3, 0, QString(), QString(), QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ")},
+        {4, 0, QString(), QStringLiteral(" \t "), QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
+        {0, 3, QString(), QString(), QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+        {1, 3, QString(), QString(), QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+    };
+    for (const Case &c : cases) {
+        MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+        TForm_Main &w = *ui.window;
+        w.cbSort->setCurrentIndex(c.mode);
+        w.cbKind->setCurrentIndex(c.kind);
+        w.EditLib->setText(c.library);
+        w.edtDomainName->setText(c.name);
+        w.btStart->click();
+        EXPECT_EQ(ui.Texts(), std::vector<QString>{c.message}) << c.mode;
+        EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("Namorra 1.7.0.0"));
+        EXPECT_TRUE(w.btStart->isEnabled());
+        EXPECT_FALSE(w.SearchControl().IsRunning());
+    }
+}
+
+TEST(MainWindow, StopDuringARunGivesOneMessage)
+{
+    FakeWhoisServer whois;
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->Extensions = {"cn"};
+    w.cbSort->setCurrentIndex(1); // sequential letters
+    w.btStart->click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（正在准备搜索进程，请稍候...）"));
+
+    w.btStop->click(); // returns once the wait window has closed
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        ")});
+    EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("信息"));
+    EXPECT_TRUE(w.btStart->isEnabled());
+    EXPECT_FALSE(w.btStop->isEnabled());
+    EXPECT_EQ(ui.engine.dm->RunningThreads, 0);
+    EXPECT_FALSE(ui.engine.dm->Stopping);
+    EXPECT_EQ(ui.engine.dm->TakenCount, 4);
+    EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("Namorra 1.7.0.0"));
+}
+
+TEST(MainWindow, ClosingDuringARunEndsCleanly)
+{
+    FakeWhoisServer whois;
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
+    ui.engine.dm->Extensions = {"cn"};
+    ui.window->cbSort->setCurrentIndex(1);
+    ui.window->btStart->click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
+    EXPECT_TRUE(ui.window->close());
+    EXPECT_TRUE(ui.Texts().empty());
+    EXPECT_EQ(ui.engine.dm->FreeList.Count(), 0);
+}
+
+TEST(MainWindow, SortingByLengthTwice)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    TDM_Common &dm = *ui.engine.dm;
+    for (const auto &[name, length] : std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
+        dm.FreeList.Append(TResultRow{name, length, 0});
+    const auto lengths = [&] {
+        std::vector<int> result;
+        for (int row = 0; row < dm.FreeList.Count(); ++row)
+            result.push_back(dm.FreeList.Row(row).LabelLength);
+        return result;
+    };
+    w.ListView1ColumnClick(w.ListView1, 1);
+    EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
+    w.ListView1ColumnClick(w.ListView1, 1);
+    EXPECT_EQ(lengths(), (std::vector<int>{10, 9, 2}));
+    w.ListView1ColumnClick(w.ListView1, 0);
+    EXPECT_EQ(dm.FreeList.Row(0).DomainName, "ab.cn");
+    w.ListView1ColumnClick(w.ListView1, 1); // the length column remembers its last direction
+    EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
+    dm.FreeList.Append(TResultRow{"z.cn", 1, 0});
+    EXPECT_EQ(dm.FreeList.Row(3).DomainName, "z.cn"); // later names go to the end
+}
+
+TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    const QString path = ui.engine.dir.filePath(QStringLiteral("words.txt"));
+    WriteFileAtomically(path, "one\r\n\r\ntwo\r\n  \r\nthree");
+    w.UseDictionaryFile(path);
+    EXPECT_EQ(w.EditLib->text(), path);
+    EXPECT_EQ(w.EditLib->toolTip(), path);
+    EXPECT_EQ(w.Label18->text(), QStringLiteral("字典 - 共有3个词汇"));
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("      在词库中共有 3 个词汇。")});
+}
+
+TEST(SingleInstance, ASecondCopyEndsAtOnceAndSilently)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    ASSERT_TRUE(AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")));
+    EXPECT_FALSE(AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DOMSCOUT_HOME"), runtime.path());
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(DOMSCOUT_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(runtime.filePath(QStringLiteral("whois.ini")))); // it never got as far as that
+}

@@ -1,0 +1,111 @@
+#include "MainWindowHarness.h"
+#include "settings/pForm_ApplicationOption.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+TEST(OptionsDialog, ChecksRefuseWithTheirMessagesAndFocus)
+{
+    EngineHarness engine("", "");
+    TDM_Common dm(engine.dir.filePath(QStringLiteral("fresh")));
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    struct Case {
+        QString threads, host, port;
+        const char *field;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  "), QStringLiteral("h"), QStringLiteral("1"), "edtThreadCount",
+         QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      ")},
+        {QStringLiteral("12 "), QStringLiteral("h"), QStringLiteral("1"), "edtThreadCount",
+         QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      ")},
+        {QStringLiteral(" 12"), QStringLiteral(" "), QStringLiteral("1"), "edtProxyIP",
+         QStringLiteral("      服务器不能为空，请填入相应的地址名称。      ")},
+        {QStringLiteral("12"), QStringLiteral("h"), QString(), "edtProxyPort",
+         QStringLiteral("      端口值不能为空，请填入相应的数值。      ")},
+        {QStringLiteral("12"), QStringLiteral("h"), QStringLiteral("8o"), "edtProxyPort",
+         QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")},
+    };
+    for (const Case &c : cases) {
+        MessageBox::Recorded().clear();
+        TForm_ApplicationOption dialog(dm);
+        dialog.show();
+        dialog.edtThreadCount->setText(c.threads);
+        dialog.edtProxyIP->setText(c.host);
+        dialog.edtProxyPort->setText(c.port);
+        dialog.btnOK->click();
+        ASSERT_EQ(MessageBox::Recorded().size(), 1u);
+        EXPECT_EQ(MessageBox::Recorded()[0].text, c.message);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), QString::fromLatin1(c.field));
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    EXPECT_EQ(dm.WorkOptions.ThreadCount, 10); // nothing stored
+    EXPECT_FALSE(QFile::exists(dm.SettingsPath()));
+    MessageBox::ClearAutoAnswer();
+}
+
+TEST(OptionsDialog, FirstStartShowsTheStartValuesAndOkStoresAndSaves)
+{
+    EngineHarness engine("", "");
+    TDM_Common dm(engine.dir.filePath(QStringLiteral("fresh")));
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    TForm_ApplicationOption dialog(dm);
+    dialog.show();
+    EXPECT_EQ(dialog.edtThreadCount->text(), QStringLiteral("10"));
+    EXPECT_EQ(dialog.edtProxyIP->text(), QString());
+    EXPECT_EQ(dialog.edtProxyPort->text(), QStringLiteral("0"));
+    EXPECT_TRUE(dialog.rbNotUseProxy->isChecked());
+    EXPECT_EQ(dialog.edtPassword->echoMode(), QLineEdit::Password);
+    dialog.btnOK->click();
+    EXPECT_EQ(MessageBox::Recorded().at(0).text, QStringLiteral("      服务器不能为空，请填入相应的地址名称。      "));
+
+    dialog.edtThreadCount->setText(QStringLiteral(" 0"));
+    dialog.edtProxyIP->setText(QStringLiteral(" proxy.example "));
+    dialog.edtProxyPort->setText(QStringLiteral("3128"));
+    dialog.edtUserName->setText(QStringLiteral("me"));
+    dialog.edtPassword->setText(QStringLiteral("pw"));
+    dialog.rbUseProxy->setChecked(true);
+    dialog.CheckBoxFast->setChecked(true);
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dm.WorkOptions.ThreadCount, 0);
+    EXPECT_EQ(dm.WorkOptions.SocketIP, " proxy.example ");
+    EXPECT_TRUE(dm.WorkOptions.SocketEnabled);
+    EXPECT_TRUE(dm.WorkOptions.FastCheck);
+
+    TDM_Common reread(engine.dir.filePath(QStringLiteral("fresh")));
+    EXPECT_EQ(reread.WorkOptions.ThreadCount, 10); // a stored 0 reads back as 10
+    EXPECT_EQ(reread.WorkOptions.SocketPort, 3128);
+    EXPECT_EQ(reread.WorkOptions.SocketPw, "pw");
+    MessageBox::ClearAutoAnswer();
+}
+
+TEST(OptionsDialog, CancelAndAFailingSave)
+{
+    EngineHarness engine("", Settings(7, false, ""));
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    {
+        TForm_ApplicationOption dialog(*engine.dm);
+        dialog.show();
+        dialog.edtThreadCount->setText(QStringLiteral("99"));
+        dialog.btnCancel->click();
+        EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 7);
+    }
+
+    // A settings file that cannot be replaced (a folder stands in its way).
+    QDir(engine.dir.path()).remove(QStringLiteral("domscout.ini"));
+    QDir(engine.dir.path()).mkpath(QStringLiteral("domscout.ini/inside"));
+    TForm_ApplicationOption dialog(*engine.dm);
+    dialog.show();
+    dialog.edtThreadCount->setText(QStringLiteral("30"));
+    dialog.btnOK->click();
+    ASSERT_EQ(MessageBox::Recorded().size(), 1u);
+    EXPECT_TRUE(MessageBox::Recorded()[0].text.contains(engine.dm->SettingsPath()));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 30); // in effect for this run
+    MessageBox::ClearAutoAnswer();
+}
