@@ -9,42 +9,43 @@
 
 namespace {
 
-// Only texts of digits, blanks and punctuation can be short dates; the test
-// keeps the slow locale parse away from names.
-bool MayBeDate(const QString &text)
+// Only texts with a digit and no letter can be short dates; the test keeps
+// the slow locale parse away from names. Non-ASCII text goes to the parse.
+bool MayBeDate(std::string_view bytes)
 {
     bool digit = false;
-    for (const QChar c : text) {
-        if (c.isDigit())
+    for (const char c : bytes) {
+        if (c >= '0' && c <= '9')
             digit = true;
-        else if (c.isLetter())
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             return false;
     }
     return digit;
-}
-
-unsigned char Fold(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
 TListSortKey MakeListSortKey(const QString &text)
 {
+    return MakeListSortKey(QStringToGbk(text));
+}
+
+TListSortKey MakeListSortKey(std::string bytes)
+{
     TListSortKey key;
-    key.bytes = QStringToGbk(text);
-    if (const auto number = ParseDecimalInt(key.bytes)) {
+    if (const auto number = ParseDecimalInt(bytes)) {
         key.isNumber = true;
         key.number = *number;
     }
-    if (MayBeDate(text)) {
-        const QDate date = QLocale().toDate(text, QLocale::ShortFormat);
+    if (MayBeDate(bytes)) {
+        const QDate date = QLocale().toDate(GbkToQString(bytes), QLocale::ShortFormat);
         if (date.isValid()) {
             key.isDate = true;
             key.day = date.toJulianDay();
         }
     }
+    AsciiLowerInPlace(bytes);
+    key.folded = std::move(bytes);
     return key;
 }
 
@@ -56,18 +57,13 @@ int CompareListSortKeys(const TListSortKey &first, const TListSortKey &second)
     } else if (first.isDate && second.isDate) {
         result = (first.day > second.day) - (first.day < second.day);
     } else {
-        const size_t common = std::min(first.bytes.size(), second.bytes.size());
-        for (size_t i = 0; i < common && result == 0; ++i) {
-            const unsigned char a = Fold(static_cast<unsigned char>(first.bytes[i]));
-            const unsigned char b = Fold(static_cast<unsigned char>(second.bytes[i]));
-            result = (a > b) - (a < b);
-        }
-        if (result == 0)
-            result = (first.bytes.size() > second.bytes.size()) - (first.bytes.size() < second.bytes.size());
+        // std::string compares its bytes as unsigned values.
+        const int order = first.folded.compare(second.folded);
+        result = (order > 0) - (order < 0);
     }
-    if (result > 0 && second.bytes.empty())
+    if (result > 0 && second.folded.empty())
         return -1;
-    if (result < 0 && first.bytes.empty())
+    if (result < 0 && first.folded.empty())
         return 1;
     return result;
 }

@@ -9,7 +9,7 @@ class TResultListModel;
 
 // A list text prepared for comparing: what it reads as, worked out once.
 struct TListSortKey {
-    std::string bytes; // GBK bytes of the text
+    std::string folded; // GBK bytes of the text, ASCII letters lowered
     bool isNumber = false;
     int64_t number = 0;
     bool isDate = false;
@@ -17,6 +17,8 @@ struct TListSortKey {
 };
 
 TListSortKey MakeListSortKey(const QString &text);
+// The same for a text given as GBK bytes.
+TListSortKey MakeListSortKey(std::string bytes);
 
 // The order of two list texts: -1, 0 or 1. Two decimal integers compare as
 // numbers, two dates of the user's short date format by whole days, anything

@@ -135,6 +135,19 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     keys.reserve(count);
     QString lastText;
     for (size_t row = 0; row < count; ++row) {
+        // The name and the length are at hand without making their texts.
+        if (column == 0) {
+            keys.push_back(MakeListSortKey(rows_[row].DomainName));
+            continue;
+        }
+        if (column == 1) {
+            TListSortKey key;
+            key.isNumber = true;
+            key.number = rows_[row].LabelLength;
+            key.folded = std::to_string(rows_[row].LabelLength);
+            keys.push_back(std::move(key));
+            continue;
+        }
         QString text = ItemText(static_cast<int>(row), column);
         if (row > 0 && text == lastText) {
             keys.push_back(keys.back()); // constant columns: one key made once
