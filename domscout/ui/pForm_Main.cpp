@@ -54,6 +54,8 @@ TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardP
     layout->addWidget(BoldLabel(caption, strip));
     if (layoutOut)
         *layoutOut = layout;
+    else
+        layout->addStretch();
     return strip;
 }
 
@@ -360,6 +362,7 @@ QWidget *TForm_Main::BuildLinkBar()
     outer->addWidget(Panel20);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(6);
     const auto whiteLabel = [&](const QString &text, const char *name) {
         auto *label = Named(new QLabel(text, Panel19), name);
         label->setStyleSheet(QStringLiteral("color: white;"));

@@ -141,7 +141,7 @@ QWidget *TForm_Main::BuildRulePanel()
     four->setContentsMargins(0, 0, 0, 0);
     four->addWidget(Caption(QStringLiteral("域名名称"), tsFour, QStringLiteral("域名的主体名称")), 0, 0);
     edtDomainName = Named(new QLineEdit(tsFour), "edtDomainName");
-    edtDomainName->setMinimumWidth(160);
+    edtDomainName->setFixedWidth(220);
     four->addWidget(edtDomainName, 1, 0);
     four->setRowStretch(2, 1);
     PCContent->addWidget(tsFour);
@@ -173,8 +173,8 @@ QWidget *TForm_Main::BuildRulePanel()
     runButtons->addStretch();
     runButtons->addWidget(btStart);
     runButtons->addWidget(btStop);
-    grid->addLayout(runButtons, 3, 0, 1, 8);
-    grid->setColumnStretch(3, 1);
+    grid->addLayout(runButtons, 3, 0, 1, 9);
+    grid->setColumnStretch(8, 1);
     grid->setRowStretch(2, 1);
 
     connect(cbSort, &QComboBox::currentIndexChanged, this, &TForm_Main::cbSortChange);
