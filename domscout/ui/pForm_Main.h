@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -71,6 +72,10 @@ private:
 
     TDM_Common &dm_;
     TSearchControl *searchControl_;
+
+public:
+    // The extension selector while it is open (it deletes itself on closing).
+    QPointer<QWidget> OpenExtList;
 
 public:
     // Controls, named as the rest of the program and the tests know them.

@@ -3,6 +3,9 @@
 
 #include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
+#include "editors/pForm_CharList.h"
+#include "editors/pForm_ExtList.h"
+#include "editors/pForm_WordBox.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -269,13 +273,34 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_Main::btListClick()
 {
+    TForm_CharList editor(dm_);
+    editor.exec();
 }
 
 void TForm_Main::Button3Click()
 {
+    TForm_WordBox editor(dm_);
+    editor.exec();
 }
 
 void TForm_Main::SBExtListClick()
 {
+    try {
+        auto *selector = new TForm_ExtList(dm_);
+        const QPoint corner = EditExt->mapToGlobal(QPoint(0, 0));
+        const QScreen *screen = EditExt->screen();
+        const int screenWidth = screen ? screen->geometry().width() : 0;
+        int left = corner.x() - 2;
+        if (screenWidth < corner.x() + SBExtList->width())
+            left = corner.x() - 2 - (EditExt->width() + SBExtList->width());
+        selector->setGeometry(left, corner.y() + EditExt->height(), EditExt->width() + SBExtList->width(),
+                              8 * TForm_ExtList::RowHeight + 5);
+        selector->acListRefresh = [this] { acShowExtListExecute(); };
+        OpenExtList = selector;
+        selector->show();
+    } catch (...) {
+        acShowExtListExecute();
+        throw;
+    }
     acShowExtListExecute();
 }

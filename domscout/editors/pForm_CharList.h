@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/SecondaryWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDM_Common;
+
+// The editor of the custom character list, with a preview of the first
+// names that counting in it gives.
+class TForm_CharList : public TSecondaryWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm_CharList(TDM_Common &dm, QWidget *parent = nullptr);
+
+    void FormActivate();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    QLineEdit *EditInput;
+    QPlainTextEdit *MemoPreview;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TDM_Common &dm_;
+};

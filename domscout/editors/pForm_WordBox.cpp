@@ -1,0 +1,72 @@
+#include "editors/pForm_WordBox.h"
+
+#include "checkers/TextTools.h"
+#include "engine/pDM_Common.h"
+#include "ui/MessageBox.h"
+#include "ui/WidgetNames.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
+    : TSecondaryWindow(QStringLiteral("域名单词列表"), parent), dm_(dm)
+{
+    setObjectName(QStringLiteral("Form_WordBox"));
+    auto *label = Named(new QLabel(QStringLiteral("输入要查找的域名名称到以下列表中，每行一个，不含域名后缀："), this),
+                        "Label1");
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    BodyLayout()->addWidget(label);
+    Memo1 = Named(new QPlainTextEdit(this), "Memo1");
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    BodyLayout()->addWidget(Memo1, 1);
+    BitBtn1 = Named(new QPushButton(QStringLiteral("确定"), this), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn2");
+    BitBtn1->setAutoDefault(false);
+    BitBtn2->setAutoDefault(false);
+    ButtonLayout()->addWidget(BitBtn1);
+    ButtonLayout()->addWidget(BitBtn2);
+    resize(420, 400);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WordBox::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_WordBox::BitBtn2Click);
+}
+
+void TForm_WordBox::showEvent(QShowEvent *event)
+{
+    FormActivate();
+    TSecondaryWindow::showEvent(event);
+}
+
+void TForm_WordBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    TSecondaryWindow::changeEvent(event);
+}
+
+void TForm_WordBox::FormActivate()
+{
+    QStringList lines;
+    for (const std::string &word : dm_.WordList)
+        lines.append(GbkToQString(word));
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm_WordBox::BitBtn1Click()
+{
+    std::vector<std::string> words = SplitTextLines(QStringToGbk(Memo1->toPlainText()));
+    std::erase_if(words, [](const std::string &word) { return IsBlank(word); });
+    dm_.WordList = std::move(words);
+    MessageBox::Plain(this, QStringLiteral("         已经更新域名单词列表。         "));
+    accept();
+}
+
+void TForm_WordBox::BitBtn2Click()
+{
+    reject();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/SecondaryWindow.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class TDM_Common;
+
+// The editor of the word list: one name per line.
+class TForm_WordBox : public TSecondaryWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm_WordBox(TDM_Common &dm, QWidget *parent = nullptr);
+
+    void FormActivate();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    QPlainTextEdit *Memo1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TDM_Common &dm_;
+};
