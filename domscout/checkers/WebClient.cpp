@@ -20,6 +20,7 @@ void EnsureCurlStarted()
 
 struct BodySink {
     std::string *body;
+    size_t limit;
     bool tooBig = false;
 };
 
@@ -27,7 +28,7 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<BodySink *>(user);
     const size_t bytes = size * count;
-    if (sink->body->size() + bytes > TWebClient::MaxBodyBytes) {
+    if (sink->body->size() + bytes > sink->limit) {
         sink->tooBig = true;
         return 0; // makes curl fail the transfer
     }
@@ -76,7 +77,7 @@ bool TWebClient::Get(const std::string &url, std::string &body)
     for (const std::string &header : Headers)
         headers.reset(curl_slist_append(headers.release(), header.c_str()));
 
-    BodySink sink{&body};
+    BodySink sink{&body, MaxBodyBytes};
     CURL *e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());

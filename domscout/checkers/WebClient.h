@@ -19,7 +19,6 @@ public:
         std::string password;
     };
 
-    static constexpr size_t MaxBodyBytes = 8 * 1024 * 1024;
 
     TWebClient();
     ~TWebClient();
@@ -30,6 +29,8 @@ public:
     std::vector<std::string> Headers;
     std::string UserAgent;
     long TimeoutMs = 40000;
+    // A longer body fails the request.
+    size_t MaxBodyBytes = 8 * 1024 * 1024;
     int MaxRedirects = 15;
     ProxySettings Proxy;
     // Stop mark: 1 tells retry loops to try no more.

@@ -1,6 +1,7 @@
 #include "engine/pDM_Common.h"
 
 #include "resources/DefaultWhoisTable.h"
+#include "engine/UpdateInfo.h"
 #include "resources/MakerInfo.h"
 #include "settings/AtomicFile.h"
 
@@ -42,9 +43,10 @@ void TDM_Common::DataModuleCreate()
         QDir().mkpath(dataFolder_);
     LoadWhoisTable();
     RedirectAddresses.clear();
+    UpdateAddress = kUpdateInfoAddress;
+    UpdatePublicKey = kDefaultUpdatePublicKey;
     LoadSettings();
     Stopping = false;
-    UpdateAddress = kUpdateInfoAddress;
 }
 
 void TDM_Common::LoadWhoisTable()
@@ -74,8 +76,12 @@ void TDM_Common::LoadSettings()
     if (!path.isEmpty()) {
         IniOptions.Load(path);
         std::string bytes;
-        if (ReadWholeFile(path, bytes))
-            WebWhoisHost = TIniFile::Parse(bytes).ReadString("Net", "WebWhoisHost", "");
+        if (ReadWholeFile(path, bytes)) {
+            const TIniFile file = TIniFile::Parse(bytes);
+            WebWhoisHost = file.ReadString("Net", "WebWhoisHost", "");
+            UpdateAddress = file.ReadString("Update", "InformationAddress", UpdateAddress);
+            UpdatePublicKey = file.ReadString("Update", "PublicKey", UpdatePublicKey);
+        }
     }
     WorkOptions = IniOptions;
     if (WorkOptions.ThreadCount == 0)

@@ -77,7 +77,11 @@ public:
     int32_t FreeCount = 0;
     int32_t TakenCount = 0;
 
+    // Where the update information lies, and the key it must be signed with;
+    // [Update] InformationAddress and PublicKey of the settings file replace
+    // them when present (a mirror, or tests). Never written.
     std::string UpdateAddress;
+    std::string UpdatePublicKey;
     // The settings as stored, and the working copy that the rest of the
     // program reads (a stored thread count of 0 reads as 10 there).
     TIniOptions IniOptions;

@@ -1,6 +1,7 @@
 #pragma once
 
 // The maker's addresses, in one place.
-inline constexpr char kMakerSite[] = "https://domscout.org/";
+inline constexpr char kMakerSite[] = "http://domscout.org";
 inline constexpr char kMakerContact[] = "mailto:support@domscout.org";
-inline constexpr char kUpdateInfoAddress[] = "https://domscout.org/update/domscout.inf";
+// Plain HTTP is enough: the information file is signed (see UpdateInfo.h).
+inline constexpr char kUpdateInfoAddress[] = "http://domscout.org/update/nmrinfo.inf";

@@ -37,6 +37,11 @@ void Error(QWidget *parent, const QString &text)
     Show(parent, QMessageBox::Critical, QApplication::applicationDisplayName(), text, false);
 }
 
+void Confirmation(QWidget *parent, const QString &text)
+{
+    Show(parent, QMessageBox::Information, QStringLiteral("确认"), text, false);
+}
+
 bool Question(QWidget *parent, const QString &text)
 {
     return Show(parent, QMessageBox::Question, QStringLiteral("确认"), text, true);

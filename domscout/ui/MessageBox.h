@@ -18,6 +18,8 @@ void Information(QWidget *parent, const QString &text);
 void Plain(QWidget *parent, const QString &text);
 // Errors (a file that cannot be written, an unexpected failure).
 void Error(QWidget *parent, const QString &text);
+// "确认" confirmations after an action, with an OK button.
+void Confirmation(QWidget *parent, const QString &text);
 // "确认" questions with Yes and No; true for Yes.
 bool Question(QWidget *parent, const QString &text);
 

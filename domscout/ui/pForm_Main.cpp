@@ -126,6 +126,12 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     });
     connect(&dm_, &TDM_Common::TrayHintChanged, JvTrayIcon, &QSystemTrayIcon::setToolTip);
     connect(searchControl_, &TSearchControl::SearchEnded, this, &TForm_Main::SearchEnded);
+    BuildPopupMenus();
+    connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm_Main::Button4Click);
+    for (QLabel *link : {Label11, Label14, Label4, Label27, Label10})
+        link->installEventFilter(this);
+    SetUpUpdateCheck();
 
     // The window opens covering the work area; it is an ordinary window after.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -370,8 +376,13 @@ QWidget *TForm_Main::BuildLinkBar()
         return label;
     };
     Label4 = whiteLabel(QStringLiteral("联系我们 |"), "Label4");
+    Label4->setToolTip(QStringLiteral("发邮件告诉我们"));
+    Label4->setCursor(Qt::PointingHandCursor);
     Label27 = whiteLabel(QStringLiteral("检查新版本"), "Label27");
+    Label27->setToolTip(QStringLiteral("立即检查程序的最新版本"));
     Label10 = whiteLabel(QStringLiteral("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '), "Label10");
+    Label10->setToolTip(QStringLiteral("到我们的网站上去看看吧。"));
+    Label10->setCursor(Qt::PointingHandCursor);
     row->addStretch();
     outer->addLayout(row, 1);
     return Panel19;

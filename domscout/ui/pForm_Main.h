@@ -18,6 +18,9 @@ class QToolButton;
 class QTreeView;
 class TDM_Common;
 class TSearchControl;
+class TUpdateChecker;
+class QAction;
+class QMenu;
 class TResultListModel;
 
 // The main window of domscout: toolbar, rule panel, result lists, pinyin
@@ -50,6 +53,31 @@ public:
     void SBExtListClick();
     void acShowExtListExecute();
 
+    // Result list actions.
+    void ListView1DblClick(QTreeView *list);
+    void pmUnRegPopup();
+    void pmRegPopup();
+    void N1Click();
+    void N3Click(int tag);
+    void N4Click();
+    void N8Click();
+    void N6Click();
+    void Button4Click();
+    void OpenRegisterWindow(const QString &domainName);
+
+    // Saving.
+    void Label11Click();
+    void Label14Click();
+    void SaveList(TResultListModel &list);
+
+    // Links and the update check.
+    void SpeedButton6Click();
+    void Label10Click();
+    void Label4Click();
+    void Label27Click();
+    void auAutoUpgrader1FileDone(const QString &path);
+    TUpdateChecker &UpdateChecker() { return *auAutoUpgrader1; }
+
     // Frame.
     void btnOptionClick();
     void SpeedButton1Click();
@@ -67,6 +95,10 @@ private:
     QWidget *BuildResultArea();
     QWidget *BuildPinyinPanel();
     QWidget *BuildLinkBar();
+    void BuildPopupMenus();
+    void SetUpUpdateCheck();
+    // The full name of the focused row, or nothing.
+    QString FocusedName(QTreeView *list) const;
     QTreeView *BuildList(TResultListModel &model, int tag, const std::vector<int> &widths);
     void SearchEnded(bool stopped);
 
@@ -129,4 +161,17 @@ public:
     QLabel *Label27 = nullptr;
     QLabel *Label10 = nullptr;
     QSystemTrayIcon *JvTrayIcon = nullptr;
+    QMenu *pmUnReg = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Google1 = nullptr;
+    QAction *Baidu1 = nullptr;
+    QAction *Alexa1 = nullptr;
+    QAction *N3 = nullptr;
+    QMenu *pmReg = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *N6 = nullptr;
+    TUpdateChecker *auAutoUpgrader1 = nullptr;
+    // The save dialog opens where it was last.
+    QString LastSaveFolder;
 };

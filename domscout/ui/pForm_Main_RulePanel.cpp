@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,19 @@ void TForm_Main::acShowExtListExecute()
 
 bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
 {
+    // The link labels act on a click.
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Label11)
+            Label11Click();
+        else if (watched == Label14)
+            Label14Click();
+        else if (watched == Label4)
+            Label4Click();
+        else if (watched == Label27)
+            Label27Click();
+        else if (watched == Label10)
+            Label10Click();
+    }
     // Any character typed in the extension summary opens the selector.
     if (watched == EditExt && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

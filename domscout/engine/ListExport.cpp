@@ -1,0 +1,84 @@
+#include "engine/ListExport.h"
+
+#include "checkers/TextTools.h"
+#include "engine/ResultListModel.h"
+
+#include <QLocale>
+
+namespace ListExport {
+namespace {
+
+// Right-aligns the bytes in a field of `width` bytes; longer text stays whole.
+std::string RightAligned(const std::string &bytes, size_t width)
+{
+    return bytes.size() >= width ? bytes : std::string(width - bytes.size(), ' ') + bytes;
+}
+
+void AddLine(std::string &out, const std::string &line)
+{
+    out += line;
+    out += "\r\n";
+}
+
+QString DatedName(const QString &prefix, const QDateTime &now)
+{
+    return prefix + now.toString(QStringLiteral("(yy年MM月dd日 "))
+           + QLocale().dayName(now.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(')');
+}
+
+} // namespace
+
+std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now)
+{
+    const bool taken = list.ListKind() == TResultListModel::Kind::Taken;
+    std::string out;
+    AddLine(out, QStringToGbk(windowCaption));
+    AddLine(out, "");
+    AddLine(out, RightAligned(QStringToGbk(QStringLiteral("本次查询日期：")
+                                           + now.toString(QStringLiteral("yyyy年MM月dd日 hh点mm分ss秒"))),
+                              40));
+    AddLine(out, std::string(87, '-'));
+    AddLine(out, "");
+    if (taken) {
+        AddLine(out, "");
+        AddLine(out, QStringToGbk(QStringLiteral("已注册域名列表：")));
+        AddLine(out, "");
+        AddLine(out, RightAligned(QStringToGbk(QStringLiteral("域名名称")), 20) + " "
+                         + RightAligned(QStringToGbk(QStringLiteral("长度")), 5) + " "
+                         + RightAligned(QStringToGbk(QStringLiteral("失效日期")), 15));
+        for (int row = 0; row < list.Count(); ++row) {
+            AddLine(out, RightAligned(list.Row(row).DomainName, 20) + " "
+                             + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
+                             + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
+        }
+    } else {
+        AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));
+        AddLine(out, "");
+        for (int row = 0; row < list.Count(); ++row)
+            AddLine(out, list.Row(row).DomainName);
+    }
+    return out;
+}
+
+std::string WordLibrary(const TResultListModel &list)
+{
+    std::string out;
+    for (int row = 0; row < list.Count(); ++row) {
+        const std::string &name = list.Row(row).DomainName;
+        const size_t dot = name.find('.');
+        AddLine(out, dot == std::string::npos ? std::string() : name.substr(0, dot));
+    }
+    return out;
+}
+
+QString DefaultListFileName(const QDateTime &now)
+{
+    return DatedName(QStringLiteral("域名查询"), now);
+}
+
+QString DefaultLibraryFileName(const QDateTime &now)
+{
+    return DatedName(QStringLiteral("域名字典"), now);
+}
+
+} // namespace ListExport

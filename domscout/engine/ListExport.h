@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <string>
+
+class TResultListModel;
+
+// The two file formats a result list is saved in: GB2312/GBK bytes, CR LF
+// after every line, rows in the list's current order.
+namespace ListExport {
+
+// A detailed list for people to read: the window caption, the date line,
+// 87 dashes, a heading and the rows (the taken list with its columns).
+std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now);
+
+// One line per row: the name before its first ".".
+std::string WordLibrary(const TResultListModel &list);
+
+// "域名查询(YY年MM月DD日 ddd)" and "域名字典(YY年MM月DD日 ddd)", ddd the locale's
+// short weekday name.
+QString DefaultListFileName(const QDateTime &now);
+QString DefaultLibraryFileName(const QDateTime &now);
+
+} // namespace ListExport

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/MainThreadDispatcher.h"
+#include "engine/UpdateInfo.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Checks for a newer version in the background and, once the user agrees,
+// downloads its files, each verified against the signed information file
+// before it is kept. Its signals come on the main thread.
+class TUpdateChecker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TUpdateChecker(QObject *parent = nullptr);
+    ~TUpdateChecker() override;
+
+    void SetInformationAddress(const std::string &address) { address_ = address; }
+    void SetVersion(const std::string &version) { version_ = version; }
+    void SetPublicKey(const std::string &publicKeyBase64) { publicKey_ = publicKeyBase64; }
+    void SetDownloadFolder(const QString &folder) { downloadFolder_ = folder; }
+
+    // Starts a check without waiting (unless one runs). True when a check
+    // that has completed knows of a newer version.
+    bool CheckUpdate();
+    // Downloads the files of the newer version found (after the user agreed).
+    void Download();
+    bool Busy() const { return busy_; }
+
+signals:
+    void NewVersionFound(const QString &version);
+    void DownloadProgress(int filesDone, int filesTotal);
+    // A file was downloaded, verified and saved under its listed name.
+    void FileDone(const QString &path);
+    void DownloadFinished(bool allFiles);
+
+private:
+    // Runs `work` on the background thread; what it returns then runs on the
+    // main thread, after the checker is no longer busy.
+    void RunInBackground(std::function<std::function<void()>()> work);
+    void Join();
+
+    std::string address_;
+    std::string version_;
+    std::string publicKey_ = kDefaultUpdatePublicKey;
+    QString downloadFolder_;
+    std::optional<TUpdateInfo> newer_; // main thread only
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> closing_{false};
+    std::thread worker_;
+    TMainThreadDispatcher dispatcher_;
+};

@@ -1,0 +1,46 @@
+#include "ui/pForm_Export.h"
+
+#include "ui/WidgetNames.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(QStringLiteral("导出列表"), parent)
+{
+    setObjectName(QStringLiteral("Form_Export"));
+    const auto explanation = [this](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setContentsMargins(22, 0, 0, 8);
+        label->setStyleSheet(QStringLiteral("color: #505050;"));
+        return label;
+    };
+    BodyLayout()->addWidget(new QLabel(QStringLiteral("选择要导出的格式："), this));
+    rbList = Named(new QRadioButton(QStringLiteral("域名详细信息列表格式"), this), "rbList");
+    rbList->setChecked(true);
+    BodyLayout()->addWidget(rbList);
+    BodyLayout()->addWidget(explanation(QStringLiteral("将包括域名的名称、日期等列表中显示的信息。")));
+    rbWordLib = Named(new QRadioButton(QStringLiteral("域名单词库格式"), this), "rbWordLib");
+    BodyLayout()->addWidget(rbWordLib);
+    BodyLayout()->addWidget(explanation(QStringLiteral("只包括域名的名称，并且不含后缀。")));
+    BodyLayout()->addStretch();
+    BitBtn1 = Named(new QPushButton(QStringLiteral("确定"), this), "BitBtn1");
+    BitBtn15 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn15");
+    ButtonLayout()->addWidget(BitBtn1);
+    ButtonLayout()->addWidget(BitBtn15);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_Export::BitBtn1Click);
+    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Export::BitBtn15Click);
+    setFixedSize(456, 371);
+}
+
+void TForm_Export::BitBtn1Click()
+{
+    ExportFormat = rbList->isChecked() ? 1 : (rbWordLib->isChecked() ? 2 : 0);
+    accept();
+}
+
+void TForm_Export::BitBtn15Click()
+{
+    reject();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/SecondaryWindow.h"
+
+class QPushButton;
+class QRadioButton;
+
+// Asks which format a list is saved in.
+class TForm_Export : public TSecondaryWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm_Export(QWidget *parent = nullptr);
+
+    // 0 nothing chosen, 1 detailed list, 2 word library.
+    int ExportFormat = 0;
+
+    void BitBtn1Click();
+    void BitBtn15Click();
+
+    QRadioButton *rbList;
+    QRadioButton *rbWordLib;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn15;
+};

@@ -1,0 +1,284 @@
+// What the user does with listed names: popup menus, registrars, web
+// searches, the clipboard, saving lists, links and the update check.
+#include "ui/pForm_Main.h"
+
+#include "engine/ListExport.h"
+#include "engine/UpdateChecker.h"
+#include "checkers/TextTools.h"
+#include "engine/WebLinks.h"
+#include "engine/pDM_Common.h"
+#include "resources/MakerInfo.h"
+#include "settings/AtomicFile.h"
+#include "settings/IniFile.h"
+#include "ui/MessageBox.h"
+#include "ui/pForm_Export.h"
+#include "ui/pForm_Register.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTreeView>
+
+void TForm_Main::BuildPopupMenus()
+{
+    pmUnReg = new QMenu(this);
+    pmUnReg->setObjectName(QStringLiteral("pmUnReg"));
+    const auto item = [](QMenu *menu, const QString &caption, const char *name) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    N1 = item(pmUnReg, QStringLiteral("注册当前选定的域名"), "N1");
+    pmUnReg->addSeparator();
+    Google1 = item(pmUnReg, QStringLiteral("通过 Google 了解域名名称的含义"), "Google1");
+    Baidu1 = item(pmUnReg, QStringLiteral("通过 Baidu 了解域名名称的含义"), "Baidu1");
+    Alexa1 = item(pmUnReg, QStringLiteral("了解在 Alexa 上面的排名状况"), "Alexa1");
+    pmUnReg->addSeparator();
+    N3 = item(pmUnReg, QStringLiteral("复制当前域名到剪贴板"), "N3");
+    connect(N1, &QAction::triggered, this, &TForm_Main::N1Click);
+    connect(Google1, &QAction::triggered, this, [this] { N3Click(1); });
+    connect(Baidu1, &QAction::triggered, this, [this] { N3Click(2); });
+    connect(Alexa1, &QAction::triggered, this, [this] { N3Click(3); });
+    connect(N3, &QAction::triggered, this, [this] { N3Click(4); });
+
+    pmReg = new QMenu(this);
+    pmReg->setObjectName(QStringLiteral("pmReg"));
+    N4 = item(pmReg, QStringLiteral("打开当前选择的网站"), "N4");
+    N8 = item(pmReg, QStringLiteral("了解本域名的详细注册情况"), "N8");
+    pmReg->addSeparator();
+    N6 = item(pmReg, QStringLiteral("复制当前域名到剪贴板"), "N6");
+    connect(N4, &QAction::triggered, this, &TForm_Main::N4Click);
+    connect(N8, &QAction::triggered, this, &TForm_Main::N8Click);
+    connect(N6, &QAction::triggered, this, &TForm_Main::N6Click);
+
+    for (QTreeView *list : {ListView1, ListView2}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTreeView::customContextMenuRequested, this, [this, list](const QPoint &at) {
+            QMenu *menu = list == ListView1 ? pmUnReg : pmReg;
+            list == ListView1 ? pmUnRegPopup() : pmRegPopup();
+            menu->popup(list->viewport()->mapToGlobal(at));
+        });
+        connect(list, &QTreeView::doubleClicked, this, [this, list] { ListView1DblClick(list); });
+    }
+}
+
+QString TForm_Main::FocusedName(QTreeView *list) const
+{
+    const QModelIndex focused = list->currentIndex();
+    if (!focused.isValid() || list->model()->rowCount() == 0)
+        return {};
+    return list->model()->index(focused.row(), 0).data().toString();
+}
+
+void TForm_Main::pmUnRegPopup()
+{
+    const bool enabled = !FocusedName(ListView1).isEmpty();
+    for (QAction *action : {N1, Google1, Baidu1, Alexa1, N3})
+        action->setEnabled(enabled);
+}
+
+void TForm_Main::pmRegPopup()
+{
+    const bool enabled = !FocusedName(ListView2).isEmpty();
+    for (QAction *action : {N4, N8, N6})
+        action->setEnabled(enabled);
+}
+
+void TForm_Main::ListView1DblClick(QTreeView *list)
+{
+    const QString name = FocusedName(list);
+    if (name.isEmpty())
+        return;
+    if (list->property("Tag").toInt() == 1) {
+        OpenRegisterWindow(name);
+    } else if (MessageBox::Question(this, QStringLiteral("      要在浏览器中打开 网站(") + name
+                                              + QStringLiteral(") 进行浏览吗？      "))) {
+        QDesktopServices::openUrl(WebLinks::SiteOf(name));
+    }
+}
+
+void TForm_Main::OpenRegisterWindow(const QString &domainName)
+{
+    TForm_Register window;
+    window.TargetDomain = domainName;
+    window.exec();
+}
+
+void TForm_Main::N1Click()
+{
+    const QString name = FocusedName(ListView1);
+    if (!name.isEmpty())
+        OpenRegisterWindow(name);
+}
+
+void TForm_Main::N3Click(int tag)
+{
+    const QString name = FocusedName(ListView1);
+    if (name.isEmpty())
+        return;
+    switch (tag) {
+    case 1:
+        QDesktopServices::openUrl(WebLinks::GoogleSearch(name));
+        break;
+    case 2:
+        QDesktopServices::openUrl(WebLinks::BaiduSearch(name));
+        break;
+    case 3:
+        QDesktopServices::openUrl(WebLinks::TrafficRank(name));
+        break;
+    default:
+        QGuiApplication::clipboard()->setText(name);
+        MessageBox::Confirmation(this, QStringLiteral("      域名已经被复制到剪贴板。      "));
+        break;
+    }
+}
+
+void TForm_Main::N4Click()
+{
+    const QString name = FocusedName(ListView2);
+    if (!name.isEmpty())
+        QDesktopServices::openUrl(WebLinks::SiteOf(name));
+}
+
+void TForm_Main::N8Click()
+{
+    const QString name = FocusedName(ListView2);
+    if (!name.isEmpty())
+        QDesktopServices::openUrl(WebLinks::WebWhois(name));
+}
+
+void TForm_Main::N6Click()
+{
+    const QString name = FocusedName(ListView2);
+    if (name.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(name);
+    MessageBox::Confirmation(this, QStringLiteral("      域名已经被复制到剪贴板。      "));
+}
+
+void TForm_Main::Button4Click()
+{
+    const QString name = TrimBlanks(Edit3->text());
+    if (name.isEmpty()) {
+        MessageBox::Plain(this, QStringLiteral("     请先输入您要进行查询的域名全称，例如abc.com等。     "));
+        Edit3->setFocus();
+        return;
+    }
+    QDesktopServices::openUrl(WebLinks::WebWhois(name));
+}
+
+void TForm_Main::Label11Click()
+{
+    SaveList(dm_.FreeList);
+}
+
+void TForm_Main::Label14Click()
+{
+    SaveList(dm_.TakenList);
+}
+
+void TForm_Main::SaveList(TResultListModel &list)
+{
+    if (list.Count() == 0) {
+        MessageBox::Information(this, QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
+        return;
+    }
+    int format = 0;
+    {
+        TForm_Export window;
+        window.exec();
+        format = window.ExportFormat;
+    }
+    if (format == 0)
+        return;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString defaultName =
+        format == 1 ? ListExport::DefaultListFileName(now) : ListExport::DefaultLibraryFileName(now);
+    QFileDialog dialog(this, QStringLiteral("保存域名列表"));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("文本文件 (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (!LastSaveFolder.isEmpty())
+        dialog.setDirectory(LastSaveFolder);
+    dialog.selectFile(defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    LastSaveFolder = QFileInfo(path).absolutePath();
+
+    // Collected in one go after the dialog: rows that arrived meanwhile are in.
+    const std::string content = format == 1 ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime())
+                                            : ListExport::WordLibrary(list);
+    try {
+        WriteFileAtomically(path, content);
+    } catch (const std::exception &) {
+        MessageBox::Error(this, QStringLiteral("        无法写入文件：%1        ").arg(path));
+        return;
+    }
+    MessageBox::Information(this, format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")
+                                              : QStringLiteral("        已经成功导出域名字典。        "));
+}
+
+void TForm_Main::SpeedButton6Click()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerSite)));
+}
+
+void TForm_Main::Label10Click()
+{
+    SpeedButton6Click();
+}
+
+void TForm_Main::Label4Click()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerContact)));
+}
+
+void TForm_Main::SetUpUpdateCheck()
+{
+    auAutoUpgrader1 = new TUpdateChecker(this);
+    auAutoUpgrader1->setObjectName(QStringLiteral("auAutoUpgrader1"));
+    auAutoUpgrader1->SetInformationAddress(dm_.UpdateAddress);
+    auAutoUpgrader1->SetVersion(GetFileVersionText().toStdString());
+    auAutoUpgrader1->SetPublicKey(dm_.UpdatePublicKey);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    auAutoUpgrader1->SetDownloadFolder(QFileInfo(programFolder).isWritable() ? programFolder
+                                                                             : QFileInfo(dm_.SettingsPath()).absolutePath());
+    connect(auAutoUpgrader1, &TUpdateChecker::FileDone, this, &TForm_Main::auAutoUpgrader1FileDone);
+    connect(auAutoUpgrader1, &TUpdateChecker::NewVersionFound, this, [this](const QString &version) {
+        if (!MessageBox::Question(this, QStringLiteral("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))
+            return;
+        auto *progress = new QProgressDialog(QStringLiteral("正在下载新版本..."), QString(), 0, 0, this);
+        progress->setObjectName(QStringLiteral("UpdateProgress"));
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        progress->setMinimumDuration(0);
+        connect(auAutoUpgrader1, &TUpdateChecker::DownloadProgress, progress, [progress](int done, int total) {
+            progress->setMaximum(total);
+            progress->setValue(done);
+        });
+        connect(auAutoUpgrader1, &TUpdateChecker::DownloadFinished, progress, &QProgressDialog::close);
+        progress->show();
+        auAutoUpgrader1->Download();
+    });
+    auAutoUpgrader1->CheckUpdate();
+}
+
+void TForm_Main::Label27Click()
+{
+    if (!auAutoUpgrader1->CheckUpdate())
+        MessageBox::Plain(this, QStringLiteral("       当前版本已经是最新版本，多谢使用。       "));
+}
+
+void TForm_Main::auAutoUpgrader1FileDone(const QString &path)
+{
+    FinishDownloadedFile(path);
+}

@@ -1,0 +1,74 @@
+#include "ui/pForm_Register.h"
+
+#include "engine/WebLinks.h"
+#include "resources/WebServices.h"
+#include "ui/MessageBox.h"
+#include "ui/WidgetNames.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(QStringLiteral("域名注册向导"), parent)
+{
+    setObjectName(QStringLiteral("Form_Register"));
+    NameBox = Named(new QLabel(this), "NameBox");
+    NameBox->setStyleSheet(QStringLiteral("background: rgb(255, 251, 240); color: maroon; font-size: 14px;"
+                                          " border: 1px solid #c0c0c0; padding: 6px;"));
+    BodyLayout()->addWidget(NameBox);
+    BodyLayout()->addWidget(new QLabel(QStringLiteral("ICANN认证的中国顶级域名注册商"), this));
+    const auto registrarButton = [this](const TRegistrar &registrar, const char *name) {
+        auto *button = Named(new QPushButton(QString::fromUtf16(registrar.caption), this), name);
+        button->setToolTip(QString::fromLatin1(registrar.site));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, button] { BitBtn1Click(button); });
+        BodyLayout()->addWidget(button);
+        return button;
+    };
+    BitBtn1 = registrarButton(kRegistrars[0], "BitBtn1");
+    BitBtn8 = registrarButton(kRegistrars[1], "BitBtn8");
+    BodyLayout()->addWidget(new QLabel(QStringLiteral("请谨慎选择合适的注册商，以避免损失。"), this));
+    BodyLayout()->addStretch();
+    BitBtn15 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn15");
+    BitBtn15->setAutoDefault(false);
+    ButtonLayout()->addWidget(BitBtn15);
+    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Register::BitBtn15Click);
+    setFixedSize(431, 402);
+}
+
+void TForm_Register::showEvent(QShowEvent *event)
+{
+    FormActivate();
+    TSecondaryWindow::showEvent(event);
+}
+
+void TForm_Register::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    TSecondaryWindow::changeEvent(event);
+}
+
+void TForm_Register::FormActivate()
+{
+    NameBox->setText(QStringLiteral("   注册域名：") + TargetDomain);
+}
+
+void TForm_Register::BitBtn1Click(QPushButton *sender)
+{
+    if (!MessageBox::Question(this, QStringLiteral("      要到 ") + sender->text()
+                                        + QStringLiteral(" 域名注册商注册您所选择的域名吗？      ")))
+        return;
+    QDesktopServices::openUrl(WebLinks::Registrar(sender->toolTip(), TargetDomain));
+    QGuiApplication::clipboard()->setText(TargetDomain);
+    MessageBox::Confirmation(this, QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
+}
+
+void TForm_Register::BitBtn15Click()
+{
+    reject();
+}

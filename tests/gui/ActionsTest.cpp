@@ -1,0 +1,287 @@
+#include "FakeServers.h"
+#include "GuiHelpers.h"
+#include "MainWindowHarness.h"
+#include "UpdateSigning.h"
+#include "checkers/TextTools.h"
+#include "engine/ListExport.h"
+#include "engine/UpdateChecker.h"
+#include "ui/pForm_Export.h"
+#include "ui/pForm_Register.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string NoServers()
+{
+    return WhoisSection("cn", "127.0.0.1:1", "x");
+}
+
+void Focus(QTreeView *list, int row)
+{
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
+
+} // namespace
+
+TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    w.pmUnRegPopup();
+    w.pmRegPopup();
+    for (QAction *action : {w.N1, w.Google1, w.Baidu1, w.Alexa1, w.N3, w.N4, w.N8, w.N6})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    ui.engine.dm->FreeList.Append({"abc.com.cn", 3, 0});
+    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    Focus(w.ListView1, 0);
+    Focus(w.ListView2, 0);
+    w.pmUnRegPopup();
+    w.pmRegPopup();
+    for (QAction *action : {w.N1, w.Google1, w.Baidu1, w.Alexa1, w.N3, w.N4, w.N8, w.N6})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+TEST(ListActions, AddressesSearchesAndClipboard)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    UrlCatcher urls;
+    ui.engine.dm->FreeList.Append({"a&b.com.cn", 3, 0});
+    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    Focus(w.ListView1, 0);
+    Focus(w.ListView2, 0);
+
+    w.N3Click(1);
+    w.N3Click(2);
+    w.N3Click(3);
+    w.N3Click(4);
+    ASSERT_EQ(urls.opened.size(), 3u);
+    EXPECT_EQ(urls.opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://www.google.com/search?q=a%26b"));
+    EXPECT_EQ(urls.opened[1].toString(QUrl::FullyEncoded), QStringLiteral("https://www.baidu.com/s?word=a%26b"));
+    EXPECT_EQ(urls.opened[2].toString(QUrl::FullyEncoded),
+              QStringLiteral("https://www.similarweb.com/website/a%26b.com.cn/"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a&b.com.cn"));
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      域名已经被复制到剪贴板。      "));
+    EXPECT_EQ(MessageBox::Recorded().back().caption, QStringLiteral("确认"));
+
+    w.N4Click();
+    w.N8Click();
+    ASSERT_EQ(urls.opened.size(), 5u);
+    EXPECT_EQ(urls.opened[3].toString(), QStringLiteral("http://www.taken.com"));
+    EXPECT_EQ(urls.opened[4].toString(), QStringLiteral("https://www.whois.com/whois/taken.com"));
+
+    // A double click on a taken name asks first.
+    ui.answer = false;
+    w.ListView1DblClick(w.ListView2);
+    EXPECT_EQ(urls.opened.size(), 5u);
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要在浏览器中打开 网站(taken.com) 进行浏览吗？      "));
+    ui.answer = true;
+    w.ListView1DblClick(w.ListView2);
+    EXPECT_EQ(urls.opened.back().toString(), QStringLiteral("http://www.taken.com"));
+
+    w.Edit3->setText(QStringLiteral("  \t"));
+    w.Button4Click();
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("     请先输入您要进行查询的域名全称，例如abc.com等。     "));
+    EXPECT_EQ(w.focusWidget(), w.Edit3);
+    w.Edit3->setText(QStringLiteral(" x#y.com "));
+    w.Button4Click();
+    EXPECT_EQ(urls.opened.back().toString(QUrl::FullyEncoded), QStringLiteral("https://www.whois.com/whois/x%23y.com"));
+}
+
+TEST(ListActions, RegistrarWindowYesAndNo)
+{
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return false; });
+    UrlCatcher urls;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    TForm_Register window;
+    window.TargetDomain = QStringLiteral("abc.cn");
+    window.show();
+    EXPECT_EQ(window.NameBox->text(), QStringLiteral("   注册域名：abc.cn"));
+    EXPECT_EQ(window.BitBtn1->text(), QStringLiteral("新网"));
+    window.BitBtn1->click();
+    EXPECT_TRUE(urls.opened.empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(MessageBox::Recorded().back().text,
+              QStringLiteral("      要到 新网 域名注册商注册您所选择的域名吗？      "));
+
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    window.BitBtn8->click();
+    ASSERT_EQ(urls.opened.size(), 1u);
+    EXPECT_EQ(urls.opened[0].toString(), QStringLiteral("http://www.now.cn?domain=abc.cn&from=domscout"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc.cn"));
+    EXPECT_EQ(MessageBox::Recorded().back().text,
+              QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
+    EXPECT_TRUE(window.isVisible());
+    MessageBox::ClearAutoAnswer();
+}
+
+TEST(SavingLists, EmptyListCancelAndWordLibrary)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    w.Label11Click();
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
+
+    ui.engine.dm->FreeList.Append({"zeta.com", 4, 0});
+    ui.engine.dm->FreeList.Append({"alpha.cn", 5, 0});
+    w.ListView1ColumnClick(w.ListView1, 0); // the file follows the sorted order
+    const size_t before = MessageBox::Recorded().size();
+    WhenModalShows([](QWidget *modal) { static_cast<TForm_Export *>(modal)->BitBtn15->click(); });
+    w.Label11Click();
+    EXPECT_EQ(MessageBox::Recorded().size(), before); // cancelled: nothing shown
+
+    const QString path = ui.engine.dir.filePath(QStringLiteral("library.txt"));
+    WhenModalShows([path](QWidget *modal) {
+        auto *exportWindow = static_cast<TForm_Export *>(modal);
+        exportWindow->rbWordLib->setChecked(true);
+        WhenModalShows([path](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            ASSERT_NE(files, nullptr);
+            EXPECT_TRUE(files->selectedFiles().value(0).contains(QStringLiteral("域名字典(")));
+            files->selectFile(path);
+            static_cast<QDialog *>(files)->accept();
+        });
+        exportWindow->BitBtn1->click();
+    });
+    w.Label11Click();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "alpha\r\nzeta\r\n");
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名字典。        "));
+}
+
+TEST(SavingLists, DetailedListAndAFailedWrite)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    const auto saveTo = [](const QString &path) {
+        WhenModalShows([path](QWidget *modal) {
+            WhenModalShows([path](QWidget *dialog) {
+                auto *files = static_cast<QFileDialog *>(dialog);
+                files->selectFile(path);
+                static_cast<QDialog *>(files)->accept();
+            });
+            static_cast<TForm_Export *>(modal)->BitBtn1->click();
+        });
+    };
+    const QString path = ui.engine.dir.filePath(QStringLiteral("list.txt"));
+    saveTo(path);
+    w.Label14Click();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10);
+    EXPECT_TRUE(bytes.ends_with("taken.com     5" + std::string(12, ' ') + QStringToGbk(QStringLiteral("未知")) + "\r\n"));
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
+
+    // A folder where no file can be made (even by root): the error names the file.
+    saveTo(QStringLiteral("/proc/domscout-list.txt"));
+    w.Label14Click();
+    EXPECT_TRUE(ui.Texts().back().contains(QStringLiteral("/proc/domscout-list.txt"))) << ui.Texts().back().toStdString();
+    EXPECT_FALSE(ui.Texts().back().contains(QStringLiteral("成功")));
+}
+
+namespace {
+
+struct UpdateSite {
+    UpdateSigner signer;
+    std::string info;
+    std::string file = "the new program";
+    FakeHttpServer server{[this](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response;
+        response.body = request.target == "/nmrinfo.inf" ? info : file;
+        return response;
+    }};
+
+    std::string Settings() const
+    {
+        return "[Update]\r\nInformationAddress=http://" + server.Address() + "/nmrinfo.inf\r\nPublicKey="
+               + signer.publicKey + "\r\n";
+    }
+    std::string Listing(const std::string &version, const std::string &sha) const
+    {
+        return "version=" + version + "\nfile=domscout.ZIP;" + sha + ";http://" + server.Address() + "/domscout.ZIP\n";
+    }
+};
+
+} // namespace
+
+TEST(UpdateCheck, NoNewerVersionAnswersAtOnce)
+{
+    UpdateSite site;
+    site.info = site.signer.Sign(site.Listing("1.7.0.0", Sha256Hex(site.file)));
+    MainWindowHarness ui(NoServers(), site.Settings());
+    TForm_Main &w = *ui.window;
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !w.UpdateChecker().Busy(); }));
+    w.Label27Click();
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("       当前版本已经是最新版本，多谢使用。       ")});
+}
+
+TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndRenamed)
+{
+    UpdateSite site;
+    site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
+    MainWindowHarness ui(NoServers(), site.Settings());
+    TForm_Main &w = *ui.window;
+    w.UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
+    const QString program = ui.engine.dir.filePath(QStringLiteral("domscout"));
+    WriteFileAtomically(program, "the old program");
+    QSignalSpy finished(&w.UpdateChecker(), &TUpdateChecker::DownloadFinished);
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(ui.Texts().at(0).contains(QStringLiteral("1.8.0.0")));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(program, bytes));
+    EXPECT_EQ(bytes, "the new program");
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".ZIP")));
+    EXPECT_TRUE(w.UpdateChecker().CheckUpdate()); // a newer version is known now
+}
+
+TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
+{
+    UpdateSite badSignature;
+    badSignature.info = UpdateSigner().Sign(badSignature.Listing("1.8.0.0", Sha256Hex(badSignature.file)));
+    {
+        MainWindowHarness ui(NoServers(), badSignature.Settings());
+        ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.window->UpdateChecker().Busy(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ui.Texts().empty()); // no question asked
+        EXPECT_EQ(badSignature.server.Requests().size(), 1u); // nothing downloaded
+    }
+
+    UpdateSite badChecksum;
+    badChecksum.info = badChecksum.signer.Sign(badChecksum.Listing("1.8.0.0", Sha256Hex("something else")));
+    MainWindowHarness ui(NoServers(), badChecksum.Settings());
+    ui.window->UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
+    QSignalSpy finished(&ui.window->UpdateChecker(), &TUpdateChecker::DownloadFinished);
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout.ZIP"))));
+    EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
+}
+
+TEST(Links, SiteAndMailAddresses)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    UrlCatcher urls;
+    ui.window->SpeedButton6Click();
+    ui.window->Label10Click();
+    ui.window->Label4Click();
+    ASSERT_EQ(urls.opened.size(), 3u);
+    EXPECT_EQ(urls.opened[0], urls.opened[1]);
+    EXPECT_EQ(urls.opened[0].scheme(), QStringLiteral("http"));
+    EXPECT_EQ(urls.opened[2].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(ui.window->Label4->toolTip(), QStringLiteral("发邮件告诉我们"));
+    EXPECT_EQ(ui.window->Label10->cursor().shape(), Qt::PointingHandCursor);
+}
