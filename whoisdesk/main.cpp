@@ -1,12 +1,11 @@
+#include "pForm_Main.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tolvaro (Whois Desk)"));
-    window.setFixedSize(410, 424);
+    TForm_Main window;
     window.show();
     return app.exec();
 }

@@ -16,7 +16,10 @@ bool Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const
         gRecorded.push_back(shown);
         return gAutoAnswer(shown);
     }
-    QMessageBox box(icon, caption, text, question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
+    // A lone CR breaks a line in these texts.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, caption, shown, question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -131,6 +131,10 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     connect(Button4, &QPushButton::clicked, this, &TForm_Main::Button4Click);
     for (QLabel *link : {Label11, Label14, Label4, Label27, Label10})
         link->installEventFilter(this);
+    Edit1->installEventFilter(this);
+    Edit3->installEventFilter(this);
+    connect(Button2, &QPushButton::clicked, this, &TForm_Main::Button2Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm_Main::Button5Click);
     SetUpUpdateCheck();
 
     // The window opens covering the work area; it is an ordinary window after.

@@ -78,6 +78,10 @@ public:
     void auAutoUpgrader1FileDone(const QString &path);
     TUpdateChecker &UpdateChecker() { return *auAutoUpgrader1; }
 
+    // Pinyin panel.
+    void Button2Click();
+    void Button5Click();
+
     // Frame.
     void btnOptionClick();
     void SpeedButton1Click();

@@ -274,6 +274,14 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
         else if (watched == Label10)
             Label10Click();
     }
+    // Enter in the pinyin edits converts (and never reaches the edit).
+    if ((watched == Edit1 || watched == Edit3) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button2Click();
+            return true;
+        }
+    }
     // Any character typed in the extension summary opens the selector.
     if (watched == EditExt && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

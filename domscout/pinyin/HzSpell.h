@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Turns GBK text into pinyin without tones: each Chinese character becomes
+// its syllable, a few symbol rows become letters or digits, printable ASCII
+// mostly passes through, everything else is dropped. Pieces are joined by one
+// blank.
+class THzSpell {
+public:
+    void SetHzText(std::string text);
+    const std::string &HzText() const { return hzText_; }
+    // Computed on the first read after HzText changed, then cached.
+    const std::string &HzSpell();
+    const std::string &PyHead();
+
+    // The spelling of one character of one or two bytes; the view points into
+    // the tables or into `bytes`.
+    static std::string_view CharSpell(std::string_view bytes);
+    static std::string TextSpell(std::string_view text);
+    static std::string TextHead(std::string_view text);
+    // TextSpell without an instance.
+    static std::string SpellOf(std::string_view text) { return TextSpell(text); }
+
+private:
+    std::string hzText_;
+    std::string spell_;
+    std::string head_;
+    bool spellReady_ = false;
+    bool headReady_ = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One whois query after RFC 3912: connect, send the query and CR LF, read
+// until the server closes. No time-outs; Cancel (from any thread) cuts a
+// connect or read under way. One object serves one query.
+class TDeskWhoisClient {
+public:
+    TDeskWhoisClient();
+    ~TDeskWhoisClient();
+    TDeskWhoisClient(const TDeskWhoisClient &) = delete;
+    TDeskWhoisClient &operator=(const TDeskWhoisClient &) = delete;
+
+    // `server` is "host", "host:port" or "[IPv6 address]:port"; port 43 by default.
+    bool Query(const std::string &server, std::string_view query, std::string &answer);
+    void Cancel();
+
+private:
+    bool Wait(int fd, short events);
+
+    int cancelPipe_[2];
+};
+
+// Splits the server field into host and port (43 when none is named).
+bool SplitServer(const std::string &server, std::string &host, uint16_t &port);

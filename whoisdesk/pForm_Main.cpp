@@ -1,0 +1,172 @@
+#include "pForm_Main.h"
+
+#include "DeskWhoisClient.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+std::function<void(const QString &)> TForm_Main::MessageHook;
+
+namespace {
+
+QString Stripped(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+TForm_Main::TForm_Main(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_Main"));
+    setWindowTitle(QStringLiteral("Tolvaro (Whois Desk)"));
+    QFont font(QStringLiteral("SimSun"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Whois服务器地址："), this));
+    Edit_Whois = new QLineEdit(this);
+    Edit_Whois->setObjectName(QStringLiteral("Edit_Whois"));
+    layout->addWidget(Edit_Whois);
+    layout->addWidget(new QLabel(QStringLiteral("域名名称："), this));
+    Edit_DomainName = new QLineEdit(this);
+    Edit_DomainName->setObjectName(QStringLiteral("Edit_DomainName"));
+    layout->addWidget(Edit_DomainName);
+    layout->addWidget(new QLabel(QStringLiteral("详细信息："), this));
+    Content = new QPlainTextEdit(this);
+    Content->setObjectName(QStringLiteral("Content"));
+    Content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(Content, 1);
+    btStart = new QPushButton(QStringLiteral("尝试获取指定域名信息"), this);
+    btStart->setObjectName(QStringLiteral("btStart"));
+    btStart->setAutoDefault(false);
+    layout->addWidget(btStart);
+
+    setTabOrder(Content, Edit_DomainName);
+    setTabOrder(Edit_DomainName, btStart);
+    setTabOrder(btStart, Edit_Whois);
+    setFixedSize(410, 424);
+    connect(btStart, &QPushButton::clicked, this, &TForm_Main::btStartClick);
+}
+
+TForm_Main::~TForm_Main()
+{
+    EndQuery();
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm_Main::ShowMessage(const QString &text)
+{
+    if (MessageHook) {
+        MessageHook(text);
+        return;
+    }
+    QMessageBox::information(this, windowTitle(), text);
+}
+
+void TForm_Main::SetBusy(bool busy)
+{
+    Edit_Whois->setEnabled(!busy);
+    Edit_DomainName->setEnabled(!busy);
+    btStart->setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TForm_Main::btStartClick()
+{
+    if (QueryRunning())
+        return;
+    const QString server = Stripped(Edit_Whois->text());
+    if (server.isEmpty()) {
+        Edit_Whois->setFocus();
+        ShowMessage(QStringLiteral("请输入whois服务器的地址！"));
+        return;
+    }
+    if (Stripped(Edit_DomainName->text()).isEmpty()) {
+        Edit_DomainName->setFocus();
+        ShowMessage(QStringLiteral("请输入要查询的域名的名称！"));
+        return;
+    }
+    // The query runs beside the window, so a server that never answers
+    // cannot freeze it; the window waits with its inputs disabled.
+    SetBusy(true);
+    client_ = std::make_unique<TDeskWhoisClient>();
+    worker_ = std::thread([this, client = client_.get(), host = server.toStdString(),
+                           query = Edit_DomainName->text().toUtf8().toStdString()] {
+        std::string answer;
+        const bool ok = client->Query(host, query, answer);
+        {
+            std::lock_guard guard(resultLock_);
+            succeeded_ = ok;
+            answer_ = std::move(answer);
+        }
+        QMetaObject::invokeMethod(this, &TForm_Main::QueryEnded, Qt::QueuedConnection);
+    });
+}
+
+void TForm_Main::QueryEnded()
+{
+    if (!worker_.joinable())
+        return;
+    worker_.join();
+    client_.reset();
+    SetBusy(false);
+    bool ok = false;
+    std::string answer;
+    {
+        std::lock_guard guard(resultLock_);
+        ok = succeeded_;
+        answer.swap(answer_);
+    }
+    if (!ok) {
+        ShowMessage(QStringLiteral("whois服务器连接超时或者连接失败！"));
+        return;
+    }
+    // The system code page is UTF-8 here; bytes that do not decode are shown
+    // as replacement characters rather than dropped.
+    Content->setPlainText(QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())));
+    ShowMessage(QStringLiteral("域名信息获取成功！"));
+}
+
+void TForm_Main::EndQuery()
+{
+    if (!worker_.joinable())
+        return;
+    client_->Cancel();
+    worker_.join();
+    client_.reset();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm_Main::closeEvent(QCloseEvent *event)
+{
+    EndQuery();
+    event->accept();
+}
