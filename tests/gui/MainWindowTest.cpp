@@ -215,3 +215,31 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceAndSilently)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(runtime.filePath(QStringLiteral("whois.ini")))); // it never got as far as that
 }
+
+namespace {
+
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("something broke");
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+TEST(Application, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn)
+{
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    ThrowingObject object;
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MessageBox::Recorded().size(), 1u);
+    EXPECT_EQ(MessageBox::Recorded()[0].text, QStringLiteral("something broke"));
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MessageBox::Recorded().size(), 2u);
+    MessageBox::ClearAutoAnswer();
+}

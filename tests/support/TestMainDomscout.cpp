@@ -1,0 +1,12 @@
+#include "ui/DomscoutApplication.h"
+
+#include <gtest/gtest.h>
+
+// The domscout window tests run under the program's own application object.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TDomscoutApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
