@@ -6,7 +6,6 @@
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,19 +81,6 @@ TForm_CharList::TForm_CharList(TDM_Common &dm, QWidget *parent)
     connect(Button3, &QPushButton::clicked, this, &TForm_CharList::Button3Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_CharList::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_CharList::BitBtn2Click);
-}
-
-void TForm_CharList::showEvent(QShowEvent *event)
-{
-    FormActivate();
-    TSecondaryWindow::showEvent(event);
-}
-
-void TForm_CharList::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-    TSecondaryWindow::changeEvent(event);
 }
 
 void TForm_CharList::FormActivate()

@@ -16,7 +16,7 @@ class TForm_CharList : public TSecondaryWindow {
 public:
     explicit TForm_CharList(TDM_Common &dm, QWidget *parent = nullptr);
 
-    void FormActivate();
+    void FormActivate() override;
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -30,10 +30,6 @@ public:
     QPushButton *Button3;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     TDM_Common &dm_;

@@ -5,7 +5,6 @@
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,19 +33,6 @@ TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_WordBox::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_WordBox::BitBtn2Click);
-}
-
-void TForm_WordBox::showEvent(QShowEvent *event)
-{
-    FormActivate();
-    TSecondaryWindow::showEvent(event);
-}
-
-void TForm_WordBox::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-    TSecondaryWindow::changeEvent(event);
 }
 
 void TForm_WordBox::FormActivate()

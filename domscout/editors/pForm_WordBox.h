@@ -13,17 +13,13 @@ class TForm_WordBox : public TSecondaryWindow {
 public:
     explicit TForm_WordBox(TDM_Common &dm, QWidget *parent = nullptr);
 
-    void FormActivate();
+    void FormActivate() override;
     void BitBtn1Click();
     void BitBtn2Click();
 
     QPlainTextEdit *Memo1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     TDM_Common &dm_;

@@ -2,6 +2,7 @@
 
 #include "ui/GradientBand.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,8 +69,16 @@ void TSecondaryWindow::HideButtonRow()
     buttonRow_->hide();
 }
 
+void TSecondaryWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QDialog::changeEvent(event);
+}
+
 void TSecondaryWindow::showEvent(QShowEvent *event)
 {
+    FormActivate();
     QDialog::showEvent(event);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();

@@ -23,8 +23,13 @@ public:
     // Hides the line and the button row (windows without buttons).
     void HideButtonRow();
 
+    // Runs whenever the window becomes the active window of the program: when
+    // it opens, and when it gets the focus back (after its own messages).
+    virtual void FormActivate() {}
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QVBoxLayout *body_;

@@ -7,7 +7,6 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -38,19 +37,6 @@ TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(QStringLitera
     ButtonLayout()->addWidget(BitBtn15);
     connect(BitBtn15, &QPushButton::clicked, this, &TForm_Register::BitBtn15Click);
     setFixedSize(431, 402);
-}
-
-void TForm_Register::showEvent(QShowEvent *event)
-{
-    FormActivate();
-    TSecondaryWindow::showEvent(event);
-}
-
-void TForm_Register::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-    TSecondaryWindow::changeEvent(event);
 }
 
 void TForm_Register::FormActivate()

@@ -14,7 +14,7 @@ public:
 
     QString TargetDomain;
 
-    void FormActivate();
+    void FormActivate() override;
     void BitBtn1Click(QPushButton *sender);
     void BitBtn15Click();
 
@@ -22,8 +22,4 @@ public:
     QPushButton *BitBtn1;
     QPushButton *BitBtn8;
     QPushButton *BitBtn15;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 };
