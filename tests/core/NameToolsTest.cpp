@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 
 TEST(IntToBaseStr, Table)
 {
@@ -88,4 +91,21 @@ TEST(DomainNameExt, TextsInOrderAndUnknownText)
     }
     for (const char *unknown : {"in", "", "co.uk", "xyz"})
         EXPECT_EQ(static_cast<int>(ExtFromText(unknown)), 255) << unknown;
+}
+
+TEST(RandomName, SharedGeneratorServesSeveralThreadsAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> drawn{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&drawn] {
+            for (int i = 0; i < 2000; ++i) {
+                if (RandomName(6, 0, 2).size() == 6 && SharedRandom::Below(3) < 3)
+                    ++drawn;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(drawn, 8000);
 }
