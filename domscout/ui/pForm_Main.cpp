@@ -21,9 +21,12 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -117,14 +120,14 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     PCSearch->setCurrentIndex(0);
     JvTabBar1->setCurrentIndex(0);
 
-    connect(&dm_, &TDM_Common::StatusCaptionChanged, lbStatus, &QLabel::setText);
-    connect(&dm_, &TDM_Common::FreeTabCaptionChanged, this, [this](const QString &caption) {
-        JvTabBar1->setTabText(0, caption);
-    });
-    connect(&dm_, &TDM_Common::TakenTabCaptionChanged, this, [this](const QString &caption) {
-        JvTabBar1->setTabText(1, caption);
-    });
-    connect(&dm_, &TDM_Common::TrayHintChanged, JvTrayIcon, &QSystemTrayIcon::setToolTip);
+    captionTimer_ = new QTimer(this);
+    captionTimer_->setSingleShot(true);
+    captionTimer_->setInterval(50);
+    connect(captionTimer_, &QTimer::timeout, this, &TForm_Main::FlushCaptions);
+    connect(&dm_, &TDM_Common::StatusCaptionChanged, this, [this](const QString &text) { QueueCaption(StatusCaption, text); });
+    connect(&dm_, &TDM_Common::FreeTabCaptionChanged, this, [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
+    connect(&dm_, &TDM_Common::TakenTabCaptionChanged, this, [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
+    connect(&dm_, &TDM_Common::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
     connect(searchControl_, &TSearchControl::SearchEnded, this, &TForm_Main::SearchEnded);
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
@@ -145,6 +148,27 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
 TForm_Main::~TForm_Main()
 {
     searchControl_->Shutdown();
+}
+
+void TForm_Main::QueueCaption(Caption which, const QString &text)
+{
+    pendingCaptions_[which] = text;
+    captionPending_[which] = true;
+    if (!captionTimer_->isActive())
+        captionTimer_->start();
+}
+
+void TForm_Main::FlushCaptions()
+{
+    captionTimer_->stop();
+    if (std::exchange(captionPending_[StatusCaption], false))
+        lbStatus->setText(pendingCaptions_[StatusCaption]);
+    if (std::exchange(captionPending_[FreeTabCaption], false))
+        JvTabBar1->setTabText(0, pendingCaptions_[FreeTabCaption]);
+    if (std::exchange(captionPending_[TakenTabCaption], false))
+        JvTabBar1->setTabText(1, pendingCaptions_[TakenTabCaption]);
+    if (std::exchange(captionPending_[TrayHint], false))
+        JvTrayIcon->setToolTip(pendingCaptions_[TrayHint]);
 }
 
 QString TForm_Main::GetFileVersionText()

@@ -15,6 +15,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTabBar;
 class QToolButton;
+class QTimer;
 class QTreeView;
 class TDM_Common;
 class TSearchControl;
@@ -105,9 +106,17 @@ private:
     QString FocusedName(QTreeView *list) const;
     QTreeView *BuildList(TResultListModel &model, int tag, const std::vector<int> &widths);
     void SearchEnded(bool stopped);
+    // Results can arrive thousands of times a second; the captions they
+    // change are shown at most every 50 ms, and at once where a step needs it.
+    enum Caption { StatusCaption, FreeTabCaption, TakenTabCaption, TrayHint, CaptionCount };
+    void QueueCaption(Caption which, const QString &text);
+    void FlushCaptions();
 
     TDM_Common &dm_;
     TSearchControl *searchControl_;
+    QString pendingCaptions_[CaptionCount];
+    bool captionPending_[CaptionCount] = {};
+    QTimer *captionTimer_ = nullptr;
 
 public:
     // The extension selector while it is open (it deletes itself on closing).

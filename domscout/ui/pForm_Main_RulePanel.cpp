@@ -44,7 +44,7 @@ QSpinBox *UpDown(QWidget *parent, const char *upDownName, const char *editName, 
     return spin;
 }
 
-QLabel *Caption(const QString &text, QWidget *parent, const QString &hint = {})
+QLabel *CaptionLabel(const QString &text, QWidget *parent, const QString &hint = {})
 {
     auto *label = new QLabel(text, parent);
     label->setToolTip(hint);
@@ -61,13 +61,13 @@ QWidget *TForm_Main::BuildRulePanel()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    grid->addWidget(Caption(QStringLiteral("域名："), Panel1), 1, 0);
-    grid->addWidget(Caption(QStringLiteral("名称前缀"), Panel1, QStringLiteral("主体域名的前固定文字")), 0, 1);
+    grid->addWidget(CaptionLabel(QStringLiteral("域名："), Panel1), 1, 0);
+    grid->addWidget(CaptionLabel(QStringLiteral("名称前缀"), Panel1, QStringLiteral("主体域名的前固定文字")), 0, 1);
     EditPrefix = Named(new QLineEdit(Panel1), "EditPrefix");
     EditPrefix->setFixedWidth(80);
     grid->addWidget(EditPrefix, 1, 1);
 
-    grid->addWidget(Caption(QStringLiteral("搜索方式"), Panel1, QStringLiteral("域名生成方式")), 0, 2);
+    grid->addWidget(CaptionLabel(QStringLiteral("搜索方式"), Panel1, QStringLiteral("域名生成方式")), 0, 2);
     cbSort = Named(new QComboBox(Panel1), "cbSort");
     cbSort->addItems({QStringLiteral("随机方式生成"), QStringLiteral("顺序方式生成"), QStringLiteral("字典方式生成"),
                       QStringLiteral("单词列表方式"), QStringLiteral("单个域名查询")});
@@ -80,7 +80,7 @@ QWidget *TForm_Main::BuildRulePanel()
     tsFirst = Named(new QWidget(PCContent), "tsFirst");
     auto *first = new QGridLayout(tsFirst);
     first->setContentsMargins(0, 0, 0, 0);
-    first->addWidget(Caption(QStringLiteral("包含字符类型"), tsFirst), 0, 0);
+    first->addWidget(CaptionLabel(QStringLiteral("包含字符类型"), tsFirst), 0, 0);
     cbKind = Named(new QComboBox(tsFirst), "cbKind");
     cbKind->addItems({QStringLiteral("纯英文字符"), QStringLiteral("纯数字字符"), QStringLiteral("英文数字混合"),
                       QStringLiteral("自定义字符")});
@@ -144,20 +144,20 @@ QWidget *TForm_Main::BuildRulePanel()
     tsFour = Named(new QWidget(PCContent), "tsFour");
     auto *four = new QGridLayout(tsFour);
     four->setContentsMargins(0, 0, 0, 0);
-    four->addWidget(Caption(QStringLiteral("域名名称"), tsFour, QStringLiteral("域名的主体名称")), 0, 0);
+    four->addWidget(CaptionLabel(QStringLiteral("域名名称"), tsFour, QStringLiteral("域名的主体名称")), 0, 0);
     edtDomainName = Named(new QLineEdit(tsFour), "edtDomainName");
     edtDomainName->setFixedWidth(220);
     four->addWidget(edtDomainName, 1, 0);
     four->setRowStretch(2, 1);
     PCContent->addWidget(tsFour);
 
-    grid->addWidget(Caption(QStringLiteral("名称后缀"), Panel1, QStringLiteral("主体域名的后固定文字")), 0, 4);
+    grid->addWidget(CaptionLabel(QStringLiteral("名称后缀"), Panel1, QStringLiteral("主体域名的后固定文字")), 0, 4);
     EditNext = Named(new QLineEdit(Panel1), "EditNext");
     EditNext->setFixedWidth(80);
     grid->addWidget(EditNext, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("."), Panel1), 1, 5);
 
-    grid->addWidget(Caption(QStringLiteral("域名类型"), Panel1, QStringLiteral("域名的类型")), 0, 6);
+    grid->addWidget(CaptionLabel(QStringLiteral("域名类型"), Panel1, QStringLiteral("域名的类型")), 0, 6);
     EditExt = Named(new QLineEdit(Panel1), "EditExt");
     EditExt->setReadOnly(true);
     EditExt->setStyleSheet(kCream);

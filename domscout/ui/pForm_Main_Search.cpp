@@ -69,6 +69,7 @@ void TForm_Main::btStartClick()
     rules.SingleName = QStringToGbk(edtDomainName->text());
     try {
         searchControl_->StartSearch(rules);
+        FlushCaptions();
     } catch (const std::exception &) {
         // The dictionary could not be read: back to Idle.
         EnableRulePanel();
@@ -86,6 +87,7 @@ void TForm_Main::btStopClick()
 void TForm_Main::StopSearch(bool closing)
 {
     searchControl_->StopSearch(closing);
+    FlushCaptions();
     if (closing)
         return;
     {
@@ -98,6 +100,7 @@ void TForm_Main::StopSearch(bool closing)
 
 void TForm_Main::SearchEnded(bool stopped)
 {
+    FlushCaptions();
     lbStatus->setText(lbStatus->toolTip());
     if (!stopped)
         MessageBox::Information(this, QStringLiteral("        已经完成当前所有组合的域名搜索。        "));

@@ -149,8 +149,7 @@ TEST(SavingLists, EmptyListCancelAndWordLibrary)
             auto *files = qobject_cast<QFileDialog *>(dialog);
             ASSERT_NE(files, nullptr);
             EXPECT_TRUE(files->selectedFiles().value(0).contains(QStringLiteral("域名字典(")));
-            files->selectFile(path);
-            static_cast<QDialog *>(files)->accept();
+            SaveAs(files, path);
         });
         exportWindow->BitBtn1->click();
     });
@@ -168,11 +167,7 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
     ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
     const auto saveTo = [](const QString &path) {
         WhenModalShows([path](QWidget *modal) {
-            WhenModalShows([path](QWidget *dialog) {
-                auto *files = static_cast<QFileDialog *>(dialog);
-                files->selectFile(path);
-                static_cast<QDialog *>(files)->accept();
-            });
+            WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
             static_cast<TForm_Export *>(modal)->BitBtn1->click();
         });
     };

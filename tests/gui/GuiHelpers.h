@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -44,4 +46,16 @@ inline void WhenModalShows(std::function<void(QWidget *)> act)
         }
     });
     timer->start();
+}
+
+// Answers a save dialog with `path`, as if typed into its name field (the
+// dialog's own folder browsing runs in the background and is not waited for).
+inline void SaveAs(QWidget *dialog, const QString &path)
+{
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    if (!files)
+        return;
+    if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog *>(files)->accept();
 }
