@@ -7,7 +7,9 @@
 #include "ui/GradientBand.h"
 #include "ui/WidgetNames.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -106,6 +108,16 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
 
     JvTrayIcon = new QSystemTrayIcon(this); // never shown; its hint is kept current
     JvTrayIcon->setObjectName(QStringLiteral("JvTrayIcon"));
+    pmTray = new QMenu(this);
+    pmTray->setObjectName(QStringLiteral("pmTray"));
+    QAction *N10 = pmTray->addAction(QStringLiteral("隐藏窗口"));
+    N10->setObjectName(QStringLiteral("N10"));
+    pmTray->addSeparator();
+    QAction *N9 = pmTray->addAction(QStringLiteral("恢复窗口"));
+    N9->setObjectName(QStringLiteral("N9"));
+    connect(N10, &QAction::triggered, this, &TForm_Main::N10Click);
+    connect(N9, &QAction::triggered, this, &TForm_Main::N9Click);
+    JvTrayIcon->setContextMenu(pmTray);
 
     // Creating the window, in order: the extension summary, the rule panel's
     // first state, caption and title, the list page, the random seed.
@@ -421,6 +433,19 @@ void TForm_Main::SpeedButton1Click()
     if (!btStart->isEnabled())
         return;
     PCMain->setCurrentIndex(SpeedButton1->property("Tag").toInt());
+}
+
+void TForm_Main::N10Click()
+{
+    showMinimized();
+    hide();
+}
+
+void TForm_Main::N9Click()
+{
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void TForm_Main::ListView1ColumnClick(QTreeView *list, int column)

@@ -84,6 +84,8 @@ public:
     void Button5Click();
 
     // Frame.
+    void N10Click();
+    void N9Click();
     void btnOptionClick();
     void SpeedButton1Click();
     void ListView1ColumnClick(QTreeView *list, int column);
@@ -174,6 +176,7 @@ public:
     QLabel *Label27 = nullptr;
     QLabel *Label10 = nullptr;
     QSystemTrayIcon *JvTrayIcon = nullptr;
+    QMenu *pmTray = nullptr;
     QMenu *pmUnReg = nullptr;
     QAction *N1 = nullptr;
     QAction *Google1 = nullptr;
