@@ -12,8 +12,10 @@ void PrepareClient(TWebClient &client)
     client.Headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
     client.UserAgent = "domscout-update";
     client.TimeoutMs = 40000;
-    client.MaxBodyBytes = 256u * 1024 * 1024;
 }
+
+constexpr size_t kMaxInformationBytes = 1024 * 1024;
+constexpr size_t kMaxFileBytes = 256u * 1024 * 1024;
 
 } // namespace
 
@@ -24,8 +26,30 @@ TUpdateChecker::TUpdateChecker(QObject *parent) : QObject(parent)
 TUpdateChecker::~TUpdateChecker()
 {
     closing_ = true;
+    {
+        std::lock_guard guard(clientLock_);
+        if (activeClient_)
+            activeClient_->Disconnect();
+    }
     dispatcher_.Close();
     Join();
+}
+
+bool TUpdateChecker::Fetch(const std::string &address, size_t limit, std::string &body)
+{
+    TWebClient client;
+    PrepareClient(client);
+    client.MaxBodyBytes = limit;
+    {
+        std::lock_guard guard(clientLock_);
+        if (closing_)
+            return false;
+        activeClient_ = &client;
+    }
+    const bool ok = client.Get(address, body);
+    std::lock_guard guard(clientLock_);
+    activeClient_ = nullptr;
+    return ok;
 }
 
 void TUpdateChecker::Join()
@@ -54,11 +78,8 @@ bool TUpdateChecker::CheckUpdate()
     if (busy_ || address_.empty())
         return known;
     RunInBackground([this, address = address_, version = version_, key = publicKey_]() -> std::function<void()> {
-        TWebClient client;
-        PrepareClient(client);
-        client.MaxBodyBytes = 1024 * 1024;
         std::string text;
-        if (closing_ || !client.Get(address, text))
+        if (!Fetch(address, kMaxInformationBytes, text))
             return {};
         std::optional<TUpdateInfo> info = ParseSignedUpdateInfo(text, key);
         if (!info || CompareVersions(info->version, version) <= 0)
@@ -79,11 +100,9 @@ void TUpdateChecker::Download()
         int done = 0;
         bool allFiles = true;
         for (const TUpdateInfo::File &file : info.files) {
-            TWebClient client;
-            PrepareClient(client);
             std::string bytes;
             // Only a file that matches the signed checksum is kept.
-            if (closing_ || !client.Get(file.address, bytes) || Sha256Hex(bytes) != file.sha256) {
+            if (!Fetch(file.address, kMaxFileBytes, bytes) || Sha256Hex(bytes) != file.sha256) {
                 allFiles = false;
                 continue;
             }

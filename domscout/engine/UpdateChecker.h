@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +16,8 @@
 // Checks for a newer version in the background and, once the user agrees,
 // downloads its files, each verified against the signed information file
 // before it is kept. Its signals come on the main thread.
+class TWebClient;
+
 class TUpdateChecker : public QObject {
     Q_OBJECT
 
@@ -46,6 +49,8 @@ private:
     // main thread, after the checker is no longer busy.
     void RunInBackground(std::function<std::function<void()>()> work);
     void Join();
+    // Fetches one address; closing the checker cuts the transfer.
+    bool Fetch(const std::string &address, size_t limit, std::string &body);
 
     std::string address_;
     std::string version_;
@@ -54,6 +59,8 @@ private:
     std::optional<TUpdateInfo> newer_; // main thread only
     std::atomic<bool> busy_{false};
     std::atomic<bool> closing_{false};
+    std::mutex clientLock_;
+    TWebClient *activeClient_ = nullptr;
     std::thread worker_;
     TMainThreadDispatcher dispatcher_;
 };

@@ -280,3 +280,14 @@ TEST(Links, SiteAndMailAddresses)
     EXPECT_EQ(ui.window->Label4->toolTip(), QStringLiteral("发邮件告诉我们"));
     EXPECT_EQ(ui.window->Label10->cursor().shape(), Qt::PointingHandCursor);
 }
+
+TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
+{
+    UpdateSite site;
+    site.server.SetNeverAnswer(true);
+    MainWindowHarness ui(NoServers(), site.Settings());
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return site.server.Requests().size() == 1; }));
+    EXPECT_TRUE(ui.window->UpdateChecker().Busy());
+    ui.window.reset(); // returns at once: the transfer is cut, not waited for
+    EXPECT_TRUE(ui.Texts().empty());
+}
