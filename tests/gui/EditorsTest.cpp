@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,4 +140,22 @@ TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries(),
               (std::vector<std::string>{"one.com", "one.cn", "two.com", "two.cn", "three.com", "three.cn"}));
+}
+
+TEST(ExtensionSelector, OpensToTheLeftAtTheScreensRightEdge)
+{
+    MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    const int screenWidth = w.EditExt->screen()->geometry().width();
+    w.move(screenWidth - w.EditExt->mapTo(&w, QPoint(0, 0)).x() - 5, w.y()); // the edit starts 5 px before the edge
+    QCoreApplication::processEvents();
+    const QPoint corner = w.EditExt->mapToGlobal(QPoint(0, 0));
+    ASSERT_LT(screenWidth, corner.x() + w.SBExtList->width());
+    w.SBExtListClick();
+    QWidget *selector = w.OpenExtList.data();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->x(), corner.x() - 2 - (w.EditExt->width() + w.SBExtList->width()));
+    EXPECT_EQ(selector->y(), corner.y() + w.EditExt->height());
+    EXPECT_EQ(selector->width(), w.EditExt->width() + w.SBExtList->width());
+    selector->hide();
 }
