@@ -9,6 +9,20 @@ namespace {
 
 constexpr int kAttempts = 3;
 
+// Runs `attempt` until it succeeds, three times at most and without pause;
+// a failure while the client carries the stop mark ends the tries.
+template <typename Client, typename Attempt>
+bool TryThreeTimes(const Client &client, Attempt attempt)
+{
+    for (int failures = 0; failures < kAttempts; ++failures) {
+        if (attempt())
+            return true;
+        if (client.Tag == 1)
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext, const std::string &domainName)
@@ -26,17 +40,7 @@ bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext,
     client.Port = target.port;
 
     std::string answer;
-    bool answered = false;
-    for (int failures = 0; failures < kAttempts;) {
-        if (client.Query(domainName, answer)) {
-            answered = true;
-            break;
-        }
-        ++failures;
-        if (client.Tag == 1)
-            break;
-    }
-    if (!answered)
+    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }))
         return true;
     const std::string_view stripped = TrimBlanks(answer);
     if (stripped.empty() || token.empty())
@@ -66,17 +70,7 @@ bool QueryWebWhois(TWebClient &client, const std::string &domainName, const std:
         "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
 
     std::string body;
-    bool received = false;
-    for (int failures = 0; failures < kAttempts;) {
-        if (client.Get(url, body)) {
-            received = true;
-            break;
-        }
-        ++failures;
-        if (client.Tag == 1)
-            break;
-    }
-    if (!received || body.empty())
+    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }) || body.empty())
         return false;
     AsciiLowerInPlace(body);
     if (body.find("no match") != std::string::npos)
