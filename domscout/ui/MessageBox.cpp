@@ -9,6 +9,13 @@ std::function<bool(const Shown &)> gAutoAnswer;
 
 std::vector<Shown> gRecorded;
 
+QString gApplicationTitle;
+
+QString ApplicationTitle()
+{
+    return gApplicationTitle.isEmpty() ? QApplication::applicationName() : gApplicationTitle;
+}
+
 bool Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text, bool question)
 {
     if (gAutoAnswer) {
@@ -25,6 +32,11 @@ bool Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const
 
 } // namespace
 
+void SetApplicationTitle(const QString &title)
+{
+    gApplicationTitle = title;
+}
+
 void Information(QWidget *parent, const QString &text)
 {
     Show(parent, QMessageBox::Information, QStringLiteral("信息"), text, false);
@@ -32,12 +44,12 @@ void Information(QWidget *parent, const QString &text)
 
 void Plain(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, false);
+    Show(parent, QMessageBox::NoIcon, ApplicationTitle(), text, false);
 }
 
 void Error(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Critical, QApplication::applicationDisplayName(), text, false);
+    Show(parent, QMessageBox::Critical, ApplicationTitle(), text, false);
 }
 
 void Confirmation(QWidget *parent, const QString &text)

@@ -12,6 +12,11 @@ class QWidget;
 // can answer them instead of a person.
 namespace MessageBox {
 
+// The caption of plain notices (the application title). The platform's own
+// application display name is left alone: on X11 Qt would append it to every
+// window title.
+void SetApplicationTitle(const QString &title);
+
 // "信息" notices with an OK button.
 void Information(QWidget *parent, const QString &text);
 // Plain notices whose caption is the application title.

@@ -5,6 +5,7 @@
 #include "engine/pDM_Common.h"
 #include "resources/MakerInfo.h"
 #include "ui/GradientBand.h"
+#include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
 #include <QAction>
@@ -127,7 +128,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     cbSort->setCurrentIndex(4);
     cbSortChange();
     setWindowTitle(QStringLiteral("Namorra - Tavrin |当前版本 ") + GetFileVersionText());
-    QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+    MessageBox::SetApplicationTitle(ApplicationTitle());
     PCMain->setCurrentIndex(0);
     PCSearch->setCurrentIndex(0);
     JvTabBar1->setCurrentIndex(0);
