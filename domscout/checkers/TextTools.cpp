@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <charconv>
 #include <cerrno>
 #include <stdexcept>
 
@@ -117,6 +118,19 @@ std::string AsciiLower(std::string_view text)
     std::string result(text);
     AsciiLowerInPlace(result);
     return result;
+}
+
+std::optional<int> ParseDecimalInt(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || (text.size() > 1 && text[0] == '-' && text[1] == '+'))
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text)

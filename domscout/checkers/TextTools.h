@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ bool IsBlank(const QString &text);
 // Lowers the ASCII letters A to Z only; every other byte stays as it is.
 std::string AsciiLower(std::string_view text);
 void AsciiLowerInPlace(std::string &text);
+
+// Parses a whole decimal integer with an optional sign; no blanks, no other
+// characters, no overflow.
+std::optional<int> ParseDecimalInt(std::string_view text);
 
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line
 // (LF followed by CR counts as two line ends). The last line counts even

@@ -2,7 +2,6 @@
 
 #include "checkers/TextTools.h"
 #include "engine/ResultListModel.h"
-#include "settings/IniFile.h"
 
 #include <QDate>
 #include <QLocale>

@@ -19,9 +19,5 @@ const std::string &StatusTextOf(RegStatus status)
 
 bool IsFreeStatusText(const std::string &statusText)
 {
-    if (statusText == StatusTextOf(RegStatus::Unregistered))
-        return true;
-    if (statusText == StatusTextOf(RegStatus::Registered) || statusText == StatusTextOf(RegStatus::Unknown))
-        return false;
     return GbkToQString(statusText).contains(QChar(0x672A)); // 未
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // The outcome of one check; it travels as its status text (GBK bytes).
@@ -12,11 +11,3 @@ const std::string &StatusTextOf(RegStatus status);
 // True for a status text that files the name among the free ones: it
 // contains the character 未.
 bool IsFreeStatusText(const std::string &statusText);
-
-// One result as the worker reports it.
-struct CheckResult {
-    std::string DomainName;
-    std::string StatusText;
-    double ExpiryDate = 0;
-    int32_t LabelLength = 0;
-};

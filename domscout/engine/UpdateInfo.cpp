@@ -1,7 +1,6 @@
 #include "engine/UpdateInfo.h"
 
 #include "checkers/TextTools.h"
-#include "settings/IniFile.h"
 
 #include <QFile>
 

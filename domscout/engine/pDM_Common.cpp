@@ -72,16 +72,16 @@ void TDM_Common::LoadWhoisTable()
 
 void TDM_Common::LoadSettings()
 {
+    // The file is read once; a missing one leaves the record as it is.
     const QString path = SettingsPath();
-    if (!path.isEmpty()) {
-        IniOptions.Load(path);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
         std::string bytes;
-        if (ReadWholeFile(path, bytes)) {
-            const TIniFile file = TIniFile::Parse(bytes);
-            WebWhoisHost = file.ReadString("Net", "WebWhoisHost", "");
-            UpdateAddress = file.ReadString("Update", "InformationAddress", UpdateAddress);
-            UpdatePublicKey = file.ReadString("Update", "PublicKey", UpdatePublicKey);
-        }
+        ReadWholeFile(path, bytes); // an unreadable file gives the defaults
+        const TIniFile file = TIniFile::Parse(bytes);
+        IniOptions.Load(file);
+        WebWhoisHost = file.ReadString("Net", "WebWhoisHost", "");
+        UpdateAddress = file.ReadString("Update", "InformationAddress", UpdateAddress);
+        UpdatePublicKey = file.ReadString("Update", "PublicKey", UpdatePublicKey);
     }
     WorkOptions = IniOptions;
     if (WorkOptions.ThreadCount == 0)

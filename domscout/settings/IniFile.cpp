@@ -2,7 +2,6 @@
 
 #include "checkers/TextTools.h"
 
-#include <charconv>
 
 namespace {
 
@@ -24,19 +23,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 }
 
 } // namespace
-
-std::optional<int> ParseDecimalInt(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+' || (text.size() > 1 && text[0] == '-' && text[1] == '+'))
-        return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 TIniFile TIniFile::Parse(std::string_view bytes)
 {

@@ -59,7 +59,3 @@ private:
     std::vector<Section> sections_;
     std::unordered_map<std::string, size_t> sectionIndex_; // lowered name -> first section
 };
-
-// Parses a whole decimal integer with an optional sign; no blanks, no other
-// characters, no overflow.
-std::optional<int> ParseDecimalInt(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include "checkers/TextTools.h"
 #include "engine/pDM_Common.h"
-#include "settings/IniFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 

@@ -1,7 +1,6 @@
 #include "settings/pUnit_INI.h"
 
 #include "settings/AtomicFile.h"
-#include "settings/IniFile.h"
 
 #include <QFileInfo>
 
@@ -13,8 +12,11 @@ void TIniOptions::Load(const QString &path, const TSecretProtector &protector)
         return;
     std::string bytes;
     ReadWholeFile(path, bytes); // an unreadable file gives the defaults
-    const TIniFile ini = TIniFile::Parse(bytes);
+    Load(TIniFile::Parse(bytes), protector);
+}
 
+void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
+{
     ThreadCount = ini.ReadInteger("Application", "ThreadCount", 20);
     FastCheck = ini.ReadBool("Application", "FastCheck", false);
     SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);

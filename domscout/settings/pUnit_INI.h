@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/IniFile.h"
 #include "settings/SecretProtector.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ struct TIniOptions {
     // gets its default. A missing file leaves the record as it is. SocketPw is
     // unprotected; a value that does not unprotect is the password itself.
     void Load(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
+    // The same from a settings file already read.
+    void Load(const TIniFile &file, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
 
     // Writes the seven keys (SocketPw protected) and keeps every other key,
     // section and comment of the file. The file is replaced atomically and is

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -453,6 +455,40 @@ void TForm_Main::ListView1ColumnClick(QTreeView *list, int column)
 {
     auto *model = static_cast<TResultListModel *>(list->model());
     model->ColumnClick(column);
+}
+
+bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
+{
+    // The link labels act on a click.
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Label11)
+            Label11Click();
+        else if (watched == Label14)
+            Label14Click();
+        else if (watched == Label4)
+            Label4Click();
+        else if (watched == Label27)
+            Label27Click();
+        else if (watched == Label10)
+            Label10Click();
+    }
+    // Enter in the pinyin edits converts (and never reaches the edit).
+    if ((watched == Edit1 || watched == Edit3) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button2Click();
+            return true;
+        }
+    }
+    // Any character typed in the extension summary opens the selector.
+    if (watched == EditExt && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+            SBExtListClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
