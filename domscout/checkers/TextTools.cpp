@@ -1,6 +1,7 @@
 #include "TextTools.h"
 
 #include <iconv.h>
+#include <sodium.h>
 
 #include <charconv>
 #include <cerrno>
@@ -133,15 +134,14 @@ std::optional<int> ParseDecimalInt(std::string_view text)
     return value;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text)
+void ForEachTextLine(std::string_view text, const std::function<void(std::string_view)> &visit)
 {
-    std::vector<std::string> lines;
     size_t start = 0;
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
+            visit(text.substr(start, i - start));
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             start = i + 1;
@@ -149,8 +149,20 @@ std::vector<std::string> SplitTextLines(std::string_view text)
         ++i;
     }
     if (start < text.size())
-        lines.emplace_back(text.substr(start));
+        visit(text.substr(start));
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    ForEachTextLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+void WipeSecret(std::string &secret)
+{
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
 }
 
 QString GbkToQString(std::string_view bytes)

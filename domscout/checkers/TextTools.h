@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ std::optional<int> ParseDecimalInt(std::string_view text);
 // (LF followed by CR counts as two line ends). The last line counts even
 // without a line end, and a line end at the very end adds no empty line.
 std::vector<std::string> SplitTextLines(std::string_view text);
+// The same lines handed to `visit` one at a time, without copying them.
+void ForEachTextLine(std::string_view text, const std::function<void(std::string_view)> &visit);
+
+// Forgets a secret held in memory: its bytes are overwritten, then it is emptied.
+void WipeSecret(std::string &secret);
 
 // Conversion between GBK/GB18030 bytes and QString. Bytes that do not
 // decode are replaced by U+FFFD; characters GB18030 cannot hold do not occur

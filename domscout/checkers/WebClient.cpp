@@ -1,5 +1,7 @@
 #include "checkers/WebClient.h"
 
+#include "checkers/TextTools.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -40,6 +42,11 @@ using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 } // namespace
+
+TWebClient::ProxySettings::~ProxySettings()
+{
+    WipeSecret(password);
+}
 
 TWebClient::TWebClient()
 {

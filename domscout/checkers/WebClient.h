@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An HTTP client for one web whois check, on libcurl. Disconnect, called from
@@ -17,6 +18,15 @@ public:
         int32_t port = 0;
         std::string user;
         std::string password;
+
+        ProxySettings() = default;
+        ProxySettings(bool enabled, std::string host, int32_t port, std::string user, std::string password)
+            : enabled(enabled), host(std::move(host)), port(port), user(std::move(user)), password(std::move(password))
+        {
+        }
+        ProxySettings(const ProxySettings &) = default;
+        ProxySettings &operator=(const ProxySettings &) = default;
+        ~ProxySettings();
     };
 
 

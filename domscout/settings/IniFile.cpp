@@ -2,8 +2,13 @@
 
 #include "checkers/TextTools.h"
 
+#include <stdexcept>
+
 
 namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
@@ -22,44 +27,74 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Where the blank lines at the end of a block of other lines begin.
+size_t TrailingBlankLinesStart(const std::string &block)
+{
+    size_t keep = block.size();
+    while (keep >= 2 && std::string_view(block).substr(keep - 2, 2) == kLineEnd
+           && (keep == 2 || (keep >= 4 && std::string_view(block).substr(keep - 4, 2) == kLineEnd)))
+        keep -= 2;
+    return keep;
+}
+
 } // namespace
+
+bool TIniFile::HasLineBreakOrNul(std::string_view value)
+{
+    return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+void TIniFile::AppendOtherLine(std::vector<Line> &lines, std::string_view line)
+{
+    if (lines.empty() || lines.back().isEntry)
+        lines.push_back(Line{});
+    std::string &block = lines.back().text;
+    block.append(line);
+    block.append(kLineEnd);
+}
 
 TIniFile TIniFile::Parse(std::string_view bytes)
 {
     TIniFile ini;
+    if (bytes.starts_with(kUtf8Bom)) {
+        ini.byteOrderMark_ = true;
+        bytes.remove_prefix(kUtf8Bom.size());
+    }
     Section *current = nullptr;
-    for (std::string &raw : SplitTextLines(bytes)) {
+    ForEachTextLine(bytes, [&](std::string_view raw) {
         const std::string_view line = TrimBlanks(raw);
-        Line parsed;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             ini.sections_.push_back(Section{std::string(TrimBlanks(line.substr(1, line.size() - 2))), {}});
             current = &ini.sections_.back();
             ini.sectionIndex_.try_emplace(AsciiLower(current->name), ini.sections_.size() - 1);
-            continue;
+            return;
         }
+        std::vector<Line> &lines = current ? current->lines : ini.preamble_;
         const size_t equals = line.find('=');
         if (!line.empty() && line.front() != ';' && equals != std::string_view::npos && current) {
-            parsed.isEntry = true;
-            parsed.key = std::string(TrimBlanks(line.substr(0, equals)));
-            parsed.value = std::string(TrimBlanks(line.substr(equals + 1)));
+            Line entry;
+            entry.isEntry = true;
+            entry.key = std::string(TrimBlanks(line.substr(0, equals)));
+            entry.value = std::string(TrimBlanks(line.substr(equals + 1)));
+            lines.push_back(std::move(entry));
         } else {
-            parsed.text = std::string(line);
+            AppendOtherLine(lines, line);
         }
-        (current ? current->lines : ini.preamble_).push_back(std::move(parsed));
-    }
+    });
     return ini;
 }
 
 std::string TIniFile::Serialize() const
 {
     std::string out;
+    if (byteOrderMark_)
+        out += kUtf8Bom;
     const auto writeLines = [&out](const std::vector<Line> &lines) {
         for (const Line &line : lines) {
             if (line.isEntry)
-                out += line.key + "=" + line.value;
+                out += line.key + "=" + line.value + std::string(kLineEnd);
             else
                 out += line.text;
-            out += "\r\n";
         }
     };
     writeLines(preamble_);
@@ -115,11 +150,16 @@ TIniFile::Section &TIniFile::SectionForWriting(std::string_view section)
 {
     if (const Section *found = FindSection(section))
         return sections_[static_cast<size_t>(found - sections_.data())];
+    if (section.empty() || section.find(']') != std::string_view::npos || HasLineBreakOrNul(section)
+        || TrimBlanks(section) != section)
+        throw std::invalid_argument("not a section name: " + std::string(section));
     // Keep an empty line between the last section and the new one.
     if (!sections_.empty()) {
         std::vector<Line> &last = sections_.back().lines;
-        if (last.empty() || last.back().isEntry || !last.back().text.empty())
-            last.push_back(Line{});
+        const bool endsBlank = !last.empty() && !last.back().isEntry
+                               && TrailingBlankLinesStart(last.back().text) < last.back().text.size();
+        if (!endsBlank)
+            AppendOtherLine(last, "");
     }
     sections_.push_back(Section{std::string(section), {}});
     sectionIndex_.try_emplace(AsciiLower(section), sections_.size() - 1);
@@ -128,22 +168,39 @@ TIniFile::Section &TIniFile::SectionForWriting(std::string_view section)
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    if (key.empty() || key.front() == ';' || key.front() == '[' || key.find('=') != std::string_view::npos
+        || HasLineBreakOrNul(key) || TrimBlanks(key) != key)
+        throw std::invalid_argument("not a key name: " + std::string(key));
+    std::string safeValue(value);
+    std::erase_if(safeValue, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+
     Section &target = SectionForWriting(section);
     for (Line &line : target.lines) {
         if (line.isEntry && EqualsIgnoringAsciiCase(line.key, key)) {
-            line.value = std::string(value);
+            line.value = std::move(safeValue);
             return;
         }
     }
-    // New keys go after the section's last entry, before its trailing blank lines.
-    auto insertAt = target.lines.end();
-    while (insertAt != target.lines.begin() && !(insertAt - 1)->isEntry && (insertAt - 1)->text.empty())
-        --insertAt;
     Line entry;
     entry.isEntry = true;
     entry.key = std::string(key);
-    entry.value = std::string(value);
-    target.lines.insert(insertAt, std::move(entry));
+    entry.value = std::move(safeValue);
+    // New keys go after the section's last entry, before its trailing blank lines.
+    if (target.lines.empty() || target.lines.back().isEntry) {
+        target.lines.push_back(std::move(entry));
+        return;
+    }
+    Line blanks;
+    std::string &block = target.lines.back().text;
+    const size_t blankStart = TrailingBlankLinesStart(block);
+    blanks.text = block.substr(blankStart);
+    block.resize(blankStart);
+    if (block.empty())
+        target.lines.back() = std::move(entry);
+    else
+        target.lines.push_back(std::move(entry));
+    if (!blanks.text.empty())
+        target.lines.push_back(std::move(blanks));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value)

@@ -84,6 +84,11 @@ std::string TSecretProtector::Protect(std::string_view secret) const
     return std::string(kPrefix) + encoded;
 }
 
+bool TSecretProtector::LooksProtected(std::string_view stored)
+{
+    return stored.starts_with(kPrefix);
+}
+
 std::optional<std::string> TSecretProtector::Unprotect(std::string_view stored) const
 {
     if (!stored.starts_with(kPrefix))

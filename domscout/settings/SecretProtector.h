@@ -25,6 +25,9 @@ public:
     // naming the key file when it cannot be created.
     std::string Protect(std::string_view secret) const;
 
+    // True for a value in the stored form above (whether or not it opens).
+    static bool LooksProtected(std::string_view stored);
+
     // The secret, or nothing when `stored` is not a value this user and
     // machine protected.
     std::optional<std::string> Unprotect(std::string_view stored) const;

@@ -2,6 +2,7 @@
 
 #include "checkers/TextTools.h"
 #include "engine/pDM_Common.h"
+#include "settings/IniFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
@@ -175,6 +176,12 @@ void TForm_ApplicationOption::btnOKClick()
                     QStringLiteral("      端口值不能为空，请填入相应的数值。      "))
         || !Require(port.has_value(), edtProxyPort, QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")))
         return;
+    // A value can never span lines: a line break would start a key of its own in the settings file.
+    for (QLineEdit *field : {edtProxyIP, edtUserName, edtPassword}) {
+        if (!Require(!TIniFile::HasLineBreakOrNul(QStringToGbk(field->text())), field,
+                     QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      ")))
+            return;
+    }
 
     TIniOptions values;
     values.ThreadCount = *threads;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <utility>
 
 void TIniOptions::Load(const QString &path, const TSecretProtector &protector)
 {
@@ -22,8 +23,17 @@ void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
     SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);
     SocketPort = ini.ReadInteger("Net", "SocketPort", 80);
     SocketUser = ini.ReadString("Net", "SocketUser", "USER");
-    const std::string storedPassword = ini.ReadString("Net", "SocketPw", "");
-    SocketPw = protector.Unprotect(storedPassword).value_or(storedPassword);
+    std::string storedPassword = ini.ReadString("Net", "SocketPw", "");
+    WipeSecret(SocketPw);
+    PasswordLost = false;
+    if (TSecretProtector::LooksProtected(storedPassword)) {
+        std::optional<std::string> opened = protector.Unprotect(storedPassword);
+        PasswordLost = !opened;
+        SocketPw = opened ? std::move(*opened) : std::string();
+    } else {
+        SocketPw = storedPassword;
+    }
+    WipeSecret(storedPassword);
     SocketIP = ini.ReadString("Net", "SocketIP", "127.0.0.1");
 }
 
@@ -32,6 +42,11 @@ void TIniOptions::Save(const QString &path, const TSecretProtector &protector) c
     std::string bytes;
     if (QFileInfo::exists(path) && !ReadWholeFile(path, bytes))
         throw std::runtime_error("cannot read " + path.toStdString());
+    for (const auto &[key, value] : {std::pair{"SocketUser", &SocketUser}, std::pair{"SocketPw", &SocketPw},
+                                     std::pair{"SocketIP", &SocketIP}}) {
+        if (TIniFile::HasLineBreakOrNul(*value))
+            throw std::invalid_argument(std::string("a line break in ") + key);
+    }
     TIniFile ini = TIniFile::Parse(bytes);
 
     ini.WriteInteger("Application", "ThreadCount", ThreadCount);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/TextTools.h"
 #include "settings/IniFile.h"
 #include "settings/SecretProtector.h"
 
@@ -17,16 +18,28 @@ struct TIniOptions {
     std::string SocketUser;
     std::string SocketPw;
     std::string SocketIP;
+    // Set by Load when the stored password was protected but can no longer be
+    // opened (another machine id, the user key gone): SocketPw is then empty
+    // and the user has to enter the password again.
+    bool PasswordLost = false;
+
+    TIniOptions() = default;
+    TIniOptions(const TIniOptions &) = default;
+    TIniOptions &operator=(const TIniOptions &) = default;
+    ~TIniOptions() { WipeSecret(SocketPw); }
 
     // Reads the seven keys when the file exists; a missing or unreadable key
     // gets its default. A missing file leaves the record as it is. SocketPw is
-    // unprotected; a value that does not unprotect is the password itself.
+    // unprotected; a value written by hand without protection is the password
+    // itself.
     void Load(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
     // The same from a settings file already read.
     void Load(const TIniFile &file, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
 
     // Writes the seven keys (SocketPw protected) and keeps every other key,
     // section and comment of the file. The file is replaced atomically and is
-    // readable by its owner only. Throws std::runtime_error naming the file.
+    // readable by its owner only. Throws std::runtime_error naming the file,
+    // or std::invalid_argument when a value holds a line break or NUL.
     void Save(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser()) const;
 };
+

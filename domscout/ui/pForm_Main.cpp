@@ -491,6 +491,18 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A stored proxy password that no longer opens is told once, after the window is up.
+    if (std::exchange(dm_.WorkOptions.PasswordLost, false)) {
+        dm_.IniOptions.PasswordLost = false;
+        QTimer::singleShot(0, this, [this] {
+            MessageBox::Plain(this, QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
+        });
+    }
+}
+
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
     if (!btStart->isEnabled())

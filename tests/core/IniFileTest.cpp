@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "checkers/TextTools.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -74,4 +76,50 @@ TEST(IniFile, AnyBytesParseWithoutHarm)
         const TIniFile again = TIniFile::Parse(ini.Serialize());
         EXPECT_EQ(again.ReadString("a", "b", ""), "c");
     }
+}
+
+TEST(IniFile, NoValueCanStartANewLine)
+{
+    const std::string original = "[Net]\r\nSocketUser=me\r\n[Update]\r\nPublicKey=ours\r\nInformationAddress=http://a/\r\n";
+    const std::string hostile[] = {
+        "a\r\n[Update]\r\nPublicKey=theirs",
+        "a\n[Update]\nInformationAddress=http://evil/",
+        "a\rPublicKey=theirs",
+        std::string("a\0\n[Update]\nPublicKey=theirs", 28),
+        "\r\n\r\n[Net]\r\nSocketIP=1.2.3.4",
+    };
+    for (const std::string &value : hostile) {
+        TIniFile ini = TIniFile::Parse(original);
+        EXPECT_TRUE(TIniFile::HasLineBreakOrNul(value));
+        ini.WriteString("Net", "SocketUser", value);
+        const TIniFile reread = TIniFile::Parse(ini.Serialize());
+        EXPECT_EQ(reread.ReadString("Update", "PublicKey", ""), "ours");
+        EXPECT_EQ(reread.ReadString("Update", "InformationAddress", ""), "http://a/");
+        EXPECT_FALSE(reread.Find("Net", "SocketIP").has_value());
+        const std::string user = reread.ReadString("Net", "SocketUser", "");
+        EXPECT_FALSE(TIniFile::HasLineBreakOrNul(user)) << user;
+        EXPECT_EQ(reread.ReadString("Net", "SocketUser", ""), std::string(TrimBlanks(ini.ReadString("Net", "SocketUser", ""))));
+    }
+    TIniFile ini = TIniFile::Parse(original);
+    EXPECT_THROW(ini.WriteString("Net", "Key\r\n[Update]", "x"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("Net]\r\n[Update", "Key", "x"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("Net", "a=b", "x"), std::invalid_argument);
+    EXPECT_EQ(ini.Serialize(), original);
+}
+
+TEST(IniFile, MemoryStaysCloseToTheFileSize)
+{
+    // Ten million bare line ends once took gigabytes; they are one block now.
+    const std::string crs(10'000'000, '\r');
+    const TIniFile ini = TIniFile::Parse("\xEF\xBB\xBF[a]\r\nk=v\r\n" + crs);
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "v");              // the byte-order mark hides nothing
+    EXPECT_EQ(ini.Serialize().size(), 3 + 10 + 2 * crs.size()); // every line kept (as CR LF)
+}
+
+TEST(IniFile, NewKeysGoBeforeTrailingBlankLinesOfMixedBlocks)
+{
+    TIniFile ini = TIniFile::Parse("[a]\r\nx=1\r\n; note\r\n\r\n\r\n[b]\r\n");
+    ini.WriteString("a", "y", "2");
+    ini.WriteString("c", "z", "3");
+    EXPECT_EQ(ini.Serialize(), "[a]\r\nx=1\r\n; note\r\ny=2\r\n\r\n\r\n[b]\r\n\r\n[c]\r\nz=3\r\n");
 }

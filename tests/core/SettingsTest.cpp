@@ -112,11 +112,18 @@ TEST(Settings, ProtectedValueIsUnreadableForAnotherUserOrMachine)
     const TSecretProtector otherUser(folder.dir.filePath(QStringLiteral("other-user")), "machine-a");
     EXPECT_FALSE(otherMachine.Unprotect(stored).has_value());
     EXPECT_FALSE(otherUser.Unprotect(stored).has_value());
-    // Read by another user or machine, the stored text is taken as the password itself.
+    // Read by another user or machine, or after the key file is gone, the
+    // stored text is no password: it reads as empty and the loss is noted.
     folder.Write("[Net]\r\nSocketPw=" + stored + "\r\n");
     TIniOptions options;
-    options.Load(folder.path, otherMachine);
-    EXPECT_EQ(options.SocketPw, stored);
+    options.Load(folder.path, folder.protector);
+    EXPECT_EQ(options.SocketPw, "pw");
+    EXPECT_FALSE(options.PasswordLost);
+    for (const TSecretProtector *reader : {&otherMachine, &otherUser}) {
+        options.Load(folder.path, *reader);
+        EXPECT_EQ(options.SocketPw, "");
+        EXPECT_TRUE(options.PasswordLost);
+    }
 
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(folder.dir.filePath(QStringLiteral("key/secret.key"))).constData(), &info), 0);
@@ -134,4 +141,16 @@ TEST(Settings, FailingWriteNamesTheFile)
     } catch (const std::runtime_error &error) {
         EXPECT_NE(std::string(error.what()).find(missingFolder.toStdString()), std::string::npos);
     }
+}
+
+TEST(Settings, SaveRefusesValuesWithLineBreaks)
+{
+    SettingsFolder folder;
+    folder.Write("[Update]\r\nPublicKey=ours\r\n");
+    for (std::string TIniOptions::*field : {&TIniOptions::SocketUser, &TIniOptions::SocketPw, &TIniOptions::SocketIP}) {
+        TIniOptions options;
+        options.*field = "a\r\n[Update]\r\nPublicKey=theirs";
+        EXPECT_THROW(options.Save(folder.path, folder.protector), std::invalid_argument);
+    }
+    EXPECT_EQ(folder.Read(), "[Update]\r\nPublicKey=ours\r\n");
 }

@@ -243,3 +243,18 @@ TEST(Application, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn)
     EXPECT_EQ(MessageBox::Recorded().size(), 2u);
     MessageBox::ClearAutoAnswer();
 }
+
+TEST(MainWindow, APasswordThatNoLongerOpensIsToldOnceAndNotUsed)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"),
+                         "[Net]\r\nSocketPw=sbx1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n"
+                             + Settings(2, false, "127.0.0.1:1"));
+    EXPECT_TRUE(EngineHarness::WaitFor([&] { return !MessageBox::Recorded().empty(); }, 5000));
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{
+                              QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      ")});
+    EXPECT_EQ(ui.engine.dm->WorkOptions.SocketPw, "");
+    ui.window->hide();
+    ui.window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MessageBox::Recorded().size(), 1u);
+}

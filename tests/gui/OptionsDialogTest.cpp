@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "settings/AtomicFile.h"
 #include "settings/pForm_ApplicationOption.h"
 
 #include <QCheckBox>
@@ -107,5 +108,41 @@ TEST(OptionsDialog, CancelAndAFailingSave)
     EXPECT_TRUE(MessageBox::Recorded()[0].text.contains(engine.dm->SettingsPath()));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 30); // in effect for this run
+    MessageBox::ClearAutoAnswer();
+}
+
+TEST(OptionsDialog, ValuesThatWouldStartANewLineAreRefused)
+{
+    EngineHarness engine("", Settings(7, false, ""));
+    std::string before;
+    ReadWholeFile(engine.dm->SettingsPath(), before);
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    const QString hostile[] = {
+        QStringLiteral("a\r\n[Update]\r\nPublicKey=attacker"),
+        QStringLiteral("a\n[Update]\nInformationAddress=http://evil.example/"),
+        QStringLiteral("a\rThreadCount=1"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+    };
+    for (const char *field : {"edtProxyIP", "edtUserName", "edtPassword"}) {
+        for (const QString &value : hostile) {
+            MessageBox::Recorded().clear();
+            TForm_ApplicationOption dialog(*engine.dm);
+            dialog.show();
+            dialog.edtProxyIP->setText(QStringLiteral("proxy.example"));
+            dialog.edtProxyPort->setText(QStringLiteral("3128"));
+            auto *edit = dialog.findChild<QLineEdit *>(QString::fromLatin1(field));
+            edit->setText(value);
+            dialog.btnOK->click();
+            ASSERT_EQ(MessageBox::Recorded().size(), 1u) << field;
+            EXPECT_EQ(MessageBox::Recorded()[0].text,
+                      QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      "));
+            EXPECT_EQ(dialog.focusWidget(), edit);
+            EXPECT_TRUE(dialog.isVisible());
+        }
+    }
+    std::string after;
+    ReadWholeFile(engine.dm->SettingsPath(), after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 7);
     MessageBox::ClearAutoAnswer();
 }
