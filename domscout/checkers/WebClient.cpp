@@ -74,10 +74,12 @@ void TWebClient::Disconnect()
 bool TWebClient::Get(const std::string &url, std::string &body)
 {
     body.clear();
+    errorText_ = "cancelled";
     if (cancelled_)
         return false;
 
     EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
+    errorText_ = "out of memory";
     if (!easy)
         return false;
     HeaderList headers(nullptr, &curl_slist_free_all);
@@ -126,13 +128,27 @@ bool TWebClient::Get(const std::string &url, std::string &body)
             int queued = 0;
             CURLMsg *message = curl_multi_info_read(multi, &queued);
             ok = message && message->msg == CURLMSG_DONE && message->data.result == CURLE_OK;
+            if (message && message->msg == CURLMSG_DONE && !ok) {
+                long status = 0;
+                curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+                errorText_ = message->data.result == CURLE_HTTP_RETURNED_ERROR
+                                 ? "HTTP " + std::to_string(status)
+                                 : std::string(curl_easy_strerror(message->data.result));
+            }
             break;
         }
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
             break;
     }
     curl_multi_remove_handle(multi, e);
-    return ok && !sink.tooBig && !cancelled_;
+    if (sink.tooBig)
+        errorText_ = "answer too long";
+    else if (cancelled_)
+        errorText_ = "cancelled";
+    ok = ok && !sink.tooBig && !cancelled_;
+    if (ok)
+        errorText_.clear();
+    return ok;
 }
 
 std::string PercentEncode(std::string_view text)

@@ -50,12 +50,15 @@ public:
     // and deflate. False on any failure: connection, time-out, error status
     // (400 and above), a body over MaxBodyBytes, or Disconnect.
     bool Get(const std::string &url, std::string &body);
+    // Why the last Get failed, in a few words ("HTTP 404", curl's own text).
+    const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
 
 private:
     void *multi_; // CURLM*
     std::mutex wakeLock_;
     std::atomic<bool> cancelled_{false};
+    std::string errorText_;
 };
 
 // Percent-encodes every byte except the unreserved ASCII characters.

@@ -1,7 +1,7 @@
 #include "engine/UpdateChecker.h"
 
 #include "checkers/WebClient.h"
-#include "settings/AtomicFile.h"
+#include "engine/UpdateStaging.h"
 
 #include <QDir>
 
@@ -47,6 +47,8 @@ bool TUpdateChecker::Fetch(const std::string &address, size_t limit, std::string
         activeClient_ = &client;
     }
     const bool ok = client.Get(address, body);
+    if (!ok)
+        body = client.ErrorText();
     std::lock_guard guard(clientLock_);
     activeClient_ = nullptr;
     return ok;
@@ -72,24 +74,28 @@ void TUpdateChecker::RunInBackground(std::function<std::function<void()>()> work
     });
 }
 
-bool TUpdateChecker::CheckUpdate()
+void TUpdateChecker::CheckUpdate()
 {
-    const bool known = newer_.has_value();
-    if (busy_ || address_.empty())
-        return known;
+    if (busy_)
+        return;
+    if (address_.empty()) {
+        emit CheckFailed(QStringLiteral("no update address"));
+        return;
+    }
     RunInBackground([this, address = address_, version = version_, key = publicKey_]() -> std::function<void()> {
         std::string text;
         if (!Fetch(address, kMaxInformationBytes, text))
-            return {};
+            return [this, reason = QString::fromStdString(text)] { emit CheckFailed(reason); };
         std::optional<TUpdateInfo> info = ParseSignedUpdateInfo(text, key);
-        if (!info || CompareVersions(info->version, version) <= 0)
-            return {};
+        if (!info)
+            return [this] { emit CheckFailed(QStringLiteral("bad signature")); };
+        if (CompareVersions(info->version, version) <= 0)
+            return [this] { emit UpToDate(); };
         return [this, found = std::move(*info)] {
             newer_ = found;
             emit NewVersionFound(QString::fromStdString(found.version));
         };
     });
-    return known;
 }
 
 void TUpdateChecker::Download()
@@ -97,28 +103,27 @@ void TUpdateChecker::Download()
     if (!newer_ || busy_)
         return;
     RunInBackground([this, info = *newer_, folder = downloadFolder_]() -> std::function<void()> {
-        int done = 0;
-        bool allFiles = true;
-        for (const TUpdateInfo::File &file : info.files) {
-            std::string bytes;
-            // Only a file that matches the signed checksum is kept.
-            if (!Fetch(file.address, kMaxFileBytes, bytes) || Sha256Hex(bytes) != file.sha256) {
-                allFiles = false;
-                continue;
+        const auto failed = [this](const std::string &file, const std::string &reason) {
+            return [this, problem = QString::fromStdString(file.empty() ? reason : file + ": " + reason)] { emit DownloadFinished(false, problem); };
+        };
+        try {
+            TUpdateStaging staging(folder);
+            const int total = static_cast<int>(info.files.size());
+            int done = 0;
+            for (const TUpdateInfo::File &file : info.files) {
+                std::string bytes;
+                if (!Fetch(file.address, kMaxFileBytes, bytes))
+                    return failed(file.name, bytes);
+                if (Sha256Hex(bytes) != file.sha256)
+                    return failed(file.name, "checksum does not match");
+                staging.Add(file.name, bytes);
+                ++done;
+                dispatcher_.Post([this, done, total] { emit DownloadProgress(done, total); });
             }
-            const QString path = QDir(folder).filePath(QString::fromStdString(file.name));
-            try {
-                WriteFileAtomically(path, bytes, 0755);
-            } catch (const std::exception &) {
-                allFiles = false;
-                continue;
-            }
-            ++done;
-            dispatcher_.Post([this, path, done, total = static_cast<int>(info.files.size())] {
-                emit DownloadProgress(done, total);
-                emit FileDone(path);
-            });
+            staging.Commit();
+        } catch (const std::exception &error) {
+            return failed("", error.what());
         }
-        return [this, allFiles] { emit DownloadFinished(allFiles); };
+        return [this] { emit DownloadFinished(true, QString()); };
     });
 }

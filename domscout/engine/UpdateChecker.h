@@ -14,8 +14,9 @@
 #include <thread>
 
 // Checks for a newer version in the background and, once the user agrees,
-// downloads its files, each verified against the signed information file
-// before it is kept. Its signals come on the main thread.
+// downloads its files into a staging folder, verifies every one against the
+// signed information file and only then replaces them, all or none. Its
+// signals come on the main thread.
 class TWebClient;
 
 class TUpdateChecker : public QObject {
@@ -30,26 +31,32 @@ public:
     void SetPublicKey(const std::string &publicKeyBase64) { publicKey_ = publicKeyBase64; }
     void SetDownloadFolder(const QString &folder) { downloadFolder_ = folder; }
 
-    // Starts a check without waiting (unless one runs). True when a check
-    // that has completed knows of a newer version.
-    bool CheckUpdate();
+    // Starts a check without waiting (unless one runs); it ends in one of
+    // NewVersionFound, UpToDate or CheckFailed.
+    void CheckUpdate();
+    // True when a check that has completed knows of a newer version.
+    bool NewerVersionKnown() const { return newer_.has_value(); }
     // Downloads the files of the newer version found (after the user agreed).
     void Download();
     bool Busy() const { return busy_; }
 
 signals:
     void NewVersionFound(const QString &version);
+    void UpToDate();
+    // The check could not be made (no answer, an error status, a bad signature).
+    void CheckFailed(const QString &reason);
     void DownloadProgress(int filesDone, int filesTotal);
-    // A file was downloaded, verified and saved under its listed name.
-    void FileDone(const QString &path);
-    void DownloadFinished(bool allFiles);
+    // `ok`: every file was replaced. Otherwise none was, and `problem` names
+    // the file and the reason.
+    void DownloadFinished(bool ok, const QString &problem);
 
 private:
     // Runs `work` on the background thread; what it returns then runs on the
     // main thread, after the checker is no longer busy.
     void RunInBackground(std::function<std::function<void()>()> work);
     void Join();
-    // Fetches one address; closing the checker cuts the transfer.
+    // Fetches one address; closing the checker cuts the transfer. On failure
+    // `body` holds the reason.
     bool Fetch(const std::string &address, size_t limit, std::string &body);
 
     std::string address_;

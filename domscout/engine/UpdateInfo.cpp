@@ -2,8 +2,6 @@
 
 #include "checkers/TextTools.h"
 
-#include <QFile>
-
 #include <sodium.h>
 
 namespace {
@@ -120,14 +118,4 @@ std::string Sha256Hex(std::string_view bytes)
     char hex[crypto_hash_sha256_BYTES * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
     return hex;
-}
-
-bool FinishDownloadedFile(const QString &path)
-{
-    const qsizetype at = path.indexOf(QStringLiteral(".zip"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return false;
-    const QString target = QString(path).remove(at, 4);
-    QFile::remove(target);
-    return QFile::rename(path, target);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +32,6 @@ int CompareVersions(std::string_view first, std::string_view second);
 
 // Hex SHA-256 of the bytes.
 std::string Sha256Hex(std::string_view bytes);
-
-// A downloaded file whose name holds ".zip" (any case) takes the place of the
-// file named without its first ".zip": that file is deleted, then the
-// download renamed. False when there was nothing to do or it failed.
-bool FinishDownloadedFile(const QString &path);
 
 // The key the maker signs update information with (base64).
 inline constexpr char kDefaultUpdatePublicKey[] = "IbB8RKIct5xqs/VMH7hBXM3DUM3jRdfvpkcwKtZ5/S0=";

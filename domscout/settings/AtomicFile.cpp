@@ -3,27 +3,105 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr int kMaxLinkHops = 40;
+constexpr size_t kTempStemBytes = 32;
+
 [[noreturn]] void Fail(const QString &path, const char *what, int error)
 {
-    throw std::runtime_error(std::string(what) + " " + path.toStdString() + ": " + std::strerror(error));
+    throw TFileError(path, what, error);
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path finally names: symbolic links followed, the last one
+// possibly naming a file that does not exist yet.
+std::string FollowLinks(const QString &path)
+{
+    std::string current = QFile::encodeName(path).toStdString();
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            Fail(path, "cannot follow the link", errno);
+        const std::string next(target, static_cast<size_t>(length));
+        current = next.starts_with('/') ? next : FolderOf(current) + "/" + next;
+    }
+    Fail(path, "cannot follow the link", ELOOP);
+}
+
+// The process's umask, read without changing it (umask() itself would
+// change it for every thread for a moment).
+mode_t CurrentUmask()
+{
+    static const mode_t mask = [] {
+        std::string status;
+        if (ReadWholeFile(QStringLiteral("/proc/self/status"), status)) {
+            const size_t at = status.find("\nUmask:");
+            if (at != std::string::npos)
+                return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
 }
 
 } // namespace
 
+TFileError::TFileError(const QString &path, const char *what, int code)
+    : std::runtime_error(std::string(what) + " " + path.toStdString() + ": " + std::strerror(code)), path(path),
+      code(code)
+{
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mode)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray pattern = target + ".XXXXXX";
+    const std::string target = FollowLinks(path);
+    const std::string folder = FolderOf(target);
+    const std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    if (name.empty())
+        Fail(path, "cannot write", EISDIR);
+    if (name.size() > NAME_MAX)
+        Fail(path, "cannot write", ENAMETOOLONG);
+
+    mode &= ~CurrentUmask();
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            Fail(path, "cannot replace", EISDIR);
+        const bool privateFile = (mode & 077) == 0;
+        mode = existing.st_mode & (privateFile ? 07700 : 07777);
+    }
+
+    // A short temporary name, so that a target name of full length still fits.
+    std::string pattern = folder + "/." + name.substr(0, kTempStemBytes) + ".XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         Fail(path, "cannot write", errno);
@@ -31,7 +109,7 @@ void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mod
     const auto cleanUp = [&](const char *what) {
         const int error = errno;
         ::close(fd);
-        ::unlink(pattern.constData());
+        ::unlink(pattern.c_str());
         Fail(path, what, error);
     };
     if (::fchmod(fd, mode) != 0)
@@ -50,13 +128,37 @@ void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mod
         cleanUp("cannot write");
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(pattern.constData());
+        ::unlink(pattern.c_str());
         Fail(path, "cannot write", error);
     }
-    if (::rename(pattern.constData(), target.constData()) != 0) {
+    if (::rename(pattern.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        ::unlink(pattern.constData());
+        ::unlink(pattern.c_str());
         Fail(path, "cannot replace", error);
+    }
+    SyncFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
+}
+
+QString FileErrorReason(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限");
+    case EROFS:
+        return QStringLiteral("只读的文件系统");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("目标不是普通文件");
+    default:
+        return QString::fromLocal8Bit(std::strerror(code));
     }
 }
 

@@ -2,14 +2,34 @@
 
 #include <QString>
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`, so the target is either the old file or the whole
-// new one. The file gets `mode` (before the umask). Throws std::runtime_error
-// naming the file when anything fails; the temporary file is then removed.
+// A file that could not be written or replaced; `code` is the errno value.
+class TFileError : public std::runtime_error {
+public:
+    TFileError(const QString &path, const char *what, int code);
+    QString path;
+    int code;
+};
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk,
+// renames it over `path` and flushes the folder, so the target is either the
+// old file or the whole new one, also after a power cut. A new file gets
+// `mode` (before the umask); a replaced file keeps its permission bits,
+// except that a private `mode` (no group or other bits) takes those bits
+// away. A symbolic link is written through: its target is replaced, the link
+// stays. Throws TFileError when anything fails; the temporary file is then
+// removed.
 void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mode = 0644);
+
+// Flushes a folder's entries (a rename in it) to disk; failures are ignored.
+void SyncFolder(const QString &folder);
+
+// The reason for an errno value in the words the windows show.
+QString FileErrorReason(int code);
 
 // Reads a whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const QString &path, std::string &bytes);

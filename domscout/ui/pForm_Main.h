@@ -76,7 +76,7 @@ public:
     void Label10Click();
     void Label4Click();
     void Label27Click();
-    void auAutoUpgrader1FileDone(const QString &path);
+    void auAutoUpgrader1FileDone(bool ok, const QString &problem);
     TUpdateChecker &UpdateChecker() { return *auAutoUpgrader1; }
 
     // Pinyin panel.
@@ -90,6 +90,8 @@ public:
     void SpeedButton1Click();
     void ListView1ColumnClick(QTreeView *list, int column);
     static QString GetFileVersionText();
+    // Whether a new window looks for a newer version at once (tests turn it off).
+    static inline bool CheckUpdatesAtStart = true;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -189,6 +191,7 @@ public:
     QAction *N8 = nullptr;
     QAction *N6 = nullptr;
     TUpdateChecker *auAutoUpgrader1 = nullptr;
+    bool manualUpdateCheck_ = false;
     // The save dialog opens where it was last.
     QString LastSaveFolder;
 };

@@ -26,6 +26,8 @@
 #include <QProgressDialog>
 #include <QTreeView>
 
+#include <utility>
+
 void TForm_Main::BuildPopupMenus()
 {
     pmUnReg = new QMenu(this);
@@ -253,8 +255,8 @@ void TForm_Main::SetUpUpdateCheck()
     const QString programFolder = QCoreApplication::applicationDirPath();
     auAutoUpgrader1->SetDownloadFolder(QFileInfo(programFolder).isWritable() ? programFolder
                                                                              : QFileInfo(dm_.SettingsPath()).absolutePath());
-    connect(auAutoUpgrader1, &TUpdateChecker::FileDone, this, &TForm_Main::auAutoUpgrader1FileDone);
     connect(auAutoUpgrader1, &TUpdateChecker::NewVersionFound, this, [this](const QString &version) {
+        manualUpdateCheck_ = false;
         if (!MessageBox::Question(this, QStringLiteral("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))
             return;
         auto *progress = new QProgressDialog(QStringLiteral("正在下载新版本..."), QString(), 0, 0, this);
@@ -269,16 +271,30 @@ void TForm_Main::SetUpUpdateCheck()
         progress->show();
         auAutoUpgrader1->Download();
     });
-    auAutoUpgrader1->CheckUpdate();
+    connect(auAutoUpgrader1, &TUpdateChecker::UpToDate, this, [this] {
+        if (std::exchange(manualUpdateCheck_, false))
+            MessageBox::Plain(this, QStringLiteral("       当前版本已经是最新版本，多谢使用。       "));
+    });
+    // The check at start-up fails quietly; one the user asked for says why.
+    connect(auAutoUpgrader1, &TUpdateChecker::CheckFailed, this, [this](const QString &reason) {
+        if (std::exchange(manualUpdateCheck_, false))
+            MessageBox::Error(this, QStringLiteral("       无法检查新版本：%1       ").arg(reason));
+    });
+    connect(auAutoUpgrader1, &TUpdateChecker::DownloadFinished, this, &TForm_Main::auAutoUpgrader1FileDone);
+    if (CheckUpdatesAtStart)
+        auAutoUpgrader1->CheckUpdate();
 }
 
 void TForm_Main::Label27Click()
 {
-    if (!auAutoUpgrader1->CheckUpdate())
-        MessageBox::Plain(this, QStringLiteral("       当前版本已经是最新版本，多谢使用。       "));
+    manualUpdateCheck_ = true;
+    auAutoUpgrader1->CheckUpdate();
 }
 
-void TForm_Main::auAutoUpgrader1FileDone(const QString &path)
+void TForm_Main::auAutoUpgrader1FileDone(bool ok, const QString &problem)
 {
-    FinishDownloadedFile(path);
+    if (ok)
+        MessageBox::Information(this, QStringLiteral("       新版本已经安装，重新启动程序后生效。       "));
+    else
+        MessageBox::Error(this, QStringLiteral("       升级没有完成，程序文件都保持原样：%1       ").arg(problem));
 }

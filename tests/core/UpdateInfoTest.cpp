@@ -1,9 +1,5 @@
 #include "UpdateSigning.h"
 #include "engine/UpdateInfo.h"
-#include "settings/AtomicFile.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,23 +32,4 @@ TEST(UpdateInfo, VersionsCompareNumberByNumber)
     EXPECT_EQ(CompareVersions("1.7", "1.7.0.0"), 0);
     EXPECT_EQ(CompareVersions("1.10.0.0", "1.9.9.9"), 1);
     EXPECT_EQ(CompareVersions("1.7.0.0", "1.7.0.1"), -1);
-}
-
-TEST(UpdateInfo, ZipDownloadsTakeThePlaceOfTheFileWithoutIt)
-{
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("domscout"));
-    WriteFileAtomically(program, "old");
-    WriteFileAtomically(program + QStringLiteral(".ZIP"), "new");
-    EXPECT_TRUE(FinishDownloadedFile(program + QStringLiteral(".ZIP")));
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(program, bytes));
-    EXPECT_EQ(bytes, "new");
-    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".ZIP")));
-
-    const QString plain = dir.filePath(QStringLiteral("readme.txt"));
-    WriteFileAtomically(plain, "text");
-    EXPECT_FALSE(FinishDownloadedFile(plain));
-    ASSERT_TRUE(ReadWholeFile(plain, bytes));
-    EXPECT_EQ(bytes, "text");
 }

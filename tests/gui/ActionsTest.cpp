@@ -212,18 +212,25 @@ struct UpdateSite {
 
 } // namespace
 
-TEST(UpdateCheck, NoNewerVersionAnswersAtOnce)
+TEST(UpdateCheck, AskedForItSaysUpToDateOrWhyItFailed)
 {
     UpdateSite site;
     site.info = site.signer.Sign(site.Listing("1.7.0.0", Sha256Hex(site.file)));
     MainWindowHarness ui(NoServers(), site.Settings());
     TForm_Main &w = *ui.window;
-    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !w.UpdateChecker().Busy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(site.server.Requests().empty()); // no check at start in tests
     w.Label27Click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("       当前版本已经是最新版本，多谢使用。       ")});
+
+    site.info = "not signed";
+    w.Label27Click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return ui.Texts().size() == 2; }));
+    EXPECT_EQ(ui.Texts()[1], QStringLiteral("       无法检查新版本：bad signature       "));
 }
 
-TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndRenamed)
+TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndInstalled)
 {
     UpdateSite site;
     site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
@@ -233,14 +240,16 @@ TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndRenamed)
     const QString program = ui.engine.dir.filePath(QStringLiteral("domscout"));
     WriteFileAtomically(program, "the old program");
     QSignalSpy finished(&w.UpdateChecker(), &TUpdateChecker::DownloadFinished);
+    w.Label27Click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(ui.Texts().at(0).contains(QStringLiteral("1.8.0.0")));
+    EXPECT_EQ(ui.Texts().at(1), QStringLiteral("       新版本已经安装，重新启动程序后生效。       "));
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(program, bytes));
     EXPECT_EQ(bytes, "the new program");
     EXPECT_FALSE(QFile::exists(program + QStringLiteral(".ZIP")));
-    EXPECT_TRUE(w.UpdateChecker().CheckUpdate()); // a newer version is known now
+    EXPECT_TRUE(w.UpdateChecker().NewerVersionKnown());
 }
 
 TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
@@ -249,9 +258,9 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     badSignature.info = UpdateSigner().Sign(badSignature.Listing("1.8.0.0", Sha256Hex(badSignature.file)));
     {
         MainWindowHarness ui(NoServers(), badSignature.Settings());
-        ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.window->UpdateChecker().Busy(); }));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(ui.Texts().empty()); // no question asked
+        ui.window->Label27Click();
+        ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
+        EXPECT_FALSE(ui.Texts()[0].contains(QStringLiteral("发现新版本"))); // no question asked
         EXPECT_EQ(badSignature.server.Requests().size(), 1u); // nothing downloaded
     }
 
@@ -260,8 +269,11 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     MainWindowHarness ui(NoServers(), badChecksum.Settings());
     ui.window->UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
     QSignalSpy finished(&ui.window->UpdateChecker(), &TUpdateChecker::DownloadFinished);
+    ui.window->Label27Click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(ui.Texts().at(1),
+              QStringLiteral("       升级没有完成，程序文件都保持原样：domscout.ZIP: checksum does not match       "));
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout.ZIP"))));
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
 }
@@ -286,6 +298,7 @@ TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
     UpdateSite site;
     site.server.SetNeverAnswer(true);
     MainWindowHarness ui(NoServers(), site.Settings());
+    ui.window->Label27Click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return site.server.Requests().size() == 1; }));
     EXPECT_TRUE(ui.window->UpdateChecker().Busy());
     ui.window.reset(); // returns at once: the transfer is cut, not waited for

@@ -1,4 +1,5 @@
 #include "ui/DomscoutApplication.h"
+#include "ui/pForm_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TDomscoutApplication app(argc, argv);
+    TForm_Main::CheckUpdatesAtStart = false; // tests ask for checks themselves
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
