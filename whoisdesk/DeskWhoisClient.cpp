@@ -1,5 +1,6 @@
 #include "DeskWhoisClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -118,9 +119,13 @@ bool TDeskWhoisClient::Query(const std::string &server, std::string_view query, 
     std::string received;
     char buffer[16384];
     while (ok) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, MaxAnswerBytes - received.size()), 0);
         if (n > 0) {
             received.append(buffer, static_cast<size_t>(n));
+            if (received.size() == MaxAnswerBytes) {
+                truncated_ = true;
+                break;
+            }
         } else if (n == 0) {
             break;
         } else if (errno == EAGAIN || errno == EINTR) {

@@ -5,8 +5,9 @@
 #include <string_view>
 
 // One whois query after RFC 3912: connect, send the query and CR LF, read
-// until the server closes. No time-outs; Cancel (from any thread) cuts a
-// connect or read under way. One object serves one query.
+// until the server closes or MaxAnswerBytes have come (the rest is left
+// unread and Truncated() says so). No time-outs; Cancel (from any thread)
+// cuts a connect or read under way. One object serves one query.
 class TDeskWhoisClient {
 public:
     TDeskWhoisClient();
@@ -17,11 +18,15 @@ public:
     // `server` is "host", "host:port" or "[IPv6 address]:port"; port 43 by default.
     bool Query(const std::string &server, std::string_view query, std::string &answer);
     void Cancel();
+    bool Truncated() const { return truncated_; }
+
+    static constexpr size_t MaxAnswerBytes = 4 * 1024 * 1024;
 
 private:
     bool Wait(int fd, short events);
 
     int cancelPipe_[2];
+    bool truncated_ = false;
 };
 
 // Splits the server field into host and port (43 when none is named).

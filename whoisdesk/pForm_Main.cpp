@@ -13,9 +13,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 std::function<void(const QString &)> TForm_Main::MessageHook;
 
 namespace {
+
+constexpr size_t kLongestWrappedLine = 16 * 1024;
 
 QString Stripped(const QString &text)
 {
@@ -125,6 +129,7 @@ void TForm_Main::btStartClick()
         {
             std::lock_guard guard(resultLock_);
             succeeded_ = ok;
+            truncated_ = client->Truncated();
             answer_ = std::move(answer);
         }
         QMetaObject::invokeMethod(this, &TForm_Main::QueryEnded, Qt::QueuedConnection);
@@ -139,10 +144,12 @@ void TForm_Main::QueryEnded()
     client_.reset();
     SetBusy(false);
     bool ok = false;
+    bool truncated = false;
     std::string answer;
     {
         std::lock_guard guard(resultLock_);
         ok = succeeded_;
+        truncated = truncated_;
         answer.swap(answer_);
     }
     if (!ok) {
@@ -151,8 +158,20 @@ void TForm_Main::QueryEnded()
     }
     // The system code page is UTF-8 here; bytes that do not decode are shown
     // as replacement characters rather than dropped.
+    // Wrapping a line of megabytes takes the text layout many minutes; such
+    // an answer is shown unwrapped, with a horizontal scroll bar.
+    size_t longestLine = 0;
+    for (size_t start = 0; start < answer.size();) {
+        const size_t end = std::min(answer.find('\n', start), answer.size());
+        longestLine = std::max(longestLine, end - start);
+        start = end + 1;
+    }
+    Content->setLineWrapMode(longestLine > kLongestWrappedLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     Content->setPlainText(QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())));
-    ShowMessage(QStringLiteral("域名信息获取成功！"));
+    if (truncated)
+        ShowMessage(QStringLiteral("回答超过 %1 MB，只显示了前面的部分！").arg(TDeskWhoisClient::MaxAnswerBytes >> 20));
+    else
+        ShowMessage(QStringLiteral("域名信息获取成功！"));
 }
 
 void TForm_Main::EndQuery()

@@ -47,4 +47,5 @@ private:
     std::mutex resultLock_;
     bool succeeded_ = false;
     std::string answer_;
+    bool truncated_ = false;
 };

@@ -4,7 +4,13 @@
 
 #include "settings/AtomicFile.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::vector<std::string> ParseDictionaryText(std::string_view bytes)
 {
@@ -19,8 +25,38 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes)
 
 std::vector<std::string> ReadDictionaryFile(const QString &path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
-        throw std::runtime_error("cannot read " + path.toStdString());
+    const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(FileErrorReason(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail(QStringLiteral("不是普通文件"));
+    }
+    if (info.st_size > kMaxDictionaryBytes) {
+        ::close(fd);
+        fail(QStringLiteral("文件太大（%1 MB），最多可读 %2 MB")
+                 .arg((info.st_size + (1 << 20) - 1) >> 20)
+                 .arg(kMaxDictionaryBytes >> 20));
+    }
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(FileErrorReason(error));
+        }
+        if (n == 0)
+            break; // the file shrank meanwhile
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
     return ParseDictionaryText(bytes);
 }

@@ -12,6 +12,11 @@
 // not become part of the first name.
 std::vector<std::string> ParseDictionaryText(std::string_view bytes);
 
-// Reads the whole file at `path` and parses it as above. Throws
-// std::runtime_error naming the file when it cannot be read.
+// The largest dictionary file read; a larger one is refused with its size.
+inline constexpr long long kMaxDictionaryBytes = 64LL * 1024 * 1024;
+
+// Reads the whole file at `path` and parses it as above. A file that is not
+// a regular file (a FIFO, a device, a folder) is refused at once, without
+// waiting for it. Throws std::runtime_error whose text (UTF-8) says why in
+// the words the windows show, without the path.
 std::vector<std::string> ReadDictionaryFile(const QString &path);

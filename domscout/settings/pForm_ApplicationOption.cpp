@@ -2,6 +2,7 @@
 
 #include "checkers/TextTools.h"
 #include "engine/pDM_Common.h"
+#include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
@@ -195,6 +196,10 @@ void TForm_ApplicationOption::btnOKClick()
     dm_.IniOptions = values;
     try {
         dm_.IniOptions.Save(dm_.SettingsPath());
+    } catch (const TFileError &error) {
+        MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1（%2）      ")
+                                    .arg(dm_.SettingsPath(), FileErrorReason(error.code)));
+        return;
     } catch (const std::exception &) {
         MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1      ").arg(dm_.SettingsPath()));
         return;

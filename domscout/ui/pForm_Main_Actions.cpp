@@ -222,8 +222,8 @@ void TForm_Main::SaveList(TResultListModel &list)
                                             : ListExport::WordLibrary(list);
     try {
         WriteFileAtomically(path, content);
-    } catch (const std::exception &) {
-        MessageBox::Error(this, QStringLiteral("        无法写入文件：%1        ").arg(path));
+    } catch (const TFileError &error) {
+        MessageBox::Error(this, QStringLiteral("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
         return;
     }
     MessageBox::Information(this, format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")

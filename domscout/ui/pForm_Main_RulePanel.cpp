@@ -232,13 +232,15 @@ void TForm_Main::Button1Click()
 
 void TForm_Main::UseDictionaryFile(const QString &path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        MessageBox::Error(this, QStringLiteral("      无法读取词库文件：%1      ").arg(path));
+    std::vector<std::string> lines;
+    try {
+        lines = ReadDictionaryFile(path);
+    } catch (const std::exception &error) {
+        MessageBox::Error(this, QStringLiteral("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
         return;
     }
     int words = 0;
-    for (const std::string &line : ParseDictionaryText(bytes))
+    for (const std::string &line : lines)
         words += IsBlank(line) ? 0 : 1;
     EditLib->setText(path);
     EditLib->setToolTip(path);

@@ -70,12 +70,13 @@ void TForm_Main::btStartClick()
     try {
         searchControl_->StartSearch(rules);
         FlushCaptions();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The dictionary could not be read: back to Idle.
         EnableRulePanel();
         btStart->setEnabled(true);
         btStop->setEnabled(false);
-        MessageBox::Error(this, QStringLiteral("       无法读取词库文件：%1       ").arg(EditLib->text()));
+        MessageBox::Error(this, QStringLiteral("       无法读取词库文件：%1（%2）       ")
+                                    .arg(EditLib->text(), QString::fromUtf8(error.what())));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "engine/DictionaryFile.h"
 #include "engine/pDM_Common.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +186,34 @@ TEST(ListModes, DictionaryReadingRule)
     EXPECT_EQ(ParseDictionaryText(" x \r y\n\r\nz\n"), (Lines{" x ", " y", "", "z"}));
     EXPECT_EQ(ParseDictionaryText("dup\ndup"), (Lines{"dup", "dup"}));
     EXPECT_THROW(ReadDictionaryFile(QStringLiteral("/nonexistent/dictionary.txt")), std::runtime_error);
+}
+
+TEST(ListModes, DictionariesThatAreNoFilesOrTooBigAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxDictionaryBytes + 1)); // sparse: no disk used
+    }
+    const std::pair<QString, QString> cases[] = {
+        {fifo, QStringLiteral("不是普通文件")},       // would wait for a writer forever
+        {QStringLiteral("/dev/zero"), QStringLiteral("不是普通文件")}, // would never end
+        {dir.path(), QStringLiteral("不是普通文件")},
+        {huge, QStringLiteral("文件太大（65 MB），最多可读 64 MB")},
+        {dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("文件夹不存在")},
+    };
+    for (const auto &[path, reason] : cases) {
+        try {
+            ReadDictionaryFile(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), reason) << path.toStdString();
+        }
+    }
 }
 
 TEST(ListModes, WordListRepeatsAndRunsOut)

@@ -101,3 +101,26 @@ TEST_F(Desk, AServerThatNeverAnswersLeavesTheWindowResponsiveAndClosable)
     EXPECT_FALSE(window.QueryRunning());
     EXPECT_TRUE(messages.empty());
 }
+
+TEST_F(Desk, AHugeAnswerIsCutAndSaysSo)
+{
+    std::string line(78, 'w');
+    line += "\r\n";
+    std::string huge;
+    while (huge.size() < 6 * 1024 * 1024)
+        huge += line;
+    FakeWhoisServer server([&huge](const std::string &) { return huge; });
+    ASSERT_TRUE(Ask(QString::fromStdString(server.Address()), QStringLiteral("example.com")));
+    EXPECT_EQ(messages.back(), QStringLiteral("回答超过 4 MB，只显示了前面的部分！"));
+    const qsizetype shown = window.Content->toPlainText().size();
+    EXPECT_LE(shown, 4 * 1024 * 1024);
+    EXPECT_GT(shown, 4 * 1024 * 1024 * 78 / 80 - 80);
+}
+
+TEST_F(Desk, AnAnswerWithoutLineBreaksDoesNotFreezeTheWindow)
+{
+    FakeWhoisServer server([](const std::string &) { return std::string(3 * 1024 * 1024, 'w'); });
+    ASSERT_TRUE(Ask(QString::fromStdString(server.Address()), QStringLiteral("example.com")));
+    EXPECT_EQ(messages.back(), QStringLiteral("域名信息获取成功！"));
+    EXPECT_EQ(window.Content->toPlainText().count(QLatin1Char('w')), 3 * 1024 * 1024);
+}
