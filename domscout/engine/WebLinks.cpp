@@ -24,7 +24,12 @@ QString NameWithoutExtension(const QString &domainName)
 
 QUrl SiteOf(const QString &domainName)
 {
-    return Url(QStringLiteral("http://www.") + domainName);
+    // The name is only ever a host: a name such as "evil@x.com" or
+    // "a/b.com" makes no valid address instead of another host or path.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("www.") + domainName, QUrl::StrictMode);
+    return url;
 }
 
 QUrl GoogleSearch(const QString &domainName)

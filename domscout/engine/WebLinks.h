@@ -10,7 +10,7 @@ namespace WebLinks {
 // The part of a full domain name before its first ".".
 QString NameWithoutExtension(const QString &domainName);
 
-QUrl SiteOf(const QString &domainName);           // http://www.<name>
+QUrl SiteOf(const QString &domainName);           // http://www.<name>; invalid unless a host name
 QUrl GoogleSearch(const QString &domainName);     // on the name without extension
 QUrl BaiduSearch(const QString &domainName);      // on the name without extension
 QUrl TrafficRank(const QString &domainName);      // of the full name

@@ -11,12 +11,12 @@
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "ui/MessageBox.h"
+#include "ui/OpenAddress.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -102,7 +102,7 @@ void TForm_Main::ListView1DblClick(QTreeView *list)
         OpenRegisterWindow(name);
     } else if (MessageBox::Question(this, QStringLiteral("      要在浏览器中打开 网站(") + name
                                               + QStringLiteral(") 进行浏览吗？      "))) {
-        QDesktopServices::openUrl(WebLinks::SiteOf(name));
+        OpenAddress(this, WebLinks::SiteOf(name));
     }
 }
 
@@ -127,13 +127,13 @@ void TForm_Main::N3Click(int tag)
         return;
     switch (tag) {
     case 1:
-        QDesktopServices::openUrl(WebLinks::GoogleSearch(name));
+        OpenAddress(this, WebLinks::GoogleSearch(name));
         break;
     case 2:
-        QDesktopServices::openUrl(WebLinks::BaiduSearch(name));
+        OpenAddress(this, WebLinks::BaiduSearch(name));
         break;
     case 3:
-        QDesktopServices::openUrl(WebLinks::TrafficRank(name));
+        OpenAddress(this, WebLinks::TrafficRank(name));
         break;
     default:
         QGuiApplication::clipboard()->setText(name);
@@ -146,14 +146,14 @@ void TForm_Main::N4Click()
 {
     const QString name = FocusedName(ListView2);
     if (!name.isEmpty())
-        QDesktopServices::openUrl(WebLinks::SiteOf(name));
+        OpenAddress(this, WebLinks::SiteOf(name));
 }
 
 void TForm_Main::N8Click()
 {
     const QString name = FocusedName(ListView2);
     if (!name.isEmpty())
-        QDesktopServices::openUrl(WebLinks::WebWhois(name));
+        OpenAddress(this, WebLinks::WebWhois(name));
 }
 
 void TForm_Main::N6Click()
@@ -173,7 +173,7 @@ void TForm_Main::Button4Click()
         Edit3->setFocus();
         return;
     }
-    QDesktopServices::openUrl(WebLinks::WebWhois(name));
+    OpenAddress(this, WebLinks::WebWhois(name));
 }
 
 void TForm_Main::Label11Click()
@@ -232,7 +232,7 @@ void TForm_Main::SaveList(TResultListModel &list)
 
 void TForm_Main::SpeedButton6Click()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerSite)));
+    OpenAddress(this, QUrl(QString::fromLatin1(kMakerSite)));
 }
 
 void TForm_Main::Label10Click()
@@ -242,7 +242,7 @@ void TForm_Main::Label10Click()
 
 void TForm_Main::Label4Click()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerContact)));
+    OpenAddress(this, QUrl(QString::fromLatin1(kMakerContact)));
 }
 
 void TForm_Main::SetUpUpdateCheck()

@@ -3,10 +3,10 @@
 #include "engine/WebLinks.h"
 #include "resources/WebServices.h"
 #include "ui/MessageBox.h"
+#include "ui/OpenAddress.h"
 #include "ui/WidgetNames.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -49,9 +49,9 @@ void TForm_Register::BitBtn1Click(QPushButton *sender)
     if (!MessageBox::Question(this, QStringLiteral("      要到 ") + sender->text()
                                         + QStringLiteral(" 域名注册商注册您所选择的域名吗？      ")))
         return;
-    QDesktopServices::openUrl(WebLinks::Registrar(sender->toolTip(), TargetDomain));
     QGuiApplication::clipboard()->setText(TargetDomain);
-    MessageBox::Confirmation(this, QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
+    if (OpenAddress(this, WebLinks::Registrar(sender->toolTip(), TargetDomain)))
+        MessageBox::Confirmation(this, QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
 }
 
 void TForm_Register::BitBtn15Click()

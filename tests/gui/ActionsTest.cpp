@@ -5,6 +5,7 @@
 #include "checkers/TextTools.h"
 #include "engine/ListExport.h"
 #include "engine/UpdateChecker.h"
+#include "engine/WebLinks.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
 
@@ -303,4 +304,43 @@ TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
     EXPECT_TRUE(ui.window->UpdateChecker().Busy());
     ui.window.reset(); // returns at once: the transfer is cut, not waited for
     EXPECT_TRUE(ui.Texts().empty());
+}
+
+TEST(ListActions, NamesNeverChangeTheHostOfAnAddress)
+{
+    const QString hostile[] = {QStringLiteral("evil@x.com"), QStringLiteral("a/b.com"), QStringLiteral("a b.com"),
+                               QStringLiteral("x.com:81@y.com"), QStringLiteral("a#b.com")};
+    for (const QString &name : hostile) {
+        EXPECT_FALSE(WebLinks::SiteOf(name).isValid()) << name.toStdString();
+        for (const QUrl &url : {WebLinks::GoogleSearch(name), WebLinks::BaiduSearch(name), WebLinks::TrafficRank(name),
+                                WebLinks::WebWhois(name), WebLinks::Registrar(QStringLiteral("www.now.cn"), name)}) {
+            EXPECT_TRUE(url.isValid()) << url.toString().toStdString();
+            EXPECT_TRUE(url.userInfo().isEmpty()) << url.toString().toStdString();
+            EXPECT_FALSE(url.host().contains(QStringLiteral("x.com")) || url.host().contains(QStringLiteral("y.com")))
+                << url.toString().toStdString();
+        }
+    }
+    EXPECT_EQ(WebLinks::SiteOf(QStringLiteral("taken.com")).toString(), QStringLiteral("http://www.taken.com"));
+}
+
+TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
+{
+    // No address handler: the offscreen platform cannot start a browser.
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    TForm_Register window;
+    window.TargetDomain = QStringLiteral("abc.cn");
+    window.show();
+    window.BitBtn8->click();
+    EXPECT_EQ(MessageBox::Recorded().back().text,
+              QStringLiteral("      无法启动浏览器打开：http://www.now.cn?domain=abc.cn&from=domscout      "));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc.cn"));
+    MessageBox::ClearAutoAnswer();
+
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    ui.engine.dm->TakenList.Append({"evil@x.com", 10, 0});
+    Focus(ui.window->ListView2, 0);
+    UrlCatcher urls;
+    ui.window->N4Click();
+    EXPECT_TRUE(urls.opened.empty());
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      无法启动浏览器打开：（无效的地址）      "));
 }
