@@ -92,3 +92,12 @@ std::string RandomName(int Length, int RepeatCount, int Kind, std::string_view C
     }
     return result;
 }
+
+bool IsQueryableLabel(std::string_view label)
+{
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+        return false;
+    return std::all_of(label.begin(), label.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}

@@ -16,3 +16,8 @@ std::string IntToBaseStr(long long Value, int MinLength, int Base, std::string_v
 // 2 letters and digits with a digit 11 times in 36, 3 CustomChars), written
 // RepeatCount + 1 times. Reseeds the shared generator from the clock first.
 std::string RandomName(int Length, int RepeatCount, int Kind, std::string_view CustomChars = {});
+
+// True for a label a registry can be asked about: 1 to 63 bytes of ASCII
+// letters, digits and hyphens, neither first nor last a hyphen. Anything
+// else (GBK bytes, blanks, "&", a binary file's bytes) is never queried.
+bool IsQueryableLabel(std::string_view label);

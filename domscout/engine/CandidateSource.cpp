@@ -9,23 +9,45 @@
 namespace {
 
 constexpr int kRandomDraws = 100;
+// Sequential names that cannot be queried, one after the other, that end a
+// run: past this the rules (a custom character that no domain name holds)
+// give nothing usable, and counting on would hold the main thread.
+constexpr int64_t kSequentialSkipsInARow = 1000000;
 
 } // namespace
 
 bool TDM_Common::GetNextName(std::string &Name)
 {
     std::lock_guard guard(SourceLock);
-    switch (SearchMode) {
-    case 0:
-        return NextRandomName(Name);
-    case 1:
-        return NextSequentialName(Name);
-    case 2:
-        return NextListName(Dictionary, Name);
-    case 3:
-        return NextListName(WordList, Name);
-    default:
-        return false;
+    int64_t skippedInARow = 0;
+    for (;;) {
+        bool more = false;
+        switch (SearchMode) {
+        case 0:
+            more = NextRandomName(Name);
+            break;
+        case 1:
+            more = NextSequentialName(Name);
+            break;
+        case 2:
+            more = NextListName(Dictionary, Name);
+            break;
+        case 3:
+            more = NextListName(WordList, Name);
+            break;
+        default:
+            break;
+        }
+        if (!more)
+            return false;
+        if (IsQueryableLabel(Name))
+            return true;
+        // Never sent to a server, never filed: counted for the end of the run.
+        ++SkippedCount;
+        ++skippedInARow;
+        if ((SearchMode == 0 && skippedInARow >= kRandomDraws)
+            || (SearchMode == 1 && skippedInARow >= kSequentialSkipsInARow))
+            return false;
     }
 }
 

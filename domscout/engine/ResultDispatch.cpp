@@ -29,6 +29,7 @@ void TDM_Common::ResetResults()
     DrawnNames.Clear();
     FreeCount = 0;
     TakenCount = 0;
+    SkippedCount = 0;
     emit StatusCaptionChanged(QStringLiteral("（正在准备搜索进程，请稍候...）"));
     emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
     emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 0 个】"));

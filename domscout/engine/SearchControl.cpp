@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "checkers/DnsCheck.h"
+#include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/pDM_Common.h"
 #include "engine/pThread_BaseCheck.h"
@@ -57,8 +58,9 @@ void TSearchControl::StartSearch(const TSearchRules &rules)
 
     dm_.ResetResults();
     dm_.NameLength = rules.NameLength;
-    dm_.Prefix = rules.Prefix;
-    dm_.Suffix = rules.Suffix;
+    // Blanks typed around a text are no part of a name.
+    dm_.Prefix = TrimBlanks(rules.Prefix);
+    dm_.Suffix = TrimBlanks(rules.Suffix);
     dm_.CharKind = rules.CharKind;
     dm_.Position = 0;
     switch (rules.ModeIndex) {
@@ -79,7 +81,7 @@ void TSearchControl::StartSearch(const TSearchRules &rules)
     default:
         dm_.RepeatCount = 0;
         dm_.SearchMode = 3;
-        dm_.WordList = {rules.SingleName};
+        dm_.WordList = {std::string(TrimBlanks(rules.SingleName))};
         break;
     }
     static constexpr uint8_t kAlphabetOfKind[] = {1, 0, 2, 3};

@@ -24,7 +24,7 @@ struct TSearchRules {
     std::string Prefix;
     std::string Suffix;
     QString DictionaryPath;   // mode 2
-    std::string SingleName;   // mode 4, untrimmed
+    std::string SingleName;   // mode 4, as typed (trimmed when the run starts)
 };
 
 // Starts, stops and ends search runs; owns the workers of the runs.

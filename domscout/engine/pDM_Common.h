@@ -76,6 +76,8 @@ public:
     int32_t Position = 0;
     int32_t FreeCount = 0;
     int32_t TakenCount = 0;
+    // Candidate labels that could not be queried (see IsQueryableLabel).
+    int64_t SkippedCount = 0;
 
     // Where the update information lies, and the key it must be signed with;
     // [Update] InformationAddress and PublicKey of the settings file replace

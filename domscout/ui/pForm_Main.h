@@ -95,6 +95,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The message with a line on the names the run skipped, when it skipped any.
+    QString WithSkippedNote(const QString &message) const;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -30,6 +30,13 @@ int NumberOf(QLineEdit *edit, int fallback)
 
 } // namespace
 
+QString TForm_Main::WithSkippedNote(const QString &message) const
+{
+    if (dm_.SkippedCount == 0)
+        return message;
+    return message + QStringLiteral("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(dm_.SkippedCount);
+}
+
 void TForm_Main::btStartClick()
 {
     const int mode = cbSort->currentIndex();
@@ -96,7 +103,7 @@ void TForm_Main::StopSearch(bool closing)
         wait.exec();
     }
     searchControl_->EndStopping();
-    MessageBox::Information(this, QStringLiteral("        所有域名搜索进程已经全部被停止。        "));
+    MessageBox::Information(this, WithSkippedNote(QStringLiteral("        所有域名搜索进程已经全部被停止。        ")));
 }
 
 void TForm_Main::SearchEnded(bool stopped)
@@ -104,7 +111,7 @@ void TForm_Main::SearchEnded(bool stopped)
     FlushCaptions();
     lbStatus->setText(lbStatus->toolTip());
     if (!stopped)
-        MessageBox::Information(this, QStringLiteral("        已经完成当前所有组合的域名搜索。        "));
+        MessageBox::Information(this, WithSkippedNote(QStringLiteral("        已经完成当前所有组合的域名搜索。        ")));
     EnableRulePanel();
     btStart->setEnabled(true);
     btStop->setEnabled(false);

@@ -70,7 +70,7 @@ TEST(RandomMode, RepeatCheckIgnoresCaseWhileLabelsKeepIt)
     EXPECT_EQ(name, "MyQ");
 }
 
-TEST(RandomMode, RepeatWritesTheBodyRepeatPlusOneTimesAndEmptyLabelComesOnce)
+TEST(RandomMode, RepeatWritesTheBodyRepeatPlusOneTimesAndEmptyLabelIsSkipped)
 {
     TDM_Common dm;
     dm.SearchMode = 0;
@@ -87,7 +87,16 @@ TEST(RandomMode, RepeatWritesTheBodyRepeatPlusOneTimesAndEmptyLabelComesOnce)
     TDM_Common empty;
     empty.SearchMode = 0;
     empty.NameLength = 0;
-    EXPECT_EQ(DrainNames(empty), std::vector<std::string>{""});
+    EXPECT_TRUE(DrainNames(empty).empty()); // an empty label is never queried
+    EXPECT_EQ(empty.SkippedCount, 1);
+
+    TDM_Common unusable; // every draw holds a blank: the run ends after 100 of them
+    unusable.SearchMode = 0;
+    unusable.CharKind = 3;
+    unusable.CustomChars = " &";
+    unusable.NameLength = 8;
+    EXPECT_TRUE(DrainNames(unusable).empty());
+    EXPECT_EQ(unusable.SkippedCount, 100);
 }
 
 TEST(SequentialMode, CountsThroughEveryAlphabet)
@@ -175,7 +184,8 @@ TEST(ListModes, DictionaryLinesBecomeLoweredLabels)
     dm.SearchMode = 2;
     dm.Prefix = "Pre";
     dm.Suffix = "X";
-    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"preapplex", "prex", "preb cx"}));
+    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"preapplex", "prex"}));
+    EXPECT_EQ(dm.SkippedCount, 1); // "preb cx" holds a blank
 }
 
 TEST(ListModes, DictionaryReadingRule)
@@ -222,5 +232,6 @@ TEST(ListModes, WordListRepeatsAndRunsOut)
     dm.SearchMode = 3;
     dm.WordList = {"Ab", " c "};
     dm.RepeatCount = 2;
-    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"abab", " c  c "}));
+    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"abab"}));
+    EXPECT_EQ(dm.SkippedCount, 1);
 }

@@ -109,3 +109,15 @@ TEST(RandomName, SharedGeneratorServesSeveralThreadsAtOnce)
         thread.join();
     EXPECT_EQ(drawn, 8000);
 }
+
+TEST(NameTools, OnlyLabelsARegistryCanHoldAreQueryable)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"abc", true}, {"A-1", true}, {"a--b", true}, {std::string(63, 'x'), true},
+        {"", false}, {std::string(64, 'x'), false}, {"-abc", false}, {"abc-", false}, {" freeabc ", false},
+        {"a b", false}, {"a&b", false}, {"a.b", false}, {"\xd6\xd0\xce\xc4", false}, {std::string("a\0b", 3), false},
+        {"a_b", false}, {"\x7f", false},
+    };
+    for (const auto &[label, queryable] : cases)
+        EXPECT_EQ(IsQueryableLabel(label), queryable) << label;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -160,9 +161,9 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
     engine.control->StartSearch(rules);
     EXPECT_EQ(engine.control->SearchThreadNames().size(), 10u);
     ASSERT_TRUE(engine.WaitForEnd());
-    EXPECT_EQ(whois.Queries(), std::vector<std::string>{"my name .cn"});
-    EXPECT_EQ(engine.dm->WordList, std::vector<std::string>{" Name "});
-    EXPECT_EQ(engine.dm->FreeList.Row(0).LabelLength, 8);
+    EXPECT_EQ(whois.Queries(), std::vector<std::string>{"myname.cn"}); // typed blanks are no part of a name
+    EXPECT_EQ(engine.dm->WordList, std::vector<std::string>{"Name"});
+    EXPECT_EQ(engine.dm->FreeList.Row(0).LabelLength, 6);
 }
 
 TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndUnreadableDictionaryChangesNothing)
@@ -200,4 +201,26 @@ TEST(SearchRun, ShutdownDuringARunEndsPromptly)
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 4; }));
     engine.control->Shutdown();
     EXPECT_EQ(engine.dm->TakenCount, 0); // nothing more is served after closing
+}
+
+TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
+    EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(3, false, "127.0.0.1:1"));
+    engine.dm->Extensions = {"cn"};
+    const std::string longest(63, 'a');
+    const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
+    WriteFileAtomically(path, "good\nbad name\n\xd6\xd0\xce\xc4\n-lead\ntrail-\n" + longest + "\n" + longest
+                                  + "a\n&x\nq\x01\n\n");
+    TSearchRules rules;
+    rules.ModeIndex = 2;
+    rules.DictionaryPath = path;
+    engine.control->StartSearch(rules);
+    ASSERT_TRUE(engine.WaitForEnd());
+    std::vector<std::string> queries = whois.Queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{longest + ".cn", "good.cn"}));
+    EXPECT_EQ(engine.dm->FreeCount, 2);
+    EXPECT_EQ(engine.dm->TakenCount, 0);
+    EXPECT_EQ(engine.dm->SkippedCount, 8);
 }

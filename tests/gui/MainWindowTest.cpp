@@ -77,9 +77,9 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     EXPECT_FALSE(w.btnOption->isEnabled());
     ASSERT_TRUE(ui.WaitForIdle());
 
-    EXPECT_EQ(whois.Queries(), std::vector<std::string>{" hello .cn"});
+    EXPECT_EQ(whois.Queries(), std::vector<std::string>{"hello.cn"});
     ASSERT_EQ(ui.engine.dm->FreeList.Count(), 1);
-    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral(" hello .cn"));
+    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral("hello.cn"));
     EXPECT_EQ(w.JvTabBar1->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
     EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
     EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
@@ -87,6 +87,15 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        ")});
     EXPECT_TRUE(w.EditPrefix->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
+
+    // A name that no registry can hold is never asked about, and the end says so.
+    w.edtDomainName->setText(QStringLiteral("free abc"));
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    EXPECT_EQ(whois.Queries().size(), 1u);
+    EXPECT_EQ(ui.engine.dm->FreeList.Count(), 0);
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
+                                                "        跳过 1 个无效名称（不能用作域名，没有查询）。        "));
 }
 
 TEST(MainWindow, StartChecksRefuseWithTheirMessages)
