@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -140,25 +139,24 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
     emit SearchEnded(dm_.Stopping);
 }
 
-void TSearchControl::Shutdown()
+bool TSearchControl::Shutdown()
 {
-    if (shutDown_)
-        return;
-    shutDown_ = true;
-    for (const auto &worker : workers_)
-        worker->StopCheck();
-    SearchThreads.clear();
-    dispatcher_.Close();
-
-    const QDeadlineTimer deadline(kShutdownWaitMs);
-    while (!deadline.hasExpired()
-           && !std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); }))
-        QThread::msleep(5);
-    if (!std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); })) {
-        // A worker still waits in a system call that cannot be cut (a host
-        // name lookup); the data it uses goes away with us, so end here.
-        std::_Exit(0);
+    const auto allFinished = [this] {
+        return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); });
+    };
+    if (!shutDown_) {
+        shutDown_ = true;
+        for (const auto &worker : workers_)
+            worker->StopCheck();
+        SearchThreads.clear();
+        dispatcher_.Close();
+        const QDeadlineTimer deadline(kShutdownWaitMs);
+        while (!deadline.hasExpired() && !allFinished())
+            QThread::msleep(5);
+        running_ = false;
     }
+    if (!allFinished())
+        return false;
     workers_.clear();
-    running_ = false;
+    return true;
 }

@@ -34,7 +34,7 @@ class TSearchControl : public QObject {
 
 public:
     explicit TSearchControl(TDM_Common &dm, QObject *parent = nullptr);
-    // Ends the workers without waiting for slow servers (see Shutdown).
+    // Ends the workers (see Shutdown); waits for any stuck in a system call.
     ~TSearchControl() override;
 
     // Copies the rules into the data module, resets lists, counters and
@@ -50,9 +50,11 @@ public:
     void EndStopping();
 
     // For closing the program: stops every worker, answers no more of their
-    // steps and waits briefly for them; a worker stuck in a system call
-    // beyond that ends with the process.
-    void Shutdown();
+    // steps and waits briefly for them. False when a worker is still stuck
+    // in a system call that cannot be cut (a host name lookup): it is kept,
+    // and destroying this object waits for it, so the program may choose to
+    // end without destroying it.
+    bool Shutdown();
 
     int32_t RunningThreads() const;
     bool IsRunning() const { return running_; }

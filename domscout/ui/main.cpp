@@ -6,6 +6,8 @@
 
 #include <QFont>
 
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
     TDomscoutApplication app(argc, argv);
@@ -19,5 +21,11 @@ int main(int argc, char **argv)
     TDM_Common dataModule(DataFolder());
     TForm_Main mainWindow(dataModule);
     mainWindow.show();
-    return app.exec();
+    const int code = app.exec();
+    if (mainWindow.WorkersStuck()) {
+        // A worker waits in a host name lookup that cannot be cut; it uses the
+        // data module, so end here instead of waiting for the resolver.
+        std::_Exit(code);
+    }
+    return code;
 }

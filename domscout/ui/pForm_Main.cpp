@@ -507,7 +507,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 {
     if (!btStart->isEnabled())
         StopSearch(true);
-    searchControl_->Shutdown();
+    workersStuck_ = !searchControl_->Shutdown();
     dm_.FreeList.Clear();
     dm_.TakenList.Clear();
     event->accept();

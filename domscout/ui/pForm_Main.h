@@ -92,6 +92,9 @@ public:
     static QString GetFileVersionText();
     // Whether a new window looks for a newer version at once (tests turn it off).
     static inline bool CheckUpdatesAtStart = true;
+    // After the window closed: a check worker is still stuck in a system call
+    // that cannot be cut, and destroying the window would wait for it.
+    bool WorkersStuck() const { return workersStuck_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -194,6 +197,7 @@ public:
     QAction *N6 = nullptr;
     TUpdateChecker *auAutoUpgrader1 = nullptr;
     bool manualUpdateCheck_ = false;
+    bool workersStuck_ = false;
     // The save dialog opens where it was last.
     QString LastSaveFolder;
 };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <set>
 
 namespace {
@@ -199,8 +202,31 @@ TEST(SearchRun, ShutdownDuringARunEndsPromptly)
     engine.dm->Extensions = {"cn"};
     engine.control->StartSearch(WordListRules());
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 4; }));
-    engine.control->Shutdown();
+    EXPECT_TRUE(engine.control->Shutdown());
     EXPECT_EQ(engine.dm->TakenCount, 0); // nothing more is served after closing
+}
+
+TEST(SearchRun, AWorkerStuckInALookupIsReportedNotEndedWithTheProcess)
+{
+    EngineHarness engine(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, true, "127.0.0.1:1"));
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+    engine.resolver->otherwise = [&](const std::string &) -> std::optional<std::string> {
+        while (hold) {
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    };
+    engine.dm->WordList = {"a"};
+    engine.dm->Extensions = {"cn"};
+    engine.control->StartSearch(WordListRules());
+    hold = true; // the lookups of the run itself cannot be cut
+    ASSERT_TRUE(engine.WaitFor([&] { return holding.load(); }));
+    EXPECT_FALSE(engine.control->Shutdown()); // the core reports it and goes on; main() decides
+    EXPECT_FALSE(engine.control->Shutdown());
+    hold = false;
+    ASSERT_TRUE(engine.WaitFor([&] { return engine.control->Shutdown(); }, 10000));
 }
 
 TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)

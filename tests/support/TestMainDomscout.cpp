@@ -1,3 +1,4 @@
+#include "RunToTheEnd.h"
 #include "ui/DomscoutApplication.h"
 #include "ui/pForm_Main.h"
 
@@ -7,8 +8,10 @@
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TDomscoutApplication app(argc, argv);
-    TForm_Main::CheckUpdatesAtStart = false; // tests ask for checks themselves
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunToTheEnd(argc, argv, [](int argc, char **argv) {
+        TDomscoutApplication app(argc, argv);
+        TForm_Main::CheckUpdatesAtStart = false; // tests ask for checks themselves
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    });
 }

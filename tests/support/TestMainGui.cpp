@@ -1,3 +1,5 @@
+#include "RunToTheEnd.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -5,7 +7,9 @@
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunToTheEnd(argc, argv, [](int argc, char **argv) {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    });
 }
