@@ -10,8 +10,8 @@
 TEST(ResultDispatch, FilesResultsCountsAndCaptions)
 {
     TDM_Common dm;
-    QAbstractItemModelTester freeTester(&dm.FreeList, QAbstractItemModelTester::FailureReportingMode::Warning);
-    QAbstractItemModelTester takenTester(&dm.TakenList, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester freeTester(&dm.FreeList, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester takenTester(&dm.TakenList, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy status(&dm, &TDM_Common::StatusCaptionChanged);
     QSignalSpy freeTab(&dm, &TDM_Common::FreeTabCaptionChanged);
     QSignalSpy takenTab(&dm, &TDM_Common::TakenTabCaptionChanged);
@@ -46,6 +46,10 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(dm.TakenList.index(0, column).data().toString(), takenRow[column]) << column;
     EXPECT_EQ(dm.TakenList.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("失效日期"));
+
+    dm.FreeList.ColumnClick(0); // sorting moves rows under the tester's eyes
+    dm.FreeList.ColumnClick(1);
+    dm.TakenList.ColumnClick(1);
 
     dm.ResetResults();
     EXPECT_EQ(dm.FreeList.Count(), 0);

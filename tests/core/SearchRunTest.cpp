@@ -62,24 +62,27 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
     });
     FakeHttpServer web([](const FakeHttpServer::Request &request) {
         FakeHttpServer::Response response;
-        response.body = request.target.find("free.com") != std::string::npos ? "No match for" : "Registrar: x";
+        const bool free = request.target.find("free.com") != std::string::npos
+                          || request.target.find("free.net") != std::string::npos;
+        response.body = free ? "No match for" : "Registrar: x";
         return response;
     });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
+                             + WhoisSection("net", whois.Address(), "No match for")
                              + WhoisSection("org", whois.Address(), "NOT FOUND")
                              + WhoisSection("cn", "", "no matching record"),
                          Settings(3, false, web.Address()));
     engine.dm->WordList = {"free", "taken"};
-    engine.dm->Extensions = {"com", "org", "cn"};
+    engine.dm->Extensions = {"com", "net", "org", "cn"};
     engine.control->StartSearch(WordListRules());
     ASSERT_TRUE(engine.WaitForEnd());
 
     std::set<std::string> free;
     for (int row = 0; row < engine.dm->FreeList.Count(); ++row)
         free.insert(engine.dm->FreeList.Row(row).DomainName);
-    EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.org"}));
-    EXPECT_EQ(engine.dm->TakenCount, 4); // taken.com, taken.org and both cn names
-    EXPECT_EQ(web.Requests().size(), 2u); // only the com names that whois called free
+    EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
+    EXPECT_EQ(engine.dm->TakenCount, 5); // taken.com, taken.net, taken.org and both cn names
+    EXPECT_EQ(web.Requests().size(), 4u); // only the com and net names that whois called free
     int unknown = 0;
     for (int row = 0; row < engine.dm->TakenList.Count(); ++row)
         unknown += engine.dm->TakenList.Row(row).DomainName.ends_with(".cn");
