@@ -22,4 +22,13 @@ esac
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DDOMSCOUT_SANITIZE="$sanitize" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+
+# The tests run with no network but loopback, so that a test that reaches a
+# real host fails here instead of depending on the network unseen.
+tests=(ctest --test-dir "$dir" --output-on-failure -j"$(nproc)")
+if unshare -n true 2>/dev/null; then
+  unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${tests[@]}"
+else
+  echo "warning: no network namespace here (unshare -n); the tests run with the network" >&2
+  "${tests[@]}"
+fi

@@ -4,6 +4,7 @@
 #include "engine/pUnit_Const.h"
 #include "ui/WidgetNames.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ TForm_ExtList::TForm_ExtList(TDM_Common &dm, QWidget *parent)
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
     cbDomain = Named(new QListWidget(this), "cbDomain");
     cbDomain->setFrameShape(QFrame::NoFrame);
     cbDomain->setUniformItemSizes(true);
@@ -26,6 +27,32 @@ TForm_ExtList::TForm_ExtList(TDM_Common &dm, QWidget *parent)
 }
 
 TForm_ExtList::~TForm_ExtList() = default;
+
+int TForm_ExtList::FittingHeight() const
+{
+    return VisibleRows * RowHeight + 2 * frameWidth();
+}
+
+void TForm_ExtList::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // Opened from the keyboard as well: the list takes the keys at once
+    // (arrows move, Space checks, Enter or Escape closes).
+    cbDomain->setFocus();
+}
+
+void TForm_ExtList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        hide();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
 
 void TForm_ExtList::FormCreate()
 {

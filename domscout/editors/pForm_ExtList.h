@@ -16,6 +16,7 @@ class TForm_ExtList : public QFrame {
 
 public:
     static constexpr int RowHeight = 18;
+    static constexpr int VisibleRows = 8;
 
     explicit TForm_ExtList(TDM_Common &dm, QWidget *parent = nullptr);
     ~TForm_ExtList() override;
@@ -29,8 +30,13 @@ public:
 
     QListWidget *cbDomain;
 
+    // The selector's height: whole rows, VisibleRows of them, and its frame.
+    int FittingHeight() const;
+
 protected:
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     TDM_Common &dm_;

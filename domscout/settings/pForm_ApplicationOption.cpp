@@ -4,6 +4,7 @@
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
+#include "ui/FormActivation.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
@@ -136,7 +137,7 @@ void TForm_ApplicationOption::showEvent(QShowEvent *event)
 
 void TForm_ApplicationOption::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && NoteFormActivated(this))
         FormActivate();
     QDialog::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "ui/SecondaryWindow.h"
 
+#include "ui/FormActivation.h"
 #include "ui/GradientBand.h"
 
 #include <QEvent>
@@ -71,7 +72,7 @@ void TSecondaryWindow::HideButtonRow()
 
 void TSecondaryWindow::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && NoteFormActivated(this))
         FormActivate();
     QDialog::changeEvent(event);
 }

@@ -4,6 +4,8 @@
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "resources/MakerInfo.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FormActivation.h"
 #include "ui/GradientBand.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
@@ -156,8 +158,28 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     SetUpUpdateCheck();
 
     // The window opens covering the work area; it is an ordinary window after.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().topLeft());
+        resize(screen->availableGeometry().size());
+    }
+}
+
+void TForm_Main::FitFrameToWorkArea()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // The window manager's frame (title bar, borders) is known only once the
+    // window is shown: the frame, not the inside, has to fit the work area.
+    const QRect work = screen->availableGeometry();
+    if (pos() != work.topLeft())
+        return; // moved meanwhile: the user's place stands
+    const QRect inside = geometry();
+    const QRect frame = frameGeometry();
+    const QMargins decoration(inside.left() - frame.left(), inside.top() - frame.top(),
+                              frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    resize(work.size().shrunkBy(decoration).expandedTo(minimumSizeHint()));
+    move(work.topLeft());
 }
 
 TForm_Main::~TForm_Main()
@@ -257,7 +279,7 @@ QWidget *TForm_Main::BuildResultArea()
                                      &headerLayout),
                          "JvGradient3");
     const QString idle = QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）");
-    lbStatus = Named(new QLabel(idle, header), "lbStatus");
+    lbStatus = Named(new TElidedLabel(idle, header), "lbStatus");
     lbStatus->setToolTip(idle);
     lbStatus->setStyleSheet(QStringLiteral("background: transparent;"));
     headerLayout->addWidget(lbStatus, 1);
@@ -480,10 +502,13 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    // Any character typed in the extension summary opens the selector.
+    // Any character typed in the extension summary opens the selector, as
+    // do F4 and Alt+Down, the keys that open a drop-down list.
     if (watched == EditExt && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+        const bool dropDownKey =
+            key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers().testFlag(Qt::AltModifier));
+        if (dropDownKey || (!key->text().isEmpty() && key->text().at(0).isPrint())) {
             SBExtListClick();
             return true;
         }
@@ -491,9 +516,20 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm_Main::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        NoteFormActivated(this);
+    QWidget::changeEvent(event);
+}
+
 void TForm_Main::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        QTimer::singleShot(0, this, &TForm_Main::FitFrameToWorkArea);
+    }
     // A stored proxy password that no longer opens is told once, after the window is up.
     if (std::exchange(dm_.WorkOptions.PasswordLost, false)) {
         dm_.IniOptions.PasswordLost = false;

@@ -100,7 +100,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The message with a line on the names the run skipped, when it skipped any.
     QString WithSkippedNote(const QString &message) const;
+    void FitFrameToWorkArea();
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -198,6 +200,7 @@ public:
     TUpdateChecker *auAutoUpgrader1 = nullptr;
     bool manualUpdateCheck_ = false;
     bool workersStuck_ = false;
+    bool placed_ = false;
     // The save dialog opens where it was last.
     QString LastSaveFolder;
 };

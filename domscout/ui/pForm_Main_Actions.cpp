@@ -26,6 +26,7 @@
 #include <QProgressDialog>
 #include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
 void TForm_Main::BuildPopupMenus()
@@ -215,7 +216,6 @@ void TForm_Main::SaveList(TResultListModel &list)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    LastSaveFolder = QFileInfo(path).absolutePath();
 
     // Collected in one go after the dialog: rows that arrived meanwhile are in.
     const std::string content = format == 1 ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime())
@@ -226,6 +226,14 @@ void TForm_Main::SaveList(TResultListModel &list)
         MessageBox::Error(this, QStringLiteral("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
         return;
     }
+    // Kernel and device folders hang the file dialog or cannot be written:
+    // the next save does not start there.
+    const QString folder = QFileInfo(path).canonicalPath();
+    static const QStringList kSystemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev")};
+    if (!folder.isEmpty() && std::none_of(kSystemFolders.begin(), kSystemFolders.end(), [&folder](const QString &system) {
+            return folder == system || folder.startsWith(system + QLatin1Char('/'));
+        }))
+        LastSaveFolder = folder;
     MessageBox::Information(this, format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")
                                               : QStringLiteral("        已经成功导出域名字典。        "));
 }

@@ -55,8 +55,9 @@ QWidget *TForm_Main::BuildRulePanel()
 {
     Panel1 = Named(new QWidget(this), "Panel1");
     auto *grid = new QGridLayout(Panel1);
-    grid->setContentsMargins(10, 6, 10, 6);
-    grid->setHorizontalSpacing(6);
+    // Tight enough that the window keeps the design's width of 870 pixels.
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
 
     grid->addWidget(CaptionLabel(QStringLiteral("域名："), Panel1), 1, 0);
@@ -78,12 +79,14 @@ QWidget *TForm_Main::BuildRulePanel()
     tsFirst = Named(new QWidget(PCContent), "tsFirst");
     auto *first = new QGridLayout(tsFirst);
     first->setContentsMargins(0, 0, 0, 0);
+    first->setHorizontalSpacing(4);
     first->addWidget(CaptionLabel(QStringLiteral("包含字符类型"), tsFirst), 0, 0);
     cbKind = Named(new QComboBox(tsFirst), "cbKind");
     cbKind->addItems({QStringLiteral("纯英文字符"), QStringLiteral("纯数字字符"), QStringLiteral("英文数字混合"),
                       QStringLiteral("自定义字符")});
     first->addWidget(cbKind, 1, 0);
     auto *lengthRow = new QHBoxLayout;
+    lengthRow->setSpacing(2);
     lengthRow->addWidget(new QLabel(QStringLiteral("（"), tsFirst));
     UpDownLen = UpDown(tsFirst, "UpDownLen", "EditLen", 5, &EditLen);
     lengthRow->addWidget(UpDownLen);
@@ -256,6 +259,7 @@ void TForm_Main::acShowExtListExecute()
     for (const std::string &ext : dm_.Extensions)
         summary = summary.isEmpty() ? QString::fromStdString(ext) : summary + QStringLiteral(", ") + QString::fromStdString(ext);
     EditExt->setText(summary);
+    EditExt->setCursorPosition(0); // a long summary shows its start
     EditExt->setToolTip(summary);
 }
 
@@ -282,7 +286,7 @@ void TForm_Main::SBExtListClick()
         if (screenWidth < corner.x() + SBExtList->width())
             left = corner.x() - 2 - (EditExt->width() + SBExtList->width());
         selector->setGeometry(left, corner.y() + EditExt->height(), EditExt->width() + SBExtList->width(),
-                              8 * TForm_ExtList::RowHeight + 5);
+                              selector->FittingHeight());
         selector->acListRefresh = [this] { acShowExtListExecute(); };
         OpenExtList = selector;
         selector->show();

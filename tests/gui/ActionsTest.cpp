@@ -186,6 +186,15 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
     w.Label14Click();
     EXPECT_TRUE(ui.Texts().back().contains(QStringLiteral("/proc/domscout-list.txt"))) << ui.Texts().back().toStdString();
     EXPECT_FALSE(ui.Texts().back().contains(QStringLiteral("成功")));
+
+    // The next save starts in the last ordinary folder, never in a system one.
+    EXPECT_EQ(w.LastSaveFolder, QFileInfo(ui.engine.dir.path()).canonicalFilePath());
+    const QString shared = QStringLiteral("/dev/shm/domscout-test-%1.txt").arg(QCoreApplication::applicationPid());
+    saveTo(shared);
+    w.Label14Click();
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
+    QFile::remove(shared);
+    EXPECT_EQ(w.LastSaveFolder, QFileInfo(ui.engine.dir.path()).canonicalFilePath());
 }
 
 namespace {

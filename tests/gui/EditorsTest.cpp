@@ -5,6 +5,7 @@
 #include "editors/pForm_WordBox.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -105,7 +106,12 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     EXPECT_EQ(selector->cbDomain->item(32)->text(), QStringLiteral("ru"));
     EXPECT_EQ(selector->cbDomain->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(selector->cbDomain->currentRow(), 0);
-    EXPECT_EQ(selector->height(), 149);
+    // Eight whole rows show, the eighth not clipped.
+    const QRect eighth = selector->cbDomain->visualItemRect(selector->cbDomain->item(7));
+    EXPECT_EQ(eighth.height(), 18);
+    EXPECT_LE(eighth.bottom(), selector->cbDomain->viewport()->height() - 1);
+    EXPECT_GT(selector->cbDomain->visualItemRect(selector->cbDomain->item(8)).top(),
+              selector->cbDomain->viewport()->height() - 1);
     selector->cbDomain->item(10)->setCheckState(Qt::Checked); // cn
     selector->cbDomain->item(1)->setCheckState(Qt::Checked);  // net
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com")); // not refreshed while open
@@ -124,6 +130,27 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     selector->hide();
     EXPECT_EQ(ui.engine.dm->Extensions, std::vector<std::string>{"com"});
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));
+}
+
+TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
+{
+    MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    EXPECT_TRUE(w.SBExtList->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(w.EditExt, Qt::Key_Down, Qt::AltModifier);
+    auto *selector = qobject_cast<TForm_ExtList *>(w.OpenExtList.data());
+    ASSERT_NE(selector, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(selector->cbDomain->hasFocus());
+    for (int row = 1; row <= 20; ++row) {
+        QTest::keyClick(selector->cbDomain, Qt::Key_Down);
+        QTest::keyClick(selector->cbDomain, Qt::Key_Space);
+    }
+    EXPECT_EQ(selector->cbDomain->item(20)->checkState(), Qt::Checked);
+    QTest::keyClick(selector->cbDomain, Qt::Key_Escape);
+    EXPECT_EQ(ui.engine.dm->Extensions.size(), 21u);
+    EXPECT_TRUE(w.EditExt->text().startsWith(QStringLiteral("com, net, org")));
+    EXPECT_EQ(w.EditExt->cursorPosition(), 0); // the start of a long summary is what shows
 }
 
 TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)

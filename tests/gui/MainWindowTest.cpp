@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -266,4 +267,25 @@ TEST(MainWindow, APasswordThatNoLongerOpensIsToldOnceAndNotUsed)
     ui.window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(MessageBox::Recorded().size(), 1u);
+}
+
+TEST(MainWindow, OpensInsideTheWorkAreaAndALongStatusNeverWidensIt)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    QCoreApplication::processEvents();
+    const QRect work = w.screen()->availableGeometry();
+    // The title bar on screen, the frame no higher than the work area.
+    EXPECT_TRUE(work.contains(w.frameGeometry().topLeft()));
+    EXPECT_LE(w.frameGeometry().height(), work.height());
+    EXPECT_LE(w.minimumSizeHint().width(), 870); // the design's width
+
+    w.resize(900, 600);
+    QCoreApplication::processEvents();
+    const int width = w.width();
+    w.lbStatus->setText(QStringLiteral("（已经检查域名 %1.com 的注册情况...）").arg(QString(5000, QLatin1Char('x'))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), width);
+    EXPECT_LE(w.minimumSizeHint().width(), 870);
+    EXPECT_LT(w.lbStatus->minimumSizeHint().width(), 100);
 }

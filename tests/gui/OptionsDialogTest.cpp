@@ -2,6 +2,7 @@
 #include "settings/AtomicFile.h"
 #include "settings/pForm_ApplicationOption.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,4 +146,24 @@ TEST(OptionsDialog, ValuesThatWouldStartANewLineAreRefused)
     EXPECT_EQ(after, before);
     EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 7);
     MessageBox::ClearAutoAnswer();
+}
+
+TEST(OptionsDialog, TypedTextSurvivesASwitchToAnotherApplication)
+{
+    EngineHarness engine("", Settings(7, false, ""));
+    TForm_ApplicationOption dialog(*engine.dm);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.edtThreadCount->setText(QStringLiteral("42"));
+
+    QApplication::setActiveWindow(nullptr); // the user works in another application
+    QApplication::setActiveWindow(&dialog); // and comes back
+    EXPECT_EQ(dialog.edtThreadCount->text(), QStringLiteral("42"));
+
+    // Coming back from another window of this program refills from the settings.
+    TForm_ApplicationOption otherForm(*engine.dm);
+    otherForm.show();
+    QApplication::setActiveWindow(&otherForm);
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.edtThreadCount->text(), QStringLiteral("7"));
 }
