@@ -10,8 +10,9 @@ GBK codes are mapped to characters with iconv. One reading per character:
     decides, except where the table of telling entries below says otherwise;
   - every other character takes its kMandarin reading, else its first
     kHanyuPinyin or kXHC1983 reading;
-  - tone marks are removed and u-umlaut is written v (lue stays lue); a
-    reading that is not a syllable of the table gives 0; lead byte FE gets none.
+  - tone marks are removed and u-umlaut is written v (lue stays lue), also
+    where it carries a tone mark (lǘ is lv); a reading that is not a syllable
+    of the table gives 0; lead byte FE gets none.
 """
 import bz2
 import re
@@ -51,9 +52,11 @@ OVERRIDES = {
 
 
 def toneless(reading):
-    reading = reading.replace("ü", "v").replace("Ü", "v")
-    plain = "".join(c for c in unicodedata.normalize("NFD", reading) if not unicodedata.combining(c))
-    return plain.lower().replace("u:", "v")
+    # Decomposed, a ü with a tone mark (ǘ ǚ ǜ ǖ) is u, the diaeresis and the
+    # tone: the diaeresis makes the v before the tone marks are dropped.
+    decomposed = unicodedata.normalize("NFD", reading.lower()).replace("u\u0308", "v")
+    plain = "".join(c for c in decomposed if not unicodedata.combining(c))
+    return plain.replace("u:", "v")
 
 
 def load_readings(path):
@@ -112,13 +115,17 @@ def main():
     # GB2312 level 1: keep the pinyin order.
     level1 = [(lead << 8) | trail for lead in range(0xB0, 0xD8) for trail in range(0xA1, 0xFF)
               if not (lead == 0xD7 and trail > 0xF9)]
+    def order(reading):
+        # GB2312 sorts ü as u (lu, lü, luan, lüe, lun), the v after a plain u.
+        return (reading.replace("v", "u"), reading)
+
     previous = "a"
     for code in level1:
         entry = fields.get(ord(chars[code]), {}) if chars.get(code) else {}
-        candidates = sorted({r for f, v in entry.items() for r in readings_of(f, v) if r in NUMBER})
-        fitting = [r for r in candidates if r >= previous]
+        candidates = sorted({r for f, v in entry.items() for r in readings_of(f, v) if r in NUMBER}, key=order)
+        fitting = [r for r in candidates if order(r) >= order(previous)]
         chosen = fitting[0] if fitting else first_reading(code)
-        if chosen and chosen >= previous:
+        if chosen and order(chosen) >= order(previous):
             previous = chosen
         table[code] = chosen
 

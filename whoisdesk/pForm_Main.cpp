@@ -38,7 +38,11 @@ TForm_Main::TForm_Main(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowTitle(QStringLiteral("Tolvaro (Whois Desk)"));
-    QFont font(QStringLiteral("SimSun"));
+    // SimSun where installed, else an installed Chinese font rather than the
+    // Latin font fontconfig would give for it.
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL UMing CN")});
     font.setPixelSize(12);
     setFont(font);
 

@@ -4,6 +4,7 @@
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
+#include "ui/ChineseFont.h"
 #include "ui/FormActivation.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
@@ -50,9 +51,7 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
 {
     setObjectName(QStringLiteral("Form_ApplicationOption"));
     setWindowTitle(QStringLiteral("系统环境设置"));
-    QFont simSun(QStringLiteral("SimSun"));
-    simSun.setPixelSize(12);
-    setFont(simSun);
+    setFont(ChineseUiFont(12));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Heading(QStringLiteral("系统设置"), 14, this));

@@ -2,8 +2,14 @@
 
 #include "ui/MessageBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 TDomscoutApplication::TDomscoutApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTexts_);
 }
 
 bool TDomscoutApplication::notify(QObject *receiver, QEvent *event)

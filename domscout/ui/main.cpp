@@ -1,10 +1,9 @@
 #include "engine/DataFolder.h"
 #include "engine/pDM_Common.h"
+#include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
 #include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
-
-#include <QFont>
 
 #include <cstdlib>
 
@@ -14,9 +13,7 @@ int main(int argc, char **argv)
     if (!AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")))
         return 0; // another copy runs: end silently
 
-    QFont font(QStringLiteral("SimSun"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(ChineseUiFont(12));
 
     TDM_Common dataModule(DataFolder());
     TForm_Main mainWindow(dataModule);

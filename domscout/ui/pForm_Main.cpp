@@ -4,6 +4,7 @@
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "resources/MakerInfo.h"
+#include "ui/ChineseFont.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FormActivation.h"
 #include "ui/GradientBand.h"
@@ -230,9 +231,7 @@ QWidget *TForm_Main::BuildToolbar()
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         b->setFixedSize(100, 43);
-        QFont font(QStringLiteral("SimSun"));
-        font.setPixelSize(14);
-        b->setFont(font);
+        b->setFont(ChineseUiFont(14));
         b->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
                                         "QToolButton:hover { border: 1px solid rgba(255,255,255,120); }"));
         row->addWidget(b);

@@ -96,10 +96,11 @@ QWidget *TForm_Main::BuildRulePanel()
     lengthRow->addWidget(UpDownRepeat);
     lengthRow->addWidget(new QLabel(QStringLiteral("）"), tsFirst));
     lengthRow->addStretch();
-    first->addLayout(lengthRow, 1, 1);
+    // Under the kind box, so that the rule panel keeps the design's width.
+    first->addLayout(lengthRow, 2, 0, 1, 2);
     btList = Named(new QPushButton(QStringLiteral("字符列表"), tsFirst), "btList");
     btList->hide();
-    first->addWidget(btList, 2, 0);
+    first->addWidget(btList, 1, 1);
     first->setRowStretch(3, 1);
     PCContent->addWidget(tsFirst);
 
@@ -137,8 +138,8 @@ QWidget *TForm_Main::BuildRulePanel()
     wordRow->addWidget(UpDown1);
     wordRow->addWidget(new QLabel(QStringLiteral("）"), tsThird));
     wordRow->addStretch();
-    third->addLayout(wordRow, 1, 1);
-    third->setRowStretch(2, 1);
+    third->addLayout(wordRow, 2, 0);
+    third->setRowStretch(3, 1);
     PCContent->addWidget(tsThird);
 
     // Single name.

@@ -47,6 +47,16 @@ TEST(HzSpell, TellingEntries)
     EXPECT_GE(spelled, 20000);
 }
 
+TEST(HzSpell, UmlautReadingsKeepTheirV)
+{
+    const std::pair<const char16_t *, const char *> cases[] = {
+        {u"驴", "lv"}, {u"吕", "lv"}, {u"旅", "lv"}, {u"绿", "lv"}, {u"律", "lv"}, {u"虑", "lv"}, {u"铝", "lv"},
+        {u"女", "nv"}, {u"钕", "nv"}, {u"略", "lue"}, {u"疟", "nve"}, {u"路", "lu"}, {u"努", "nu"}, {u"乱", "luan"},
+    };
+    for (const auto &[character, syllable] : cases)
+        EXPECT_EQ(THzSpell::CharSpell(Gbk(character)), syllable) << syllable;
+}
+
 TEST(HzSpell, TextsAndSymbols)
 {
     struct Case {

@@ -1,9 +1,11 @@
 #include "FakeServers.h"
 #include "MainWindowHarness.h"
 #include "engine/SearchControl.h"
+#include "ui/ChineseFont.h"
 #include "ui/SingleInstance.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QToolButton>
 #include <QLabel>
@@ -288,4 +290,14 @@ TEST(MainWindow, OpensInsideTheWorkAreaAndALongStatusNeverWidensIt)
     EXPECT_EQ(w.width(), width);
     EXPECT_LE(w.minimumSizeHint().width(), 870);
     EXPECT_LT(w.lbStatus->minimumSizeHint().width(), 100);
+}
+
+TEST(Application, QtsOwnTextsAndTheFontAreChinese)
+{
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    const QString family = QFontInfo(ChineseUiFont(12)).family();
+    EXPECT_TRUE(family == QStringLiteral("SimSun") || family.contains(QStringLiteral("CJK"))
+                || family.contains(QStringLiteral("WenQuanYi")))
+        << family.toStdString();
+    EXPECT_EQ(ChineseUiFont(14).pixelSize(), 14);
 }
