@@ -2,7 +2,7 @@
 // Goals: 1,000,000 fresh random labels in under 2 s in all; sequential at
 // least 5,000,000 labels a second.
 #include "checkers/SharedRandom.h"
-#include "engine/pDM_Common.h"
+#include "engine/CandidateSource.h"
 
 #include <QCoreApplication>
 
@@ -24,31 +24,35 @@ int main(int argc, char **argv)
     SharedRandom::Seed(42);
 
     {
-        TDM_Common dm;
-        dm.SearchMode = 0;
-        dm.CharKind = 0;
-        dm.NameLength = 8;
+        RunConfig config;
+        config.mode = RunMode::Random;
+        config.charKind = CharKind::Letters;
+        config.nameLength = 8;
+        TCandidateSource source;
+        source.Reset(config);
         const int wanted = 1000000;
         std::string name;
         int fresh = 0;
         const auto start = std::chrono::steady_clock::now();
-        while (fresh < wanted && dm.GetNextName(name))
+        while (fresh < wanted && source.Next(name))
             ++fresh;
         const double seconds = SecondsSince(start);
         std::printf("random, length 8: %d fresh labels in %.3f s (%.0f labels/s) goal < 2 s: %s\n",
                     fresh, seconds, fresh / seconds, seconds < 2.0 ? "met" : "MISSED");
     }
     {
-        TDM_Common dm;
-        dm.SearchMode = 1;
-        dm.Alphabet = 1;
-        dm.NameLength = 6;
-        dm.Prefix = "my";
+        RunConfig config;
+        config.mode = RunMode::Sequential;
+        config.charKind = CharKind::Letters;
+        config.nameLength = 6;
+        config.prefix = "my";
+        TCandidateSource source;
+        source.Reset(config);
         const int wanted = 10000000;
         std::string name;
         int count = 0;
         const auto start = std::chrono::steady_clock::now();
-        while (count < wanted && dm.GetNextName(name))
+        while (count < wanted && source.Next(name))
             ++count;
         const double seconds = SecondsSince(start);
         const double rate = count / seconds;

@@ -1,10 +1,13 @@
 // Search engine throughput against an in-process loopback whois server.
 //
-//   bench_engine speed   20 workers over 20,000 names at 0 ms and 50 ms answer
-//                        delay, beside a plain loop of 20 client threads that
-//                        send the same queries without the engine.
-//                        Goals: at 0 ms at least half the plain loop's rate; at
-//                        50 ms at least 90% of the ideal rate (workers / delay).
+//   bench_engine speed   20 workers over 20,000 names at 0 ms answer delay,
+//                        beside a plain loop of 20 client threads that send
+//                        the same queries without the engine, and 200 workers
+//                        at 50 ms against the ideal rate (workers / delay).
+//                        During the 0 ms run a 10 ms timer on the main thread
+//                        records how late it fires: the longest main-thread
+//                        stall. Goals: at 0 ms at least half the plain loop's
+//                        rate; at 50 ms 90% of the ideal; no stall over 50 ms.
 //   bench_engine memory  peak memory of a 1,000,000-name run with the taken
 //                        list hidden. Goal: under 300 MB.
 #include "FakeServers.h"
@@ -15,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +31,7 @@
 namespace {
 
 constexpr int kWorkers = 20;
+constexpr int kSlowWorkers = 200;
 
 class NoResolver : public TResolver {
 public:
@@ -43,15 +49,16 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs one sequential digits search over 10^length names; returns seconds.
-double RunEngine(FakeWhoisServer &server, int length, int *reported)
+// Runs one sequential digits search over 10^length names with `workers`;
+// returns seconds. `stallMs` gets the longest lateness of a 10 ms timer.
+double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers = kWorkers, double *stallMs = nullptr)
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
                         "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-                        "[Application]\r\nThreadCount=" + std::to_string(kWorkers) + "\r\n");
+                        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());
     dm.Resolver = std::make_shared<NoResolver>();
     dm.Extensions = {"cn"};
@@ -59,16 +66,30 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported)
     bool ended = false;
     QObject::connect(&control, &TSearchControl::SearchEnded, [&] { ended = true; });
 
-    TSearchRules rules;
-    rules.ModeIndex = 1;
-    rules.CharKind = 1;
-    rules.NameLength = length;
+    RunConfig config;
+    config.mode = RunMode::Sequential;
+    config.charKind = CharKind::Digits;
+    config.nameLength = length;
+    config.extensions = dm.Extensions;
+    dm.ApplySettings(config);
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    auto lastBeat = std::chrono::steady_clock::now();
+    double worst = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(now - lastBeat).count() - 10);
+        lastBeat = now;
+    });
     const auto start = std::chrono::steady_clock::now();
-    control.StartSearch(rules);
+    control.StartSearch(config);
+    beat.start(10);
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (stallMs)
+        *stallMs = worst;
     const double seconds = SecondsSince(start);
-    *reported = dm.FreeCount + dm.TakenCount;
+    *reported = dm.Results().FreeCount() + dm.Results().TakenCount();
     return seconds;
 }
 
@@ -97,24 +118,34 @@ double RunPlainLoop(FakeWhoisServer &server, int names)
 
 void Speed()
 {
-    const int names = 20000;
-    for (int delay : {0, 50}) {
+    {
         FakeWhoisServer server(Answer, 64);
-        server.SetDelayMs(delay);
+        const int names = 20000;
         int reported = 0;
-        const double engineSeconds = RunEngine(server, 4, &reported); // 10,000 names per run of length 4 ...
         int reported2 = 0;
-        const double engineSeconds2 = RunEngine(server, 4, &reported2); // ... twice makes 20,000
+        double stall = 0;
+        double stall2 = 0;
+        const double engineSeconds = RunEngine(server, 4, &reported, kWorkers, &stall); // 10,000 names ...
+        const double engineSeconds2 = RunEngine(server, 4, &reported2, kWorkers, &stall2); // ... twice
         const double engineRate = (reported + reported2) / (engineSeconds + engineSeconds2);
-        if (delay == 0) {
-            const double plainRate = names / RunPlainLoop(server, names);
-            std::printf("0 ms:  engine %.0f names/s, plain loop %.0f names/s, ratio %.2f (goal >= 0.50: %s)\n",
-                        engineRate, plainRate, engineRate / plainRate, engineRate / plainRate >= 0.5 ? "met" : "MISSED");
-        } else {
-            const double ideal = kWorkers * 1000.0 / delay;
-            std::printf("50 ms: engine %.0f names/s, ideal %.0f names/s, ratio %.2f (goal >= 0.90: %s)\n", engineRate,
-                        ideal, engineRate / ideal, engineRate / ideal >= 0.9 ? "met" : "MISSED");
-        }
+        const double plainRate = names / RunPlainLoop(server, names);
+        std::printf("0 ms, %d workers:  engine %.0f names/s, plain loop %.0f names/s, ratio %.2f (goal >= 0.50: %s)\n",
+                    kWorkers, engineRate, plainRate, engineRate / plainRate,
+                    engineRate / plainRate >= 0.5 ? "met" : "MISSED");
+        const double worst = std::max(stall, stall2);
+        std::printf("0 ms: longest main-thread stall %.1f ms (goal <= 50 ms: %s)\n", worst,
+                    worst <= 50 ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+    {
+        FakeWhoisServer server(Answer, kSlowWorkers + 16);
+        server.SetDelayMs(50);
+        int reported = 0;
+        const double seconds = RunEngine(server, 4, &reported, kSlowWorkers);
+        const double rate = reported / seconds;
+        const double ideal = kSlowWorkers * 1000.0 / 50;
+        std::printf("50 ms, %d workers: engine %.0f names/s, ideal %.0f names/s, ratio %.2f (goal >= 0.90: %s)\n",
+                    kSlowWorkers, rate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED");
         std::fflush(stdout);
     }
 }

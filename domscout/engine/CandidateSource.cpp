@@ -1,126 +1,209 @@
-// GetNextName: the candidate source of a search run.
-#include "engine/pDM_Common.h"
+#include "engine/CandidateSource.h"
 
 #include "checkers/NameTools.h"
 #include "checkers/TextTools.h"
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
 constexpr int kRandomDraws = 100;
 // Sequential names that cannot be queried, one after the other, that end a
 // run: past this the rules (a custom character that no domain name holds)
-// give nothing usable, and counting on would hold the main thread.
+// give nothing usable.
 constexpr int64_t kSequentialSkipsInARow = 1000000;
+
+struct Digits {
+    int base = 10;
+    std::string_view alphabet = "0123456789";
+    std::string_view pad = "0";
+};
+
+Digits DigitsOf(CharKind kind, const std::string &customChars)
+{
+    switch (kind) {
+    case CharKind::Letters:
+        return {26, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "A"};
+    case CharKind::Digits:
+        return {};
+    case CharKind::LettersAndDigits:
+        return {36, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0"};
+    case CharKind::Custom:
+        break;
+    }
+    const std::string_view custom(customChars);
+    return {static_cast<int>(custom.size()), custom, custom.substr(0, 1)};
+}
 
 } // namespace
 
-bool TDM_Common::GetNextName(std::string &Name)
+void TCandidateSource::Reset(const RunConfig &config, std::vector<std::string> dictionary)
 {
-    std::lock_guard guard(SourceLock);
+    std::lock_guard guard(lock_);
+    mode_ = config.mode;
+    charKind_ = config.charKind;
+    customChars_ = config.customChars;
+    nameLength_ = config.nameLength;
+    repeatCount_ = config.mode == RunMode::SingleName ? 0 : config.repeatCount;
+    // Blanks typed around a text are no part of a name.
+    prefix_ = std::string(TrimBlanks(config.prefix));
+    suffix_ = std::string(TrimBlanks(config.suffix));
+    switch (config.mode) {
+    case RunMode::Dictionary:
+        list_ = std::move(dictionary);
+        break;
+    case RunMode::WordList:
+        list_ = config.wordList;
+        break;
+    case RunMode::SingleName:
+        list_ = {std::string(TrimBlanks(config.singleName))};
+        break;
+    default:
+        list_.clear();
+        break;
+    }
+    position_ = 0;
+    skipped_ = 0;
+    drawn_.Clear();
+}
+
+bool TCandidateSource::Next(std::string &label)
+{
+    std::lock_guard guard(lock_);
     int64_t skippedInARow = 0;
     for (;;) {
         bool more = false;
-        switch (SearchMode) {
-        case 0:
-            more = NextRandomName(Name);
+        switch (mode_) {
+        case RunMode::Random:
+            more = NextRandom(label);
             break;
-        case 1:
-            more = NextSequentialName(Name);
-            break;
-        case 2:
-            more = NextListName(Dictionary, Name);
-            break;
-        case 3:
-            more = NextListName(WordList, Name);
+        case RunMode::Sequential:
+            more = NextSequential(label);
             break;
         default:
+            more = NextFromList(label);
             break;
         }
         if (!more)
             return false;
-        if (IsQueryableLabel(Name))
+        if (IsQueryableLabel(label))
             return true;
         // Never sent to a server, never filed: counted for the end of the run.
-        ++SkippedCount;
+        ++skipped_;
         ++skippedInARow;
-        if ((SearchMode == 0 && skippedInARow >= kRandomDraws)
-            || (SearchMode == 1 && skippedInARow >= kSequentialSkipsInARow))
+        if ((mode_ == RunMode::Random && skippedInARow >= kRandomDraws)
+            || (mode_ == RunMode::Sequential && skippedInARow >= kSequentialSkipsInARow))
             return false;
     }
 }
 
-bool TDM_Common::NextRandomName(std::string &Name)
+bool TCandidateSource::NextRandom(std::string &label)
 {
     // Letters keep their case in this mode.
-    std::string label;
+    std::string drawn;
     bool fresh = false;
     for (int draw = 0; draw < kRandomDraws && !fresh; ++draw) {
-        const std::string body = RandomName(NameLength, RepeatCount, CharKind, CustomChars);
-        label = std::string(TrimBlanks(Prefix + body + Suffix));
-        fresh = !DrawnNames.ContainsIgnoringCase(label);
+        const std::string body =
+            RandomName(nameLength_, repeatCount_, static_cast<int>(charKind_), customChars_);
+        drawn = std::string(TrimBlanks(prefix_ + body + suffix_));
+        fresh = !drawn_.ContainsIgnoringCase(drawn);
     }
     // The last draw is remembered even when it repeated an earlier one.
-    DrawnNames.Append(label);
-    Name = std::move(label);
+    drawn_.Append(drawn);
+    label = std::move(drawn);
     return fresh;
 }
 
-bool TDM_Common::NextSequentialName(std::string &Name)
+bool TCandidateSource::NextSequential(std::string &label)
 {
-    int base = 10;
-    std::string_view digits = "0123456789";
-    std::string_view pad = "0";
-    switch (Alphabet) {
-    case 0:
-        break;
-    case 1:
-        base = 26;
-        digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        pad = "A";
-        break;
-    case 2:
-        base = 36;
-        digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        break;
-    default:
-        base = static_cast<int>(CustomChars.size());
-        digits = CustomChars;
-        pad = digits.substr(0, 1);
-        break;
-    }
+    const Digits digits = DigitsOf(charKind_, customChars_);
     // The counter cannot pass the largest signed 32-bit value: the run ends there.
-    if (Position == INT32_MAX || base < 1)
+    if (position_ >= INT32_MAX || digits.base < 1)
         return false;
-
-    const std::string body = IntToBaseStr(Position, NameLength, base, digits, pad);
-    if (static_cast<long long>(body.size()) > NameLength)
+    const std::string body = IntToBaseStr(position_, nameLength_, digits.base, digits.alphabet, digits.pad);
+    if (static_cast<long long>(body.size()) > nameLength_)
         return false;
-
-    Name = Prefix + RepeatBody(body) + Suffix;
-    AsciiLowerInPlace(Name);
-    ++Position;
+    label = prefix_ + RepeatBody(body) + suffix_;
+    AsciiLowerInPlace(label);
+    ++position_;
     return true;
 }
 
-bool TDM_Common::NextListName(const std::vector<std::string> &list, std::string &Name)
+bool TCandidateSource::NextFromList(std::string &label)
 {
-    if (Position < 0 || static_cast<size_t>(Position) >= list.size())
+    if (position_ < 0 || static_cast<size_t>(position_) >= list_.size())
         return false;
-    Name = Prefix + RepeatBody(list[static_cast<size_t>(Position)]) + Suffix;
-    AsciiLowerInPlace(Name);
-    ++Position;
+    label = prefix_ + RepeatBody(list_[static_cast<size_t>(position_)]) + suffix_;
+    AsciiLowerInPlace(label);
+    ++position_;
     return true;
 }
 
-std::string TDM_Common::RepeatBody(const std::string &body) const
+std::string TCandidateSource::RepeatBody(const std::string &body) const
 {
-    if (RepeatCount <= 0)
+    if (repeatCount_ <= 0)
         return body;
     std::string repeated;
-    repeated.reserve(body.size() * static_cast<size_t>(RepeatCount));
-    for (int i = 0; i < RepeatCount; ++i)
+    repeated.reserve(body.size() * static_cast<size_t>(repeatCount_));
+    for (int i = 0; i < repeatCount_; ++i)
         repeated += body;
     return repeated;
+}
+
+int64_t TCandidateSource::Skipped() const
+{
+    std::lock_guard guard(lock_);
+    return skipped_;
+}
+
+std::optional<int64_t> TCandidateSource::Total() const
+{
+    std::lock_guard guard(lock_);
+    switch (mode_) {
+    case RunMode::Random:
+        return std::nullopt;
+    case RunMode::Sequential: {
+        const Digits digits = DigitsOf(charKind_, customChars_);
+        if (nameLength_ <= 0 || digits.base < 1)
+            return 0;
+        const double space = std::pow(static_cast<double>(digits.base), nameLength_);
+        return static_cast<int64_t>(std::min(space, static_cast<double>(INT32_MAX)));
+    }
+    default:
+        return static_cast<int64_t>(list_.size());
+    }
+}
+
+int64_t TCandidateSource::Position() const
+{
+    std::lock_guard guard(lock_);
+    return position_;
+}
+
+void TCandidateSource::SetPosition(int64_t position)
+{
+    std::lock_guard guard(lock_);
+    position_ = position;
+}
+
+std::vector<std::string> TCandidateSource::DrawnLabels() const
+{
+    std::lock_guard guard(lock_);
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < drawn_.Count(); ++i)
+        labels.push_back(drawn_.At(i));
+    return labels;
+}
+
+void TCandidateSource::ForgetDrawnLabels()
+{
+    std::lock_guard guard(lock_);
+    drawn_.Clear();
+}
+
+void TCandidateSource::RememberDrawnLabel(std::string label)
+{
+    std::lock_guard guard(lock_);
+    drawn_.Append(std::move(label));
 }

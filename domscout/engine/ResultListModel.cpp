@@ -105,6 +105,16 @@ void TResultListModel::Append(TResultRow row)
     endInsertRows();
 }
 
+void TResultListModel::AppendRows(std::vector<TResultRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int at = Count();
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
 void TResultListModel::Clear()
 {
     beginResetModel();

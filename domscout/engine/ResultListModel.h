@@ -30,6 +30,8 @@ public:
 
     Kind ListKind() const { return kind_; }
     void Append(TResultRow row);
+    // Many rows in one insertion (one notice to the views).
+    void AppendRows(std::vector<TResultRow> rows);
     void Clear();
     int Count() const { return static_cast<int>(rows_.size()); }
     const TResultRow &Row(int row) const { return rows_[static_cast<size_t>(row)]; }

@@ -2,21 +2,36 @@
 
 #include "Version.h"
 #include "checkers/DnsCheck.h"
-#include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
+#include "engine/RunContext.h"
 #include "engine/pDM_Common.h"
 #include "engine/pThread_BaseCheck.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 namespace {
 
-constexpr int kRedirectProbes = 10;
-constexpr int kThreadCountFallback = 10;
 constexpr int kShutdownWaitMs = 2000;
+
+// Looks for the addresses a resolver gives for names that cannot exist,
+// beside the run: the main thread never waits for it.
+std::shared_future<std::vector<std::string>> ProbeRedirectsInBackground(std::shared_ptr<TResolver> resolver)
+{
+    std::packaged_task<std::vector<std::string>()> probe([resolver] {
+        std::vector<std::string> addresses;
+        DetectDnsRedirect(*resolver, RunDefaults::kRedirectProbes, addresses);
+        return addresses;
+    });
+    std::shared_future<std::vector<std::string>> result = probe.get_future().share();
+    std::thread(std::move(probe)).detach();
+    return result;
+}
 
 } // namespace
 
@@ -25,18 +40,16 @@ QString ApplicationTitle()
     return QStringLiteral("Namorra " DOMSCOUT_VERSION_TEXT);
 }
 
-TSearchControl::TSearchControl(TDM_Common &dm, QObject *parent) : QObject(parent), dm_(dm)
+TSearchControl::TSearchControl(TDM_Common &dm, QObject *parent)
+    : QObject(parent), dm_(dm), progressTimer_(new QTimer(this))
 {
+    progressTimer_->setInterval(kProgressIntervalMs);
+    connect(progressTimer_, &QTimer::timeout, this, &TSearchControl::UpdateProgress);
 }
 
 TSearchControl::~TSearchControl()
 {
     Shutdown();
-}
-
-int32_t TSearchControl::RunningThreads() const
-{
-    return dm_.RunningThreads;
 }
 
 std::vector<QString> TSearchControl::SearchThreadNames() const
@@ -47,77 +60,66 @@ std::vector<QString> TSearchControl::SearchThreadNames() const
     return names;
 }
 
-void TSearchControl::StartSearch(const TSearchRules &rules)
+int64_t TSearchControl::SkippedCount() const
 {
-    // Read the dictionary first, so that a file that cannot be read leaves
-    // the lists of the last run as they were.
+    return dm_.Source().Skipped();
+}
+
+void TSearchControl::StartSearch(const RunConfig &config)
+{
+    if (running_ || shutDown_)
+        throw std::logic_error("a run is going");
+    // Everything that can fail comes first, so that a failure leaves the
+    // lists, counts and captions of the last run as they were.
     std::vector<std::string> dictionary;
-    if (rules.ModeIndex == 2)
-        dictionary = ReadDictionaryFile(rules.DictionaryPath);
-
-    dm_.ResetResults();
-    dm_.NameLength = rules.NameLength;
-    // Blanks typed around a text are no part of a name.
-    dm_.Prefix = TrimBlanks(rules.Prefix);
-    dm_.Suffix = TrimBlanks(rules.Suffix);
-    dm_.CharKind = rules.CharKind;
-    dm_.Position = 0;
-    switch (rules.ModeIndex) {
-    case 0:
-    case 1:
-        dm_.RepeatCount = rules.RepeatCount;
-        dm_.SearchMode = static_cast<uint8_t>(rules.ModeIndex);
-        break;
-    case 2:
-        dm_.RepeatCount = rules.RepeatCount;
-        dm_.SearchMode = 2;
-        dm_.Dictionary = std::move(dictionary);
-        break;
-    case 3:
-        dm_.RepeatCount = rules.RepeatCount;
-        dm_.SearchMode = 3;
-        break;
-    default:
-        dm_.RepeatCount = 0;
-        dm_.SearchMode = 3;
-        dm_.WordList = {std::string(TrimBlanks(rules.SingleName))};
-        break;
+    if (config.mode == RunMode::Dictionary)
+        dictionary = ReadDictionaryFile(config.dictionaryPath);
+    auto run = std::make_shared<TRunContext>();
+    run->config = config;
+    if (run->config.extensions.empty())
+        run->config.extensions = {"com"};
+    run->whoisTable = dm_.WhoisTable();
+    run->resolver = dm_.Resolver;
+    run->source = &dm_.Source();
+    run->results = &dm_.Results();
+    if (run->config.fastDns) {
+        run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver);
+        run->redirectDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
     }
-    static constexpr uint8_t kAlphabetOfKind[] = {1, 0, 2, 3};
-    dm_.Alphabet = rules.CharKind >= 0 && rules.CharKind <= 3 ? kAlphabetOfKind[rules.CharKind] : 3;
-    if (dm_.Extensions.empty())
-        dm_.Extensions = {"com"};
+    const int32_t count = run->config.EffectiveWorkers();
 
-    dm_.RedirectAddresses.clear();
-    DetectDnsRedirect(*dm_.Resolver, kRedirectProbes, dm_.RedirectAddresses);
-
-    const int32_t count = dm_.WorkOptions.ThreadCount < 1 ? kThreadCountFallback : dm_.WorkOptions.ThreadCount;
-    dm_.RunningThreads = count;
+    dm_.Results().Reset();
+    dm_.Source().Reset(run->config, std::move(dictionary));
+    const std::optional<int64_t> labels = dm_.Source().Total();
+    progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size()))
+                           : std::nullopt);
+    run_ = run;
     running_ = true;
-    // No worker can end before this returns: each first waits for its name
-    // step, which the main thread serves only afterwards.
+    stopping_ = false;
     for (int32_t i = 0; i < count; ++i) {
         auto worker = std::make_unique<TThread_BaseCheck>(
-            dm_, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
+            run, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
         SearchThreads.emplace_back(QStringLiteral("Search%1").arg(i), worker.get());
         workers_.push_back(std::move(worker));
     }
+    dm_.Results().StartFlushing();
+    progressTimer_->start();
 }
 
 void TSearchControl::StopSearch(bool closing)
 {
-    emit dm_.StatusCaptionChanged(QStringLiteral("（正在停止搜索进程，请稍候...）"));
-    emit dm_.TrayHintChanged(ApplicationTitle());
+    emit dm_.Results().StatusCaptionChanged(QStringLiteral("（正在停止搜索进程，请稍候...）"));
+    emit dm_.Results().TrayHintChanged(ApplicationTitle());
     for (const auto &entry : SearchThreads)
         entry.second->StopCheck();
-    SearchThreads.clear();
     if (!closing)
-        dm_.Stopping = true;
+        stopping_ = true;
 }
 
-void TSearchControl::EndStopping()
+void TSearchControl::UpdateProgress()
 {
-    dm_.Stopping = false;
+    progress_.Update(dm_.Results().Decided());
+    emit ProgressChanged(progress_.Text());
 }
 
 void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
@@ -131,12 +133,14 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
         workers_.erase(owned);
         released.reset();
     }
-
-    if (--dm_.RunningThreads != 0)
+    if (!SearchThreads.empty() || !running_)
         return;
     running_ = false;
-    emit dm_.StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
-    emit SearchEnded(dm_.Stopping);
+    progressTimer_->stop();
+    dm_.Results().StopFlushing();
+    UpdateProgress();
+    emit dm_.Results().StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    emit SearchEnded(std::exchange(stopping_, false));
 }
 
 bool TSearchControl::Shutdown()
@@ -150,6 +154,8 @@ bool TSearchControl::Shutdown()
             worker->StopCheck();
         SearchThreads.clear();
         dispatcher_.Close();
+        progressTimer_->stop();
+        dm_.Results().StopFlushing();
         const QDeadlineTimer deadline(kShutdownWaitMs);
         while (!deadline.hasExpired() && !allFinished())
             QThread::msleep(5);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/MainThreadDispatcher.h"
+#include "engine/RunConfig.h"
+#include "engine/RunProgress.h"
 
 #include <QObject>
 #include <QString>
@@ -12,20 +14,10 @@
 #include <utility>
 #include <vector>
 
+class QTimer;
 class TDM_Common;
 class TThread_BaseCheck;
-
-// The rules of a run as the rule panel gives them (byte strings in GBK).
-struct TSearchRules {
-    int ModeIndex = 4;        // index of the mode box: 0 random .. 4 single name
-    int CharKind = 0;         // index of the character kind box
-    int32_t NameLength = 5;
-    int32_t RepeatCount = 0;  // the repeat count of the chosen mode's page
-    std::string Prefix;
-    std::string Suffix;
-    QString DictionaryPath;   // mode 2
-    std::string SingleName;   // mode 4, as typed (trimmed when the run starts)
-};
+struct TRunContext;
 
 // Starts, stops and ends search runs; owns the workers of the runs.
 // Everything here runs on the main thread.
@@ -33,47 +25,56 @@ class TSearchControl : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kProgressIntervalMs = 250;
+
     explicit TSearchControl(TDM_Common &dm, QObject *parent = nullptr);
     // Ends the workers (see Shutdown); waits for any stuck in a system call.
     ~TSearchControl() override;
 
-    // Copies the rules into the data module, resets lists, counters and
-    // captions, probes the resolver and starts the workers. A dictionary
-    // that cannot be read throws std::runtime_error naming the file before
-    // anything has changed.
-    void StartSearch(const TSearchRules &rules);
+    // Starts a run over a copy of `config` (which the caller has validated):
+    // reads the dictionary, then resets lists, counts and captions and starts
+    // the workers. Anything that fails throws before anything has changed
+    // (std::runtime_error whose text, UTF-8, says why).
+    void StartSearch(const RunConfig &config);
 
-    // Tells every worker to stop and empties the worker list. Unless
-    // closing, Stopping is set: the caller waits for RunningThreads to reach
-    // 0 and then calls EndStopping.
+    // Tells every worker to stop. Unless closing, the run is stopping until
+    // its workers have ended: SearchEnded(true) then follows.
     void StopSearch(bool closing);
-    void EndStopping();
 
-    // For closing the program: stops every worker, answers no more of their
-    // steps and waits briefly for them. False when a worker is still stuck
-    // in a system call that cannot be cut (a host name lookup): it is kept,
-    // and destroying this object waits for it, so the program may choose to
-    // end without destroying it.
+    // For closing the program: stops every worker, answers nothing more and
+    // waits briefly for them. False when a worker is still stuck in a system
+    // call that cannot be cut (a host name lookup): it is kept, and
+    // destroying this object waits for it, so the program may choose to end
+    // without destroying it.
     bool Shutdown();
 
-    int32_t RunningThreads() const;
+    int32_t RunningThreads() const { return static_cast<int32_t>(SearchThreads.size()); }
     bool IsRunning() const { return running_; }
     // "Search0", "Search1", ... of the workers in the list.
     std::vector<QString> SearchThreadNames() const;
+    const TRunProgress &Progress() const { return progress_; }
+    // Labels the run passed over because no registry could hold them.
+    int64_t SkippedCount() const;
 
 signals:
-    // The last worker of the run has ended. `stopped`: the stop routine was
-    // waiting for it (no end message then).
+    // The last worker of the run has ended. `stopped`: a stop asked for it.
     void SearchEnded(bool stopped);
+    // A few times a second during a run.
+    void ProgressChanged(const QString &text);
 
 private:
     void SearchThreadDone(TThread_BaseCheck *worker);
+    void UpdateProgress();
 
     TDM_Common &dm_;
     TMainThreadDispatcher dispatcher_;
+    std::shared_ptr<TRunContext> run_;
     std::vector<std::pair<QString, TThread_BaseCheck *>> SearchThreads;
     std::vector<std::unique_ptr<TThread_BaseCheck>> workers_; // every worker not yet released
+    TRunProgress progress_;
+    QTimer *progressTimer_;
     bool running_ = false;
+    bool stopping_ = false;
     bool shutDown_ = false;
 };
 

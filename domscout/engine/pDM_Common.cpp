@@ -8,12 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-constexpr int kDefaultThreadCount = 10;
-
-} // namespace
-
 TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
 {
     DataModuleCreate();
@@ -42,18 +36,16 @@ void TDM_Common::DataModuleCreate()
     if (!dataFolder_.isEmpty())
         QDir().mkpath(dataFolder_);
     LoadWhoisTable();
-    RedirectAddresses.clear();
     UpdateAddress = kUpdateInfoAddress;
     UpdatePublicKey = kDefaultUpdatePublicKey;
     LoadSettings();
-    Stopping = false;
 }
 
 void TDM_Common::LoadWhoisTable()
 {
     const QString path = WhoisIniPath();
     if (path.isEmpty()) {
-        WhoisTable = TIniFile::Parse(deWhois());
+        whoisTable_ = TIniFile::Parse(deWhois());
         return;
     }
     if (!QFileInfo::exists(path)) {
@@ -61,13 +53,13 @@ void TDM_Common::LoadWhoisTable()
             WriteFileAtomically(path, deWhois());
         } catch (const std::exception &) {
             // A read-only data folder: the checks use the built-in table.
-            WhoisTable = TIniFile::Parse(deWhois());
+            whoisTable_ = TIniFile::Parse(deWhois());
             return;
         }
     }
     std::string bytes;
     ReadWholeFile(path, bytes); // a file that cannot be read gives an empty table
-    WhoisTable = TIniFile::Parse(bytes);
+    whoisTable_ = TIniFile::Parse(bytes);
 }
 
 void TDM_Common::LoadSettings()
@@ -85,5 +77,14 @@ void TDM_Common::LoadSettings()
     }
     WorkOptions = IniOptions;
     if (WorkOptions.ThreadCount == 0)
-        WorkOptions.ThreadCount = kDefaultThreadCount;
+        WorkOptions.ThreadCount = RunDefaults::kWorkers;
+}
+
+void TDM_Common::ApplySettings(RunConfig &config) const
+{
+    config.workers = WorkOptions.ThreadCount;
+    config.fastDns = WorkOptions.FastCheck;
+    config.proxy = {WorkOptions.SocketEnabled, WorkOptions.SocketIP, WorkOptions.SocketPort, WorkOptions.SocketUser,
+                    WorkOptions.SocketPw};
+    config.webWhoisHost = WebWhoisHost;
 }

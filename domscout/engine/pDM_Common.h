@@ -1,8 +1,9 @@
 #pragma once
 
 #include "checkers/DnsCheck.h"
-#include "engine/DrawnNames.h"
-#include "engine/ResultListModel.h"
+#include "engine/CandidateSource.h"
+#include "engine/ResultStore.h"
+#include "engine/RunConfig.h"
 #include "settings/IniFile.h"
 #include "settings/pUnit_INI.h"
 
@@ -10,13 +11,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// The data module shared by the whole program: the search rules, the run
-// state, the candidate source and the working copy of the settings. It lives
-// on the main thread; workers reach it only through their synchronised steps.
+// The data module shared by the whole program: the settings and the whois
+// table (read once at creation), the rule lists that the editors fill, and
+// the two parts of a run: the candidate source and the result store.
 class TDM_Common : public QObject {
     Q_OBJECT
 
@@ -32,52 +32,23 @@ public:
     QString WhoisIniPath() const;
     QString SettingsPath() const;
 
-    // Hands out the next base label of the run into Name. False when the run
-    // has no more names (Name then means nothing). Runs under SourceLock.
-    bool GetNextName(std::string &Name);
+    TCandidateSource &Source() { return source_; }
+    TResultStore &Results() { return results_; }
+    const TResultStore &Results() const { return results_; }
+    // Complete after creation, never changed: read by many workers at once.
+    const TIniFile &WhoisTable() const { return whoisTable_; }
 
-    // Files one result (main thread, under ResultLock): free names into
-    // FreeList, the others counted and, unless HideTakenNames, put into
-    // TakenList; the captions follow through the signals below.
-    void AddCheckResult(const std::string &DomainName, const std::string &StatusText, double ExpiryDate,
-                        int LabelLength);
+    // The settings a run takes from here (workers, fast check, proxy, web
+    // whois host) copied into `config`.
+    void ApplySettings(RunConfig &config) const;
 
-    // Empties both lists and counters and resets the captions (run start).
-    void ResetResults();
-
-    TResultListModel FreeList{TResultListModel::Kind::Free};
-    TResultListModel TakenList{TResultListModel::Kind::Taken};
-    // Keeps taken names out of TakenList (the check box on that list).
-    bool HideTakenNames = true;
     // The DNS lookups of the fast check; tests script it.
     std::shared_ptr<TResolver> Resolver = std::make_shared<TSystemResolver>();
 
-    std::mutex ResultLock;
-    std::mutex SourceLock;
-    TDrawnNames DrawnNames;
-    std::vector<std::string> Dictionary;
+    // The rule lists that the editors fill; they last as long as the program.
     std::vector<std::string> WordList;
-    // Read by many workers at once: complete after creation, never changed.
-    TIniFile WhoisTable;
-    std::vector<std::string> RedirectAddresses;
     std::vector<std::string> Extensions;
-
-    // Search rules.
-    uint8_t SearchMode = 0;   // 0 random, 1 sequential, 2 dictionary, 3 list
-    uint8_t Alphabet = 0;     // 0 digits, 1 letters, 2 digits and letters, 3 custom
-    int32_t CharKind = 0;     // 0 letters, 1 digits, 2 letters and digits, 3 custom
-    int32_t NameLength = 5;
-    int32_t RepeatCount = 0;
-    std::string Prefix;
-    std::string Suffix;
     std::string CustomChars;
-
-    // Run state.
-    int32_t Position = 0;
-    int32_t FreeCount = 0;
-    int32_t TakenCount = 0;
-    // Candidate labels that could not be queried (see IsQueryableLabel).
-    int64_t SkippedCount = 0;
 
     // Where the update information lies, and the key it must be signed with;
     // [Update] InformationAddress and PublicKey of the settings file replace
@@ -85,20 +56,12 @@ public:
     std::string UpdateAddress;
     std::string UpdatePublicKey;
     // The settings as stored, and the working copy that the rest of the
-    // program reads (a stored thread count of 0 reads as 10 there).
+    // program reads (a stored thread count of 0 reads as the default there).
     TIniOptions IniOptions;
     TIniOptions WorkOptions;
     // Replaces the web whois report host ("host" or "host:port") when the
     // settings file names one under [Net] WebWhoisHost; never written.
     std::string WebWhoisHost;
-    int32_t RunningThreads = 0;
-    bool Stopping = false;
-
-signals:
-    void StatusCaptionChanged(const QString &caption);
-    void FreeTabCaptionChanged(const QString &caption);
-    void TakenTabCaptionChanged(const QString &caption);
-    void TrayHintChanged(const QString &hint);
 
 private:
     void DataModuleCreate();
@@ -106,9 +69,7 @@ private:
     void LoadSettings();
 
     QString dataFolder_;
-
-    bool NextRandomName(std::string &Name);
-    bool NextSequentialName(std::string &Name);
-    bool NextListName(const std::vector<std::string> &list, std::string &Name);
-    std::string RepeatBody(const std::string &body) const;
+    TIniFile whoisTable_;
+    TCandidateSource source_;
+    TResultStore results_;
 };

@@ -2,14 +2,17 @@
 
 #include "checkers/TextTools.h"
 #include "checkers/WhoisQuery.h"
+#include "engine/CandidateSource.h"
 #include "engine/MainThreadDispatcher.h"
-#include "engine/pDM_Common.h"
+#include "engine/ResultStore.h"
+#include "engine/RunContext.h"
 
 #include <algorithm>
 #include <memory>
 
-TThread_BaseCheck::TThread_BaseCheck(TDM_Common &dm, TMainThreadDispatcher &dispatcher, TerminateEvent onTerminate)
-    : ExtList(dm.Extensions), dm_(dm), dispatcher_(dispatcher), onTerminate_(std::move(onTerminate))
+TThread_BaseCheck::TThread_BaseCheck(std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher,
+                                     TerminateEvent onTerminate)
+    : run_(std::move(run)), dispatcher_(dispatcher), onTerminate_(std::move(onTerminate))
 {
     thread_ = std::thread([this] { Execute(); });
 }
@@ -46,25 +49,24 @@ void TThread_BaseCheck::StopCheck()
     }
 }
 
-bool TThread_BaseCheck::RunOnMainThread(void (TThread_BaseCheck::*step)())
-{
-    return dispatcher_.Call([this, step] { (this->*step)(); });
-}
-
 void TThread_BaseCheck::Execute()
 {
     try {
-        if (RunOnMainThread(&TThread_BaseCheck::NextDomain)) {
-            while (HasName && !Stopped) {
-                DomainName = BaseLabel + "." + ExtToText(ExtValue);
-                if (!DecidedByDns())
-                    CheckWhois(ExtValue, DomainName);
-                if (!RunOnMainThread(&TThread_BaseCheck::ReportAndNextDomain))
+        std::string label;
+        while (!Stopped && run_->source->Next(label)) {
+            for (const std::string &ext : run_->config.extensions) {
+                if (Stopped)
                     break;
+                const std::string domainName = label + "." + ext;
+                const RegStatus status = Check(ext, domainName);
+                if (Stopped)
+                    break; // cut short by the stop: no verdict to file
+                run_->results->Add(TCheckedName{domainName, static_cast<int32_t>(label.size()), 0,
+                                                status == RegStatus::Unregistered});
             }
         }
     } catch (...) {
-        // An error in a step ends this worker only; its end notice still runs.
+        // An error ends this worker only; its end notice still runs.
     }
     finished_ = true;
     dispatcher_.Post([this] {
@@ -73,72 +75,53 @@ void TThread_BaseCheck::Execute()
     });
 }
 
-void TThread_BaseCheck::NextDomain()
+RegStatus TThread_BaseCheck::Check(const std::string &ext, const std::string &domainName)
 {
-    if (!BaseLabel.empty() && ExtPos < static_cast<int32_t>(ExtList.size()) - 1) {
-        ++ExtPos;
-        ExtValue = ExtFromText(ExtList[static_cast<size_t>(ExtPos)]);
-        return;
-    }
-    HasName = dm_.GetNextName(BaseLabel);
-    ExtPos = 0;
-    ExtValue = ExtList.empty() ? InvalidDomainNameExt : ExtFromText(ExtList.front());
+    if (DecidedByDns(domainName))
+        return RegStatus::Registered;
+    return CheckWhois(ExtFromText(ext), domainName);
 }
 
-void TThread_BaseCheck::ReportResult()
+bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
 {
-    dm_.AddCheckResult(DomainName, StatusText, ExpiryDate, static_cast<int>(BaseLabel.size()));
-}
-
-void TThread_BaseCheck::ReportAndNextDomain()
-{
-    ReportResult();
-    if (Stopped)
-        HasName = false;
-    else
-        NextDomain();
-}
-
-void TThread_BaseCheck::Report(RegStatus status)
-{
-    StatusText = StatusTextOf(status);
-    ExpiryDate = 0;
-}
-
-bool TThread_BaseCheck::DecidedByDns()
-{
-    if (!dm_.WorkOptions.FastCheck)
+    if (!run_->config.fastDns)
         return false;
     // An address from the redirect list counts as no answer at all: it is
     // what the resolver gives for names that do not exist.
-    const auto resolvesForReal = [this](const std::string &name) {
-        std::string address;
-        return ResolveAddress(*dm_.Resolver, name, address)
-               && std::find(dm_.RedirectAddresses.begin(), dm_.RedirectAddresses.end(), address)
-                      == dm_.RedirectAddresses.end();
-    };
-    if (resolvesForReal(DomainName) || resolvesForReal("www." + DomainName)) {
-        Report(RegStatus::Registered);
-        return true;
+    static const std::vector<std::string> kNone;
+    while (run_->redirectAddresses.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (Stopped)
+            return false;
+        if (std::chrono::steady_clock::now() > run_->redirectDeadline)
+            break;
     }
-    return false;
+    const bool probed =
+        run_->redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const std::vector<std::string> &redirects = probed ? run_->redirectAddresses.get() : kNone;
+    const auto resolvesForReal = [&](const std::string &name) {
+        std::string address;
+        return ResolveAddress(*run_->resolver, name, address)
+               && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
+    };
+    if (resolvesForReal(domainName))
+        return true;
+    // A lookup cannot be cut: after a stop no further one starts.
+    return !Stopped && resolvesForReal("www." + domainName);
 }
 
-void TThread_BaseCheck::CheckWhois(TDomainNameExt ext, const std::string &domainName)
+RegStatus TThread_BaseCheck::CheckWhois(TDomainNameExt ext, const std::string &domainName)
 {
     const std::string section = ExtToText(ext);
-    if (IsBlank(dm_.WhoisTable.ReadString(section, "whois_0", ""))
-        || IsBlank(dm_.WhoisTable.ReadString(section, "token_0", ""))) {
-        Report(RegStatus::Unknown);
-        return;
-    }
+    const TIniFile &table = run_->whoisTable;
+    if (IsBlank(table.ReadString(section, "whois_0", "")) || IsBlank(table.ReadString(section, "token_0", "")))
+        return RegStatus::Unknown;
 
     bool registered = true;
     {
         auto client = std::make_unique<TWhoisClient>();
         SetClient(WhoisClient, client.get());
         try {
-            registered = QueryWhois(*client, dm_.WhoisTable, ext, domainName);
+            registered = QueryWhois(*client, table, ext, domainName);
             if (!registered && (ext == TDomainNameExt::com || ext == TDomainNameExt::net))
                 registered = CheckWebWhois(domainName);
         } catch (...) {
@@ -146,20 +129,20 @@ void TThread_BaseCheck::CheckWhois(TDomainNameExt ext, const std::string &domain
         }
         SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
     }
-    Report(registered ? RegStatus::Registered : RegStatus::Unregistered);
+    return registered ? RegStatus::Registered : RegStatus::Unregistered;
 }
 
 bool TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
 {
     auto client = std::make_unique<TWebClient>();
-    const TIniOptions &options = dm_.WorkOptions;
-    SetUpWebWhoisClient(*client, {options.SocketEnabled, options.SocketIP, options.SocketPort, options.SocketUser,
-                                  options.SocketPw});
+    SetUpWebWhoisClient(*client, run_->config.proxy);
+    client->TimeoutMs = run_->config.webTimeoutMs;
     SetClient(WebClient, client.get());
     bool registered = false;
     try {
         registered = QueryWebWhois(*client, domainName,
-                                   dm_.WebWhoisHost.empty() ? std::string(kWebWhoisReportHost) : dm_.WebWhoisHost);
+                                   run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost)
+                                                                     : run_->config.webWhoisHost);
     } catch (...) {
         registered = false;
     }

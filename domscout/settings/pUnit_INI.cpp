@@ -1,5 +1,6 @@
 #include "settings/pUnit_INI.h"
 
+#include "engine/RunDefaults.h"
 #include "settings/AtomicFile.h"
 
 #include <QFileInfo>
@@ -18,11 +19,11 @@ void TIniOptions::Load(const QString &path, const TSecretProtector &protector)
 
 void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
 {
-    ThreadCount = ini.ReadInteger("Application", "ThreadCount", 20);
+    ThreadCount = ini.ReadInteger("Application", "ThreadCount", RunDefaults::kSettingsThreadCount);
     FastCheck = ini.ReadBool("Application", "FastCheck", false);
     SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);
-    SocketPort = ini.ReadInteger("Net", "SocketPort", 80);
-    SocketUser = ini.ReadString("Net", "SocketUser", "USER");
+    SocketPort = ini.ReadInteger("Net", "SocketPort", RunDefaults::kProxyPort);
+    SocketUser = ini.ReadString("Net", "SocketUser", RunDefaults::kProxyUser);
     std::string storedPassword = ini.ReadString("Net", "SocketPw", "");
     WipeSecret(SocketPw);
     PasswordLost = false;
@@ -34,7 +35,7 @@ void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
         SocketPw = storedPassword;
     }
     WipeSecret(storedPassword);
-    SocketIP = ini.ReadString("Net", "SocketIP", "127.0.0.1");
+    SocketIP = ini.ReadString("Net", "SocketIP", RunDefaults::kProxyHost);
 }
 
 void TIniOptions::Save(const QString &path, const TSecretProtector &protector) const

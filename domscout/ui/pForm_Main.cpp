@@ -142,10 +142,12 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     captionTimer_->setSingleShot(true);
     captionTimer_->setInterval(50);
     connect(captionTimer_, &QTimer::timeout, this, &TForm_Main::FlushCaptions);
-    connect(&dm_, &TDM_Common::StatusCaptionChanged, this, [this](const QString &text) { QueueCaption(StatusCaption, text); });
-    connect(&dm_, &TDM_Common::FreeTabCaptionChanged, this, [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
-    connect(&dm_, &TDM_Common::TakenTabCaptionChanged, this, [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
-    connect(&dm_, &TDM_Common::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
+    TResultStore &results = dm_.Results();
+    connect(&results, &TResultStore::StatusCaptionChanged, this, [this](const QString &text) { QueueCaption(StatusCaption, text); });
+    connect(&results, &TResultStore::FreeTabCaptionChanged, this, [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
+    connect(&results, &TResultStore::TakenTabCaptionChanged, this, [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
+    connect(&results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
+    connect(searchControl_, &TSearchControl::ProgressChanged, this, [this](const QString &text) { QueueCaption(ProgressLine, text); });
     connect(searchControl_, &TSearchControl::SearchEnded, this, &TForm_Main::SearchEnded);
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
@@ -199,8 +201,13 @@ void TForm_Main::QueueCaption(Caption which, const QString &text)
 void TForm_Main::FlushCaptions()
 {
     captionTimer_->stop();
-    if (std::exchange(captionPending_[StatusCaption], false))
-        lbStatus->setText(pendingCaptions_[StatusCaption]);
+    // The status line: what the run does, and during a run its progress.
+    if (std::exchange(captionPending_[StatusCaption], false) | std::exchange(captionPending_[ProgressLine], false)) {
+        QString status = pendingCaptions_[StatusCaption];
+        if (searchControl_->IsRunning() && !pendingCaptions_[ProgressLine].isEmpty())
+            status += QStringLiteral("  ") + pendingCaptions_[ProgressLine];
+        lbStatus->setText(status);
+    }
     if (std::exchange(captionPending_[FreeTabCaption], false))
         JvTabBar1->setTabText(0, pendingCaptions_[FreeTabCaption]);
     if (std::exchange(captionPending_[TakenTabCaption], false))
@@ -313,7 +320,7 @@ QWidget *TForm_Main::BuildResultArea()
     QVBoxLayout *freeLayout = page("TSUnRegList", QStringLiteral(" 如果需要，请尽快注册本列表中的域名。"), &freeBar);
     Label11 = LinkLabel(QStringLiteral("保存当前列表"), "Label11", freeBar);
     static_cast<QHBoxLayout *>(freeBar->layout())->addWidget(Label11);
-    ListView1 = BuildList(dm_.FreeList, 1, {200, 70, 100, 150, 100});
+    ListView1 = BuildList(dm_.Results().FreeList(), 1, {200, 70, 100, 150, 100});
     ListView1->setObjectName(QStringLiteral("ListView1"));
     freeLayout->addWidget(ListView1, 1);
 
@@ -323,16 +330,16 @@ QWidget *TForm_Main::BuildResultArea()
     CheckBox1 = Named(new QCheckBox(QStringLiteral("不显示在本列表中"), takenBar), "CheckBox1");
     CheckBox1->setToolTip(QStringLiteral("禁止后可有效减少内存占用及加快搜索速度。"));
     CheckBox1->setChecked(true);
-    dm_.HideTakenNames = true;
+    dm_.Results().SetHideTakenNames(true);
     static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(CheckBox1);
     Label14 = LinkLabel(QStringLiteral("保存当前列表"), "Label14", takenBar);
     static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(Label14);
-    ListView2 = BuildList(dm_.TakenList, 2, {200, 70, 100, 100, 150, 100});
+    ListView2 = BuildList(dm_.Results().TakenList(), 2, {200, 70, 100, 100, 150, 100});
     ListView2->setObjectName(QStringLiteral("ListView2"));
     takenLayout->addWidget(ListView2, 1);
     layout->addWidget(PCSearch, 1);
 
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) { dm_.HideTakenNames = checked; });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) { dm_.Results().SetHideTakenNames(checked); });
     connect(JvTabBar1, &QTabBar::currentChanged, PCSearch, &QStackedWidget::setCurrentIndex);
     return Panel3;
 }
@@ -543,7 +550,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
     if (!btStart->isEnabled())
         StopSearch(true);
     workersStuck_ = !searchControl_->Shutdown();
-    dm_.FreeList.Clear();
-    dm_.TakenList.Clear();
+    dm_.Results().FreeList().Clear();
+    dm_.Results().TakenList().Clear();
     event->accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RunConfig.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -100,6 +102,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The message with a line on the names the run skipped, when it skipped any.
     QString WithSkippedNote(const QString &message) const;
+    // The run the rule panel and the settings describe.
+    RunConfig RunConfigFromControls();
     void FitFrameToWorkArea();
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -120,7 +124,7 @@ private:
     void SearchEnded(bool stopped);
     // Results can arrive thousands of times a second; the captions they
     // change are shown at most every 50 ms, and at once where a step needs it.
-    enum Caption { StatusCaption, FreeTabCaption, TakenTabCaption, TrayHint, CaptionCount };
+    enum Caption { StatusCaption, FreeTabCaption, TakenTabCaption, TrayHint, ProgressLine, CaptionCount };
     void QueueCaption(Caption which, const QString &text);
     void FlushCaptions();
 

@@ -179,12 +179,12 @@ void TForm_Main::Button4Click()
 
 void TForm_Main::Label11Click()
 {
-    SaveList(dm_.FreeList);
+    SaveList(dm_.Results().FreeList());
 }
 
 void TForm_Main::Label14Click()
 {
-    SaveList(dm_.TakenList);
+    SaveList(dm_.Results().TakenList());
 }
 
 void TForm_Main::SaveList(TResultListModel &list)

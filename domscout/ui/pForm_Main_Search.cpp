@@ -2,6 +2,7 @@
 #include "ui/pForm_Main.h"
 
 #include "checkers/TextTools.h"
+#include "engine/RunConfig.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "engine/pForm_WaitforStop.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,59 +35,62 @@ int NumberOf(QLineEdit *edit, int fallback)
 
 QString TForm_Main::WithSkippedNote(const QString &message) const
 {
-    if (dm_.SkippedCount == 0)
+    const int64_t skipped = searchControl_->SkippedCount();
+    if (skipped == 0)
         return message;
-    return message + QStringLiteral("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(dm_.SkippedCount);
+    return message + QStringLiteral("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(skipped);
+}
+
+RunConfig TForm_Main::RunConfigFromControls()
+{
+    RunConfig config;
+    config.mode = static_cast<RunMode>(cbSort->currentIndex());
+    config.charKind = static_cast<CharKind>(std::clamp(cbKind->currentIndex(), 0, 3));
+    config.customChars = dm_.CustomChars;
+    config.nameLength = NumberOf(EditLen, RunDefaults::kNameLength);
+    config.prefix = QStringToGbk(EditPrefix->text());
+    config.suffix = QStringToGbk(EditNext->text());
+    switch (config.mode) {
+    case RunMode::Random:
+    case RunMode::Sequential:
+        config.repeatCount = NumberOf(EditRepeat, 0);
+        break;
+    case RunMode::Dictionary:
+        config.repeatCount = NumberOf(EditRepeat2, 0);
+        break;
+    case RunMode::WordList:
+        config.repeatCount = NumberOf(EditRepeat3, 0);
+        break;
+    case RunMode::SingleName:
+        break;
+    }
+    config.dictionaryPath = EditLib->text();
+    config.wordList = dm_.WordList;
+    config.singleName = QStringToGbk(edtDomainName->text());
+    config.extensions = dm_.Extensions;
+    dm_.ApplySettings(config);
+    return config;
 }
 
 void TForm_Main::btStartClick()
 {
-    const int mode = cbSort->currentIndex();
-    QString refusal;
-    if (mode == 2 && EditLib->text().isEmpty())
-        refusal = QStringLiteral("       词库文件还没有设置！       ");
-    else if (mode == 2 && !QFileInfo::exists(EditLib->text()))
-        refusal = QStringLiteral("       词库文件不存在！       ");
-    else if (mode == 3 && dm_.WordList.empty())
-        refusal = QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ");
-    else if (mode == 4 && IsBlank(edtDomainName->text()))
-        refusal = QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ");
-    else if ((mode == 0 || mode == 1) && cbKind->currentIndex() == 3 && dm_.CustomChars.empty())
-        refusal = QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ");
-    if (!refusal.isEmpty()) {
-        MessageBox::Plain(this, refusal);
+    const RunConfig config = RunConfigFromControls();
+    if (const std::optional<QString> refusal = config.Validate()) {
+        MessageBox::Plain(this, *refusal);
         return;
     }
-
+    try {
+        searchControl_->StartSearch(config);
+    } catch (const std::exception &error) {
+        // The dictionary could not be read: nothing has changed.
+        MessageBox::Error(this, QStringLiteral("       无法读取词库文件：%1（%2）       ")
+                                    .arg(EditLib->text(), QString::fromUtf8(error.what())));
+        return;
+    }
     DisableRulePanel();
     btStart->setEnabled(false);
     btStop->setEnabled(true);
-
-    TSearchRules rules;
-    rules.ModeIndex = mode;
-    rules.CharKind = cbKind->currentIndex();
-    rules.NameLength = NumberOf(EditLen, 5);
-    rules.Prefix = QStringToGbk(EditPrefix->text());
-    rules.Suffix = QStringToGbk(EditNext->text());
-    if (mode == 0 || mode == 1)
-        rules.RepeatCount = NumberOf(EditRepeat, 0);
-    else if (mode == 2)
-        rules.RepeatCount = NumberOf(EditRepeat2, 0);
-    else if (mode == 3)
-        rules.RepeatCount = NumberOf(EditRepeat3, 0);
-    rules.DictionaryPath = EditLib->text();
-    rules.SingleName = QStringToGbk(edtDomainName->text());
-    try {
-        searchControl_->StartSearch(rules);
-        FlushCaptions();
-    } catch (const std::exception &error) {
-        // The dictionary could not be read: back to Idle.
-        EnableRulePanel();
-        btStart->setEnabled(true);
-        btStop->setEnabled(false);
-        MessageBox::Error(this, QStringLiteral("       无法读取词库文件：%1（%2）       ")
-                                    .arg(EditLib->text(), QString::fromUtf8(error.what())));
-    }
+    FlushCaptions();
 }
 
 void TForm_Main::btStopClick()
@@ -99,15 +105,18 @@ void TForm_Main::StopSearch(bool closing)
     if (closing)
         return;
     {
+        // The wait window closes as soon as the run's end arrives.
         TForm_WaitforStop wait([this] { return searchControl_->RunningThreads(); });
-        wait.exec();
+        connect(searchControl_, &TSearchControl::SearchEnded, &wait, &TForm_WaitforStop::accept);
+        if (searchControl_->IsRunning())
+            wait.exec();
     }
-    searchControl_->EndStopping();
     MessageBox::Information(this, WithSkippedNote(QStringLiteral("        所有域名搜索进程已经全部被停止。        ")));
 }
 
 void TForm_Main::SearchEnded(bool stopped)
 {
+    pendingCaptions_[ProgressLine].clear();
     FlushCaptions();
     lbStatus->setText(lbStatus->toolTip());
     if (!stopped)

@@ -1,6 +1,6 @@
 #include "checkers/SharedRandom.h"
 #include "engine/DictionaryFile.h"
-#include "engine/pDM_Common.h"
+#include "engine/CandidateSource.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,95 +14,91 @@
 
 namespace {
 
-std::vector<std::string> DrainNames(TDM_Common &dm, size_t limit = 1000000)
+std::vector<std::string> DrainNames(TCandidateSource &source, size_t limit = 1000000)
 {
     std::vector<std::string> names;
     std::string name;
-    while (names.size() < limit && dm.GetNextName(name))
+    while (names.size() < limit && source.Next(name))
         names.push_back(name);
     return names;
 }
 
-void SetSequential(TDM_Common &dm, uint8_t alphabet, int length, std::string prefix = {})
+RunConfig Rules(RunMode mode, CharKind kind, int length, std::string prefix = {})
 {
-    dm.SearchMode = 1;
-    dm.Alphabet = alphabet;
-    dm.NameLength = length;
-    dm.RepeatCount = 0;
-    dm.Prefix = std::move(prefix);
-    dm.Position = 0;
+    RunConfig config;
+    config.mode = mode;
+    config.charKind = kind;
+    config.nameLength = length;
+    config.prefix = std::move(prefix);
+    return config;
 }
+
+// A source set up for a run over `config`.
+struct Source : TCandidateSource {
+    explicit Source(const RunConfig &config, std::vector<std::string> dictionary = {})
+    {
+        Reset(config, std::move(dictionary));
+    }
+};
 
 } // namespace
 
 TEST(RandomMode, DigitsOfLengthOneGiveTenLabelsThenRunOut)
 {
     SharedRandom::Seed(3);
-    TDM_Common dm;
-    dm.SearchMode = 0;
-    dm.CharKind = 1;
-    dm.NameLength = 1;
-    const std::vector<std::string> names = DrainNames(dm);
+    Source source(Rules(RunMode::Random, CharKind::Digits, 1));
+    const std::vector<std::string> names = DrainNames(source);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 10u);
     EXPECT_EQ(names.size(), 10u);
     std::string name;
-    EXPECT_FALSE(dm.GetNextName(name));
+    EXPECT_FALSE(source.Next(name));
     // Every call, failed ones included, remembers its last draw.
-    EXPECT_EQ(dm.DrawnNames.Count(), 12u);
+    EXPECT_EQ(source.DrawnLabels().size(), 12u);
+    EXPECT_FALSE(source.Total().has_value());
 }
 
 TEST(RandomMode, RepeatCheckIgnoresCaseWhileLabelsKeepIt)
 {
-    TDM_Common dm;
-    dm.SearchMode = 0;
-    dm.CharKind = 3;
-    dm.CustomChars = "Q";
-    dm.NameLength = 1;
-    dm.Prefix = "  My";
-    dm.Suffix = "\t";
+    RunConfig config = Rules(RunMode::Random, CharKind::Custom, 1, "  My");
+    config.customChars = "Q";
+    config.suffix = "\t";
+    Source source(config);
     std::string name;
-    ASSERT_TRUE(dm.GetNextName(name));
+    ASSERT_TRUE(source.Next(name));
     EXPECT_EQ(name, "MyQ"); // trimmed, case kept
 
-    dm.DrawnNames.Clear();
-    dm.DrawnNames.Append("myq");
-    EXPECT_FALSE(dm.GetNextName(name));
+    source.ForgetDrawnLabels();
+    source.RememberDrawnLabel("myq");
+    EXPECT_FALSE(source.Next(name));
     EXPECT_EQ(name, "MyQ");
 }
 
 TEST(RandomMode, RepeatWritesTheBodyRepeatPlusOneTimesAndEmptyLabelIsSkipped)
 {
-    TDM_Common dm;
-    dm.SearchMode = 0;
-    dm.CharKind = 0;
-    dm.NameLength = 2;
-    dm.RepeatCount = 2;
-    dm.Prefix = "x";
+    RunConfig config = Rules(RunMode::Random, CharKind::Letters, 2, "x");
+    config.repeatCount = 2;
+    Source source(config);
     std::string name;
-    ASSERT_TRUE(dm.GetNextName(name));
+    ASSERT_TRUE(source.Next(name));
     ASSERT_EQ(name.size(), 7u);
     EXPECT_EQ(name.substr(1, 2), name.substr(3, 2));
     EXPECT_EQ(name.substr(1, 2), name.substr(5, 2));
 
-    TDM_Common empty;
-    empty.SearchMode = 0;
-    empty.NameLength = 0;
+    Source empty(Rules(RunMode::Random, CharKind::Letters, 0));
     EXPECT_TRUE(DrainNames(empty).empty()); // an empty label is never queried
-    EXPECT_EQ(empty.SkippedCount, 1);
+    EXPECT_EQ(empty.Skipped(), 1);
 
-    TDM_Common unusable; // every draw holds a blank: the run ends after 100 of them
-    unusable.SearchMode = 0;
-    unusable.CharKind = 3;
-    unusable.CustomChars = " &";
-    unusable.NameLength = 8;
-    EXPECT_TRUE(DrainNames(unusable).empty());
-    EXPECT_EQ(unusable.SkippedCount, 100);
+    RunConfig blanks = Rules(RunMode::Random, CharKind::Custom, 8); // every draw holds a blank
+    blanks.customChars = " &";
+    Source unusable(blanks);
+    EXPECT_TRUE(DrainNames(unusable).empty()); // the run ends after 100 of them
+    EXPECT_EQ(unusable.Skipped(), 100);
 }
 
 TEST(SequentialMode, CountsThroughEveryAlphabet)
 {
     struct Case {
-        uint8_t alphabet;
+        CharKind kind;
         std::string custom;
         int length;
         size_t count;
@@ -110,20 +106,21 @@ TEST(SequentialMode, CountsThroughEveryAlphabet)
         std::string last;
     };
     const Case cases[] = {
-        {1, "", 2, 676, {"aa", "ab"}, "zz"},
-        {0, "", 2, 100, {"00", "01"}, "99"},
-        {2, "", 1, 36, {"0", "1"}, "z"},
-        {3, "xy0", 2, 9, {"xx", "xy", "x0", "yx", "yy", "y0", "0x", "0y", "00"}, "00"},
-        {3, "abc", 2, 9, {"aa", "ab", "ac", "ba"}, "cc"},
-        {3, "x", 3, 1, {"xxx"}, "xxx"}, // a one-character list gives one name
-        {1, "", 0, 0, {}, ""},          // length 0 yields nothing
+        {CharKind::Letters, "", 2, 676, {"aa", "ab"}, "zz"},
+        {CharKind::Digits, "", 2, 100, {"00", "01"}, "99"},
+        {CharKind::LettersAndDigits, "", 1, 36, {"0", "1"}, "z"},
+        {CharKind::Custom, "xy0", 2, 9, {"xx", "xy", "x0", "yx", "yy", "y0", "0x", "0y", "00"}, "00"},
+        {CharKind::Custom, "abc", 2, 9, {"aa", "ab", "ac", "ba"}, "cc"},
+        {CharKind::Custom, "x", 3, 1, {"xxx"}, "xxx"}, // a one-character list gives one name
+        {CharKind::Letters, "", 0, 0, {}, ""},         // length 0 yields nothing
     };
     for (const Case &c : cases) {
-        TDM_Common dm;
-        SetSequential(dm, c.alphabet, c.length);
-        dm.CustomChars = c.custom;
-        const std::vector<std::string> names = DrainNames(dm);
-        ASSERT_EQ(names.size(), c.count) << int(c.alphabet) << " " << c.custom;
+        RunConfig config = Rules(RunMode::Sequential, c.kind, c.length);
+        config.customChars = c.custom;
+        Source source(config);
+        EXPECT_EQ(source.Total(), static_cast<int64_t>(c.count)) << c.custom;
+        const std::vector<std::string> names = DrainNames(source);
+        ASSERT_EQ(names.size(), c.count) << int(c.kind) << " " << c.custom;
         if (c.count == 0)
             continue;
         EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.first.size()), c.first);
@@ -133,43 +130,41 @@ TEST(SequentialMode, CountsThroughEveryAlphabet)
 
 TEST(SequentialMode, PrefixIsLoweredAndTheRunEndsAfterTheLastName)
 {
-    TDM_Common dm;
-    SetSequential(dm, 1, 3, "My");
-    const std::vector<std::string> names = DrainNames(dm);
+    Source source(Rules(RunMode::Sequential, CharKind::Letters, 3, "My"));
+    const std::vector<std::string> names = DrainNames(source);
     ASSERT_EQ(names.size(), 17576u);
     EXPECT_EQ(names.front(), "myaaa");
     EXPECT_EQ(names.back(), "myzzz");
-    const int32_t position = dm.Position;
+    const int64_t position = source.Position();
     std::string name;
-    EXPECT_FALSE(dm.GetNextName(name));
-    EXPECT_EQ(dm.Position, position);
+    EXPECT_FALSE(source.Next(name));
+    EXPECT_EQ(source.Position(), position);
 }
 
 TEST(SequentialMode, RepeatCountOfTwoGivesTwoCopiesAndZeroOrOneGiveOne)
 {
     const std::pair<int, const char *> cases[] = {{0, "abz"}, {1, "abz"}, {2, "ababz"}, {3, "abababz"}};
     for (const auto &[repeat, expected] : cases) {
-        TDM_Common dm;
-        SetSequential(dm, 1, 2);
-        dm.Suffix = "Z";
-        dm.RepeatCount = repeat;
-        dm.Position = 1;
+        RunConfig config = Rules(RunMode::Sequential, CharKind::Letters, 2);
+        config.suffix = "Z";
+        config.repeatCount = repeat;
+        Source source(config);
+        source.SetPosition(1);
         std::string name;
-        ASSERT_TRUE(dm.GetNextName(name));
+        ASSERT_TRUE(source.Next(name));
         EXPECT_EQ(name, expected);
     }
 }
 
 TEST(SequentialMode, CounterEndsCleanlyAtItsLimit)
 {
-    TDM_Common dm;
-    SetSequential(dm, 0, 10);
-    dm.Position = INT32_MAX - 1;
+    Source source(Rules(RunMode::Sequential, CharKind::Digits, 10));
+    source.SetPosition(INT32_MAX - 1);
     std::string name;
-    ASSERT_TRUE(dm.GetNextName(name));
+    ASSERT_TRUE(source.Next(name));
     EXPECT_EQ(name, "2147483646");
-    EXPECT_FALSE(dm.GetNextName(name));
-    EXPECT_EQ(dm.Position, INT32_MAX);
+    EXPECT_FALSE(source.Next(name));
+    EXPECT_EQ(source.Position(), INT32_MAX);
 }
 
 TEST(ListModes, DictionaryLinesBecomeLoweredLabels)
@@ -178,14 +173,14 @@ TEST(ListModes, DictionaryLinesBecomeLoweredLabels)
     const QString path = dir.filePath(QStringLiteral("words.txt"));
     std::ofstream(path.toStdString(), std::ios::binary) << "Apple\r\n\r\nb c";
 
-    TDM_Common dm;
-    dm.Dictionary = ReadDictionaryFile(path);
-    ASSERT_EQ(dm.Dictionary, (std::vector<std::string>{"Apple", "", "b c"}));
-    dm.SearchMode = 2;
-    dm.Prefix = "Pre";
-    dm.Suffix = "X";
-    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"preapplex", "prex"}));
-    EXPECT_EQ(dm.SkippedCount, 1); // "preb cx" holds a blank
+    const std::vector<std::string> dictionary = ReadDictionaryFile(path);
+    ASSERT_EQ(dictionary, (std::vector<std::string>{"Apple", "", "b c"}));
+    RunConfig config = Rules(RunMode::Dictionary, CharKind::Letters, 5, "Pre");
+    config.suffix = "X";
+    Source source(config, dictionary);
+    EXPECT_EQ(source.Total(), 3);
+    EXPECT_EQ(DrainNames(source), (std::vector<std::string>{"preapplex", "prex"}));
+    EXPECT_EQ(source.Skipped(), 1); // "preb cx" holds a blank
 }
 
 TEST(ListModes, DictionaryReadingRule)
@@ -228,10 +223,10 @@ TEST(ListModes, DictionariesThatAreNoFilesOrTooBigAreRefusedAtOnce)
 
 TEST(ListModes, WordListRepeatsAndRunsOut)
 {
-    TDM_Common dm;
-    dm.SearchMode = 3;
-    dm.WordList = {"Ab", " c "};
-    dm.RepeatCount = 2;
-    EXPECT_EQ(DrainNames(dm), (std::vector<std::string>{"abab"}));
-    EXPECT_EQ(dm.SkippedCount, 1);
+    RunConfig config = Rules(RunMode::WordList, CharKind::Letters, 5);
+    config.wordList = {"Ab", " c "};
+    config.repeatCount = 2;
+    Source source(config);
+    EXPECT_EQ(DrainNames(source), (std::vector<std::string>{"abab"}));
+    EXPECT_EQ(source.Skipped(), 1);
 }

@@ -30,7 +30,7 @@ struct EngineHarness {
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), settings);
         dm = std::make_unique<TDM_Common>(dir.path());
         dm->Resolver = resolver;
-        dm->HideTakenNames = false;
+        dm->Results().SetHideTakenNames(false);
         control = std::make_unique<TSearchControl>(*dm);
         ended = std::make_unique<QSignalSpy>(control.get(), &TSearchControl::SearchEnded);
     }
@@ -54,6 +54,18 @@ struct EngineHarness {
     }
 
     bool WaitForEnd(int ms = 30000) { return WaitFor([this] { return ended->count() > 0; }, ms); }
+
+    // The run the window would start: the data module's lists and settings.
+    RunConfig Config(RunMode mode) const
+    {
+        RunConfig config;
+        config.mode = mode;
+        config.wordList = dm->WordList;
+        config.extensions = dm->Extensions;
+        config.customChars = dm->CustomChars;
+        dm->ApplySettings(config);
+        return config;
+    }
 };
 
 inline std::string WhoisSection(const std::string &section, const std::string &server, const std::string &token)

@@ -1,62 +1,93 @@
 #include "checkers/TextTools.h"
 #include "engine/RegStatus.h"
-#include "engine/pDM_Common.h"
+#include "engine/ResultStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 TEST(ResultDispatch, FilesResultsCountsAndCaptions)
 {
-    TDM_Common dm;
-    QAbstractItemModelTester freeTester(&dm.FreeList, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester takenTester(&dm.TakenList, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QSignalSpy status(&dm, &TDM_Common::StatusCaptionChanged);
-    QSignalSpy freeTab(&dm, &TDM_Common::FreeTabCaptionChanged);
-    QSignalSpy takenTab(&dm, &TDM_Common::TakenTabCaptionChanged);
-    QSignalSpy tray(&dm, &TDM_Common::TrayHintChanged);
+    TResultStore store;
+    QAbstractItemModelTester freeTester(&store.FreeList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester takenTester(&store.TakenList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy status(&store, &TResultStore::StatusCaptionChanged);
+    QSignalSpy freeTab(&store, &TResultStore::FreeTabCaptionChanged);
+    QSignalSpy takenTab(&store, &TResultStore::TakenTabCaptionChanged);
+    QSignalSpy tray(&store, &TResultStore::TrayHintChanged);
 
-    dm.AddCheckResult("free.cn", StatusTextOf(RegStatus::Unregistered), 0, 4);
-    dm.AddCheckResult("free.cn", StatusTextOf(RegStatus::Unregistered), 0, 4); // the same name twice: two rows
-    dm.AddCheckResult("taken.com", StatusTextOf(RegStatus::Registered), 0, 5);
-    dm.AddCheckResult("odd.info", StatusTextOf(RegStatus::Unknown), 0, 3);
+    store.Add({"free.cn", 4, 0, true});
+    store.Add({"free.cn", 4, 0, true}); // the same name twice: two rows
+    store.Add({"taken.com", 5, 0, false});
+    store.Add({"odd.info", 3, 0, false});
+    EXPECT_EQ(store.Decided(), 4);
+    EXPECT_EQ(store.FreeCount(), 0); // nothing filed before the flush
+    store.Flush();
 
-    EXPECT_EQ(dm.FreeCount, 2);
-    EXPECT_EQ(dm.TakenCount, 2);
-    EXPECT_EQ(dm.FreeList.Count(), 2);
-    EXPECT_EQ(dm.TakenList.Count(), 0); // hidden by default
+    EXPECT_EQ(store.FreeCount(), 2);
+    EXPECT_EQ(store.TakenCount(), 2);
+    EXPECT_EQ(store.FreeList().Count(), 2);
+    EXPECT_EQ(store.TakenList().Count(), 0); // hidden by default
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（已经检查域名 odd.info 的注册情况...）"));
     EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 2 个】"));
     EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
-    EXPECT_EQ(tray.count(), 2);
     EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
 
     const QStringList freeRow = {QStringLiteral("free.cn"), QStringLiteral("4"), QStringLiteral("双击进行注册"),
                                  QStringLiteral("右键菜单扩展功能"), QString()};
     for (int column = 0; column < 5; ++column)
-        EXPECT_EQ(dm.FreeList.index(0, column).data().toString(), freeRow[column]) << column;
-    EXPECT_EQ(dm.FreeList.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
+        EXPECT_EQ(store.FreeList().index(0, column).data().toString(), freeRow[column]) << column;
+    EXPECT_EQ(store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
 
-    dm.HideTakenNames = false; // unchecking during a run lists only later names
-    dm.AddCheckResult("later.com", StatusTextOf(RegStatus::Registered), 0, 5);
-    ASSERT_EQ(dm.TakenList.Count(), 1);
+    store.SetHideTakenNames(false); // unchecking during a run lists only later names
+    store.Add({"later.com", 5, 0, false});
+    store.Flush();
+    ASSERT_EQ(store.TakenList().Count(), 1);
     const QStringList takenRow = {QStringLiteral("later.com"), QStringLiteral("5"), QStringLiteral("未知"),
                                   QStringLiteral("双击打开网站"), QStringLiteral("右键菜单扩展功能"), QString()};
     for (int column = 0; column < 6; ++column)
-        EXPECT_EQ(dm.TakenList.index(0, column).data().toString(), takenRow[column]) << column;
-    EXPECT_EQ(dm.TakenList.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("失效日期"));
+        EXPECT_EQ(store.TakenList().index(0, column).data().toString(), takenRow[column]) << column;
+    EXPECT_EQ(store.TakenList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("失效日期"));
 
-    dm.FreeList.ColumnClick(0); // sorting moves rows under the tester's eyes
-    dm.FreeList.ColumnClick(1);
-    dm.TakenList.ColumnClick(1);
+    store.FreeList().ColumnClick(0); // sorting moves rows under the tester's eyes
+    store.FreeList().ColumnClick(1);
+    store.TakenList().ColumnClick(1);
 
-    dm.ResetResults();
-    EXPECT_EQ(dm.FreeList.Count(), 0);
-    EXPECT_EQ(dm.TakenList.Count(), 0);
-    EXPECT_EQ(dm.FreeCount, 0);
+    store.Reset();
+    EXPECT_EQ(store.FreeList().Count(), 0);
+    EXPECT_EQ(store.TakenList().Count(), 0);
+    EXPECT_EQ(store.FreeCount(), 0);
+    EXPECT_EQ(store.Decided(), 0);
     EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（正在准备搜索进程，请稍候...）"));
+}
+
+TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
+{
+    TResultStore store;
+    store.SetHideTakenNames(false);
+    QSignalSpy inserted(&store.FreeList(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy captions(&store, &TResultStore::FreeTabCaptionChanged);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 8; ++t) {
+        workers.emplace_back([&store, t] {
+            for (int i = 0; i < 5000; ++i)
+                store.Add({"n" + std::to_string(t) + "-" + std::to_string(i) + ".cn", 6, 0, i % 2 == 0});
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    store.Flush();
+    EXPECT_EQ(store.FreeCount(), 20000);
+    EXPECT_EQ(store.TakenCount(), 20000);
+    EXPECT_EQ(store.FreeList().Count() + store.TakenList().Count(), 40000);
+    EXPECT_EQ(inserted.count(), 1); // one insertion, one caption, whatever the number of names
+    EXPECT_EQ(captions.count(), 1);
 }
 
 TEST(ResultDispatch, StatusTextWithTheFreeCharacter)

@@ -12,17 +12,10 @@
 
 namespace {
 
-TSearchRules WordListRules()
-{
-    TSearchRules rules;
-    rules.ModeIndex = 3;
-    return rules;
-}
-
 std::set<std::string> AllListed(const TDM_Common &dm)
 {
     std::set<std::string> names;
-    for (const TResultListModel *list : {&dm.FreeList, &dm.TakenList}) {
+    for (const TResultListModel *list : {&dm.Results().FreeList(), &dm.Results().TakenList()}) {
         for (int row = 0; row < list->Count(); ++row)
             names.insert(list->Row(row).DomainName);
     }
@@ -40,7 +33,7 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
                          Settings(2, false, "127.0.0.1:1"));
     engine.dm->WordList = {"a", "b"};
     engine.dm->Extensions = {"com", "net", "cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     EXPECT_EQ(engine.control->SearchThreadNames(), (std::vector<QString>{"Search0", "Search1"}));
     ASSERT_TRUE(engine.WaitForEnd());
 
@@ -49,9 +42,9 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
         (query.starts_with("a.") ? forA : forB).push_back(query);
     EXPECT_EQ(forA, (std::vector<std::string>{"a.com", "a.net", "a.cn"}));
     EXPECT_EQ(forB, (std::vector<std::string>{"b.com", "b.net", "b.cn"}));
-    EXPECT_EQ(engine.dm->TakenCount, 6);
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 6);
     EXPECT_EQ(engine.ended->at(0).at(0).toBool(), false);
-    EXPECT_EQ(engine.dm->RunningThreads, 0);
+    EXPECT_EQ(engine.control->RunningThreads(), 0);
     EXPECT_FALSE(engine.control->IsRunning());
 }
 
@@ -74,18 +67,18 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
                          Settings(3, false, web.Address()));
     engine.dm->WordList = {"free", "taken"};
     engine.dm->Extensions = {"com", "net", "org", "cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitForEnd());
 
     std::set<std::string> free;
-    for (int row = 0; row < engine.dm->FreeList.Count(); ++row)
-        free.insert(engine.dm->FreeList.Row(row).DomainName);
+    for (int row = 0; row < engine.dm->Results().FreeList().Count(); ++row)
+        free.insert(engine.dm->Results().FreeList().Row(row).DomainName);
     EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
-    EXPECT_EQ(engine.dm->TakenCount, 5); // taken.com, taken.net, taken.org and both cn names
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 5); // taken.com, taken.net, taken.org and both cn names
     EXPECT_EQ(web.Requests().size(), 4u); // only the com and net names that whois called free
     int unknown = 0;
-    for (int row = 0; row < engine.dm->TakenList.Count(); ++row)
-        unknown += engine.dm->TakenList.Row(row).DomainName.ends_with(".cn");
+    for (int row = 0; row < engine.dm->Results().TakenList().Count(); ++row)
+        unknown += engine.dm->Results().TakenList().Row(row).DomainName.ends_with(".cn");
     EXPECT_EQ(unknown, 2);
 }
 
@@ -99,34 +92,34 @@ TEST(SearchRun, FastCheckDecidesResolvingNamesWithoutWhois)
     };
     engine.dm->WordList = {"up", "webonly", "trap", "down"};
     engine.dm->Extensions = {"cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitForEnd());
 
-    EXPECT_EQ(engine.dm->RedirectAddresses, std::vector<std::string>{"9.9.9.9"});
     // A redirect address counts as no answer: trap.cn goes on to whois.
     const std::vector<std::string> queries = whois.Queries();
     EXPECT_EQ(std::set<std::string>(queries.begin(), queries.end()), (std::set<std::string>{"trap.cn", "down.cn"}));
-    EXPECT_EQ(engine.dm->TakenCount, 2);
-    EXPECT_EQ(engine.dm->FreeCount, 2);
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 2);
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 2);
 }
 
-TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndEveryNameIsStillReported)
+TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
 {
     FakeWhoisServer whois;
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(3, false, "127.0.0.1:1"));
     engine.dm->WordList = {"a", "b", "c", "d", "e"};
     engine.dm->Extensions = {"cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 3; }));
 
+    const auto stopAsked = std::chrono::steady_clock::now();
     engine.control->StopSearch(false);
-    EXPECT_TRUE(engine.dm->Stopping);
-    EXPECT_TRUE(engine.control->SearchThreadNames().empty());
     ASSERT_TRUE(engine.WaitForEnd(10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(5));
     EXPECT_EQ(engine.ended->at(0).at(0).toBool(), true);
-    engine.control->EndStopping();
-    EXPECT_EQ(engine.dm->TakenCount, 3); // reported as registered, no new names taken
+    EXPECT_TRUE(engine.control->SearchThreadNames().empty());
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 0); // cut short: nothing decided them
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 0);
     EXPECT_EQ(whois.QueryCount(), 3u);
 }
 
@@ -137,16 +130,15 @@ TEST(SearchRun, TwentyWorkersReportEveryCandidateExactlyOnce)
     });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(20, false, "127.0.0.1:1"));
     engine.dm->Extensions = {"cn"};
-    TSearchRules rules;
-    rules.ModeIndex = 1;
-    rules.CharKind = 1; // digits
-    rules.NameLength = 4;
-    engine.control->StartSearch(rules);
+    RunConfig config = engine.Config(RunMode::Sequential);
+    config.charKind = CharKind::Digits;
+    config.nameLength = 4;
+    engine.control->StartSearch(config);
     ASSERT_TRUE(engine.WaitForEnd(120000));
 
-    EXPECT_EQ(engine.dm->FreeCount + engine.dm->TakenCount, 10000);
-    EXPECT_EQ(engine.dm->FreeCount, 5000);
-    EXPECT_EQ(engine.dm->FreeList.Count() + engine.dm->TakenList.Count(), 10000);
+    EXPECT_EQ(engine.dm->Results().FreeCount() + engine.dm->Results().TakenCount(), 10000);
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 5000);
+    EXPECT_EQ(engine.dm->Results().FreeList().Count() + engine.dm->Results().TakenList().Count(), 10000);
     const std::set<std::string> listed = AllListed(*engine.dm);
     EXPECT_EQ(listed.size(), 10000u);
     EXPECT_EQ(*listed.begin(), "0000.cn");
@@ -160,38 +152,44 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(-3, false, "127.0.0.1:1"));
     engine.dm->WordList = {"earlier", "words"};
     engine.dm->Extensions = {"cn"};
-    TSearchRules rules;
-    rules.ModeIndex = 4;
-    rules.Prefix = "My";
-    rules.SingleName = " Name ";
-    engine.control->StartSearch(rules);
+    RunConfig config = engine.Config(RunMode::SingleName);
+    config.prefix = "My";
+    config.singleName = " Name ";
+    engine.control->StartSearch(config);
     EXPECT_EQ(engine.control->SearchThreadNames().size(), 10u);
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"myname.cn"}); // typed blanks are no part of a name
-    EXPECT_EQ(engine.dm->WordList, std::vector<std::string>{"Name"});
-    EXPECT_EQ(engine.dm->FreeList.Row(0).LabelLength, 6);
+    EXPECT_EQ(engine.dm->Results().FreeList().Row(0).LabelLength, 6);
 }
 
-TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndUnreadableDictionaryChangesNothing)
+TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
 {
-    EngineHarness engine(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(4, false, "127.0.0.1:1"));
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
+    EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(4, false, "127.0.0.1:1"));
     engine.dm->Extensions = {"cn"};
-    engine.dm->FreeList.Append(TResultRow{"kept.cn", 4, 0});
-
-    TSearchRules dictionary;
-    dictionary.ModeIndex = 2;
-    dictionary.DictionaryPath = engine.dir.filePath(QStringLiteral("missing.txt"));
-    EXPECT_THROW(engine.control->StartSearch(dictionary), std::runtime_error);
-    EXPECT_EQ(engine.dm->FreeList.Count(), 1);
-    EXPECT_FALSE(engine.control->IsRunning());
-
-    TSearchRules rules;
-    rules.ModeIndex = 1;
-    rules.NameLength = 0;
-    engine.control->StartSearch(rules);
+    RunConfig first = engine.Config(RunMode::SingleName);
+    first.singleName = "kept";
+    engine.control->StartSearch(first);
     ASSERT_TRUE(engine.WaitForEnd());
-    EXPECT_EQ(engine.dm->FreeCount + engine.dm->TakenCount, 0);
-    EXPECT_EQ(engine.dm->FreeList.Count(), 0);
+    QSignalSpy captions(&engine.dm->Results(), &TResultStore::FreeTabCaptionChanged);
+
+    for (const char *path : {"missing.txt", "."}) { // no file; a folder
+        RunConfig dictionary = engine.Config(RunMode::Dictionary);
+        dictionary.dictionaryPath = engine.dir.filePath(QString::fromLatin1(path));
+        EXPECT_THROW(engine.control->StartSearch(dictionary), std::runtime_error);
+        EXPECT_EQ(engine.dm->Results().FreeList().Count(), 1);
+        EXPECT_EQ(engine.dm->Results().FreeCount(), 1);
+        EXPECT_FALSE(engine.control->IsRunning());
+        EXPECT_EQ(captions.count(), 0);
+    }
+
+    RunConfig config = engine.Config(RunMode::Sequential);
+    config.nameLength = 0;
+    engine.ended->clear();
+    engine.control->StartSearch(config);
+    ASSERT_TRUE(engine.WaitForEnd());
+    EXPECT_EQ(engine.dm->Results().FreeCount() + engine.dm->Results().TakenCount(), 0);
+    EXPECT_EQ(engine.dm->Results().FreeList().Count(), 0);
 }
 
 TEST(SearchRun, ShutdownDuringARunEndsPromptly)
@@ -203,10 +201,10 @@ TEST(SearchRun, ShutdownDuringARunEndsPromptly)
     EngineHarness engine(WhoisSection("cn", whois.Address(), "x"), Settings(4, false, web.Address()));
     engine.dm->WordList = {"a", "b", "c", "d", "e", "f"};
     engine.dm->Extensions = {"cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 4; }));
     EXPECT_TRUE(engine.control->Shutdown());
-    EXPECT_EQ(engine.dm->TakenCount, 0); // nothing more is served after closing
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 0); // nothing more is served after closing
 }
 
 TEST(SearchRun, AWorkerStuckInALookupIsReportedNotEndedWithTheProcess)
@@ -214,8 +212,8 @@ TEST(SearchRun, AWorkerStuckInALookupIsReportedNotEndedWithTheProcess)
     EngineHarness engine(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, true, "127.0.0.1:1"));
     std::atomic<bool> hold{false};
     std::atomic<bool> holding{false};
-    engine.resolver->otherwise = [&](const std::string &) -> std::optional<std::string> {
-        while (hold) {
+    engine.resolver->otherwise = [&](const std::string &host) -> std::optional<std::string> {
+        while (hold && !host.starts_with("DNSRedirect")) { // the worker's lookup, not the probe's
             holding = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -223,7 +221,7 @@ TEST(SearchRun, AWorkerStuckInALookupIsReportedNotEndedWithTheProcess)
     };
     engine.dm->WordList = {"a"};
     engine.dm->Extensions = {"cn"};
-    engine.control->StartSearch(WordListRules());
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
     hold = true; // the lookups of the run itself cannot be cut
     ASSERT_TRUE(engine.WaitFor([&] { return holding.load(); }));
     EXPECT_FALSE(engine.control->Shutdown()); // the core reports it and goes on; main() decides
@@ -241,15 +239,85 @@ TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)
     const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
     WriteFileAtomically(path, "good\nbad name\n\xd6\xd0\xce\xc4\n-lead\ntrail-\n" + longest + "\n" + longest
                                   + "a\n&x\nq\x01\n\n");
-    TSearchRules rules;
-    rules.ModeIndex = 2;
-    rules.DictionaryPath = path;
-    engine.control->StartSearch(rules);
+    RunConfig config = engine.Config(RunMode::Dictionary);
+    config.dictionaryPath = path;
+    engine.control->StartSearch(config);
     ASSERT_TRUE(engine.WaitForEnd());
     std::vector<std::string> queries = whois.Queries();
     std::sort(queries.begin(), queries.end());
     EXPECT_EQ(queries, (std::vector<std::string>{longest + ".cn", "good.cn"}));
-    EXPECT_EQ(engine.dm->FreeCount, 2);
-    EXPECT_EQ(engine.dm->TakenCount, 0);
-    EXPECT_EQ(engine.dm->SkippedCount, 8);
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 2);
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 0);
+    EXPECT_EQ(engine.dm->Source().Skipped(), 8);
+}
+
+TEST(SearchRun, AResolverThatNeverAnswersHoldsNoStartAndIsNotAskedOutsideFastMode)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
+    for (const bool fast : {false, true}) {
+        EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(2, fast, "127.0.0.1:1"));
+        std::atomic<bool> release{false};
+        engine.resolver->otherwise = [&](const std::string &) -> std::optional<std::string> {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::nullopt;
+        };
+        engine.dm->Extensions = {"cn"};
+        RunConfig config = engine.Config(RunMode::SingleName);
+        config.singleName = "name";
+        const auto asked = std::chrono::steady_clock::now();
+        engine.control->StartSearch(config);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << fast; // not the old 10 s
+        if (!fast) {
+            ASSERT_TRUE(engine.WaitForEnd());
+            EXPECT_TRUE(engine.resolver->Asked().empty());
+        }
+        release = true;
+        ASSERT_TRUE(engine.WaitForEnd());
+        EXPECT_EQ(engine.dm->Results().FreeCount(), 1) << fast;
+    }
+}
+
+TEST(RunConfig, ValidateGivesTheFirstProblemAsTheWindowsShowIt)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("words.txt"));
+    WriteFileAtomically(existing, "a\n");
+    struct Case {
+        RunMode mode;
+        CharKind kind;
+        QString dictionary;
+        std::vector<std::string> words;
+        std::string single;
+        std::string custom;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {RunMode::Dictionary, CharKind::Letters, QString(), {}, "", "", QStringLiteral("       词库文件还没有设置！       ")},
+        {RunMode::Dictionary, CharKind::Letters, existing + "x", {}, "", "", QStringLiteral("       词库文件不存在！       ")},
+        {RunMode::Dictionary, CharKind::Letters, existing, {}, "", "", std::nullopt},
+        {RunMode::WordList, CharKind::Letters, QString(), {}, "", "",
+         QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ")},
+        {RunMode::WordList, CharKind::Letters, QString(), {"w"}, "", "", std::nullopt},
+        {RunMode::SingleName, CharKind::Letters, QString(), {}, " \t", "",
+         QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
+        {RunMode::SingleName, CharKind::Letters, QString(), {}, "x", "", std::nullopt},
+        {RunMode::Random, CharKind::Custom, QString(), {}, "", "", QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+        {RunMode::Sequential, CharKind::Custom, QString(), {}, "", "", QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+        {RunMode::Sequential, CharKind::Custom, QString(), {}, "", "ab", std::nullopt},
+        {RunMode::Random, CharKind::Digits, QString(), {}, "", "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        RunConfig config;
+        config.mode = c.mode;
+        config.charKind = c.kind;
+        config.dictionaryPath = c.dictionary;
+        config.wordList = c.words;
+        config.singleName = c.single;
+        config.customChars = c.custom;
+        EXPECT_EQ(config.Validate(), c.message) << int(c.mode) << " " << int(c.kind);
+    }
+    RunConfig workers;
+    workers.workers = 0;
+    EXPECT_EQ(workers.EffectiveWorkers(), RunDefaults::kWorkers);
 }

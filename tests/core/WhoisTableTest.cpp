@@ -82,15 +82,15 @@ TEST(DataModule, WritesTheDefaultTableOnceAndLoadsIt)
         std::string written;
         ASSERT_TRUE(ReadWholeFile(whoisIni, written));
         EXPECT_EQ(written, deWhois());
-        EXPECT_EQ(dm.WhoisTable.ReadString("cn", "whois_0", ""), "whois.cnnic.cn");
-        EXPECT_TRUE(dm.WhoisTable.HasSection("in"));
+        EXPECT_EQ(dm.WhoisTable().ReadString("cn", "whois_0", ""), "whois.cnnic.cn");
+        EXPECT_TRUE(dm.WhoisTable().HasSection("in"));
     }
     // A user's table is used as it stands, never merged with the default.
     WriteFileAtomically(whoisIni, "[CN]\r\nCOUNT=2\r\nWhois_0=my.server:4343\r\n");
     TDM_Common dm(dir.path());
-    EXPECT_EQ(dm.WhoisTable.ReadString("cn", "whois_0", ""), "my.server:4343");
-    EXPECT_EQ(dm.WhoisTable.ReadInteger("cn", "count", 0), 2);
-    EXPECT_FALSE(dm.WhoisTable.HasSection("com"));
+    EXPECT_EQ(dm.WhoisTable().ReadString("cn", "whois_0", ""), "my.server:4343");
+    EXPECT_EQ(dm.WhoisTable().ReadInteger("cn", "count", 0), 2);
+    EXPECT_FALSE(dm.WhoisTable().HasSection("com"));
 }
 
 TEST(DataModule, SettingsReachTheWorkingCopy)
@@ -129,6 +129,6 @@ TEST(DataModule, ReadOnlyFolderStillGetsTheBuiltInTable)
     }
     TDM_Common dm(folder);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/whois.ini")));
-    EXPECT_EQ(dm.WhoisTable.ReadString("com", "token_0", ""), "No match for");
+    EXPECT_EQ(dm.WhoisTable().ReadString("com", "token_0", ""), "No match for");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -42,8 +42,8 @@ TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
     w.pmRegPopup();
     for (QAction *action : {w.N1, w.Google1, w.Baidu1, w.Alexa1, w.N3, w.N4, w.N8, w.N6})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    ui.engine.dm->FreeList.Append({"abc.com.cn", 3, 0});
-    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
+    ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     Focus(w.ListView1, 0);
     Focus(w.ListView2, 0);
     w.pmUnRegPopup();
@@ -57,8 +57,8 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     UrlCatcher urls;
-    ui.engine.dm->FreeList.Append({"a&b.com.cn", 3, 0});
-    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    ui.engine.dm->Results().FreeList().Append({"a&b.com.cn", 3, 0});
+    ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     Focus(w.ListView1, 0);
     Focus(w.ListView2, 0);
 
@@ -134,8 +134,8 @@ TEST(SavingLists, EmptyListCancelAndWordLibrary)
     w.Label11Click();
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
 
-    ui.engine.dm->FreeList.Append({"zeta.com", 4, 0});
-    ui.engine.dm->FreeList.Append({"alpha.cn", 5, 0});
+    ui.engine.dm->Results().FreeList().Append({"zeta.com", 4, 0});
+    ui.engine.dm->Results().FreeList().Append({"alpha.cn", 5, 0});
     w.ListView1ColumnClick(w.ListView1, 0); // the file follows the sorted order
     const size_t before = MessageBox::Recorded().size();
     WhenModalShows([](QWidget *modal) { static_cast<TForm_Export *>(modal)->BitBtn15->click(); });
@@ -165,7 +165,7 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->TakenList.Append({"taken.com", 5, 0});
+    ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     const auto saveTo = [](const QString &path) {
         WhenModalShows([path](QWidget *modal) {
             WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
@@ -346,7 +346,7 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
     MessageBox::ClearAutoAnswer();
 
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
-    ui.engine.dm->TakenList.Append({"evil@x.com", 10, 0});
+    ui.engine.dm->Results().TakenList().Append({"evil@x.com", 10, 0});
     Focus(ui.window->ListView2, 0);
     UrlCatcher urls;
     ui.window->N4Click();

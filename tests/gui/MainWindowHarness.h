@@ -20,7 +20,7 @@ struct MainWindowHarness {
     {
         MessageBox::SetAutoAnswer([this](const MessageBox::Shown &) { return answer; });
         engine.control.reset(); // the window brings its own run control
-        engine.dm->HideTakenNames = true;
+        engine.dm->Results().SetHideTakenNames(true);
         window = std::make_unique<TForm_Main>(*engine.dm);
         window->show();
     }

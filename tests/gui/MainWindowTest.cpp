@@ -81,7 +81,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     ASSERT_TRUE(ui.WaitForIdle());
 
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"hello.cn"});
-    ASSERT_EQ(ui.engine.dm->FreeList.Count(), 1);
+    ASSERT_EQ(ui.engine.dm->Results().FreeList().Count(), 1);
     EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral("hello.cn"));
     EXPECT_EQ(w.JvTabBar1->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
     EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
@@ -96,7 +96,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     w.btStart->click();
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries().size(), 1u);
-    EXPECT_EQ(ui.engine.dm->FreeList.Count(), 0);
+    EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
                                                 "        跳过 1 个无效名称（不能用作域名，没有查询）。        "));
 }
@@ -144,16 +144,15 @@ TEST(MainWindow, StopDuringARunGivesOneMessage)
     w.cbSort->setCurrentIndex(1); // sequential letters
     w.btStart->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
-    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（正在准备搜索进程，请稍候...）"));
+    EXPECT_TRUE(w.lbStatus->text().startsWith(QStringLiteral("（正在准备搜索进程，请稍候...）")));
 
     w.btStop->click(); // returns once the wait window has closed
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        ")});
     EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("信息"));
     EXPECT_TRUE(w.btStart->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
-    EXPECT_EQ(ui.engine.dm->RunningThreads, 0);
-    EXPECT_FALSE(ui.engine.dm->Stopping);
-    EXPECT_EQ(ui.engine.dm->TakenCount, 4);
+    EXPECT_EQ(w.SearchControl().RunningThreads(), 0);
+    EXPECT_EQ(ui.engine.dm->Results().TakenCount(), 0); // cut short: nothing decided them
     EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("Namorra 1.7.0.0"));
 }
 
@@ -168,7 +167,7 @@ TEST(MainWindow, ClosingDuringARunEndsCleanly)
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
     EXPECT_TRUE(ui.window->close());
     EXPECT_TRUE(ui.Texts().empty());
-    EXPECT_EQ(ui.engine.dm->FreeList.Count(), 0);
+    EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
 }
 
 TEST(MainWindow, SortingByLengthTwice)
@@ -177,11 +176,11 @@ TEST(MainWindow, SortingByLengthTwice)
     TForm_Main &w = *ui.window;
     TDM_Common &dm = *ui.engine.dm;
     for (const auto &[name, length] : std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
-        dm.FreeList.Append(TResultRow{name, length, 0});
+        dm.Results().FreeList().Append(TResultRow{name, length, 0});
     const auto lengths = [&] {
         std::vector<int> result;
-        for (int row = 0; row < dm.FreeList.Count(); ++row)
-            result.push_back(dm.FreeList.Row(row).LabelLength);
+        for (int row = 0; row < dm.Results().FreeList().Count(); ++row)
+            result.push_back(dm.Results().FreeList().Row(row).LabelLength);
         return result;
     };
     w.ListView1ColumnClick(w.ListView1, 1);
@@ -189,11 +188,11 @@ TEST(MainWindow, SortingByLengthTwice)
     w.ListView1ColumnClick(w.ListView1, 1);
     EXPECT_EQ(lengths(), (std::vector<int>{10, 9, 2}));
     w.ListView1ColumnClick(w.ListView1, 0);
-    EXPECT_EQ(dm.FreeList.Row(0).DomainName, "ab.cn");
+    EXPECT_EQ(dm.Results().FreeList().Row(0).DomainName, "ab.cn");
     w.ListView1ColumnClick(w.ListView1, 1); // the length column remembers its last direction
     EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
-    dm.FreeList.Append(TResultRow{"z.cn", 1, 0});
-    EXPECT_EQ(dm.FreeList.Row(3).DomainName, "z.cn"); // later names go to the end
+    dm.Results().FreeList().Append(TResultRow{"z.cn", 1, 0});
+    EXPECT_EQ(dm.Results().FreeList().Row(3).DomainName, "z.cn"); // later names go to the end
 }
 
 TEST(MainWindow, DictionaryFileChoiceCountsItsWords)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/DrawnNames.h"
+#include "engine/RunConfig.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The base labels of a run, handed out one at a time from any thread under
+// the source's own lock. Labels no registry could hold (IsQueryableLabel)
+// are counted and passed over, never handed out.
+class TCandidateSource {
+public:
+    // Sets the source up for a run over `config`; `dictionary` holds the
+    // dictionary file's lines in the dictionary mode.
+    void Reset(const RunConfig &config, std::vector<std::string> dictionary = {});
+
+    // The next base label of the run into `label`. False when the run has no
+    // more names (`label` then means nothing).
+    bool Next(std::string &label);
+
+    // Labels passed over so far.
+    int64_t Skipped() const;
+    // How many labels the rules give at most, where that is known (lists,
+    // the sequential space); random runs have no known end.
+    std::optional<int64_t> Total() const;
+    // The counter of the sequential and list modes: the next position.
+    int64_t Position() const;
+    void SetPosition(int64_t position);
+    // The labels a random run has drawn, in order.
+    std::vector<std::string> DrawnLabels() const;
+    void ForgetDrawnLabels();
+    void RememberDrawnLabel(std::string label);
+
+private:
+    bool NextRandom(std::string &label);
+    bool NextSequential(std::string &label);
+    bool NextFromList(std::string &label);
+    std::string RepeatBody(const std::string &body) const;
+
+    mutable std::mutex lock_;
+    RunMode mode_ = RunMode::SingleName;
+    CharKind charKind_ = CharKind::Letters;
+    std::string customChars_;
+    int32_t nameLength_ = 0;
+    int32_t repeatCount_ = 0;
+    std::string prefix_;
+    std::string suffix_;
+    std::vector<std::string> list_; // dictionary lines, word list or the single name
+    int64_t position_ = 0;
+    int64_t skipped_ = 0;
+    TDrawnNames drawn_;
+};

@@ -1,0 +1,88 @@
+#include "engine/ResultStore.h"
+
+#include "checkers/TextTools.h"
+
+#include <QTimer>
+
+TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new QTimer(this))
+{
+    flushTimer_->setInterval(kFlushIntervalMs);
+    connect(flushTimer_, &QTimer::timeout, this, &TResultStore::Flush);
+}
+
+void TResultStore::Add(TCheckedName name)
+{
+    std::lock_guard guard(lock_);
+    pending_.push_back(std::move(name));
+    ++decided_;
+}
+
+int64_t TResultStore::Decided() const
+{
+    std::lock_guard guard(lock_);
+    return decided_;
+}
+
+void TResultStore::Flush()
+{
+    std::vector<TCheckedName> batch;
+    {
+        std::lock_guard guard(lock_);
+        batch.swap(pending_);
+    }
+    if (batch.empty())
+        return;
+    const std::string lastName = batch.back().domainName;
+    std::vector<TResultRow> freeRows;
+    std::vector<TResultRow> takenRows;
+    const int32_t freeBefore = freeCount_;
+    const int32_t takenBefore = takenCount_;
+    for (TCheckedName &name : batch) {
+        TResultRow row{std::move(name.domainName), name.labelLength, name.expiryDate};
+        if (name.free) {
+            ++freeCount_;
+            freeRows.push_back(std::move(row));
+        } else {
+            ++takenCount_;
+            if (!hideTakenNames_)
+                takenRows.push_back(std::move(row));
+        }
+    }
+    free_.AppendRows(std::move(freeRows));
+    taken_.AppendRows(std::move(takenRows));
+    emit StatusCaptionChanged(QStringLiteral("（已经检查域名 %1 的注册情况...）").arg(GbkToQString(lastName)));
+    if (freeCount_ != freeBefore) {
+        emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 %1 个】").arg(freeCount_));
+        emit TrayHintChanged(QStringLiteral("搜索到未注册域名 %1 个").arg(freeCount_));
+    }
+    if (takenCount_ != takenBefore)
+        emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
+    emit Filed();
+}
+
+void TResultStore::Reset()
+{
+    {
+        std::lock_guard guard(lock_);
+        pending_.clear();
+        decided_ = 0;
+    }
+    free_.Clear();
+    taken_.Clear();
+    freeCount_ = 0;
+    takenCount_ = 0;
+    emit StatusCaptionChanged(QStringLiteral("（正在准备搜索进程，请稍候...）"));
+    emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
+    emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+}
+
+void TResultStore::StartFlushing()
+{
+    flushTimer_->start();
+}
+
+void TResultStore::StopFlushing()
+{
+    flushTimer_->stop();
+    Flush();
+}

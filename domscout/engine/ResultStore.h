@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/ResultListModel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One decided name as a worker hands it over.
+struct TCheckedName {
+    std::string domainName; // GBK bytes, with the extension
+    int32_t labelLength = 0;
+    double expiryDate = 0;  // days since 1899-12-30; 0 = not known
+    bool free = false;
+};
+
+// Where every decided name of a run ends up. Workers add from any thread
+// under the store's own lock; the main thread files what has arrived in one
+// batch at a time (Flush, a few times a second while a run goes), so the
+// lists and captions cost the same whatever the check rate.
+class TResultStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kFlushIntervalMs = 50;
+
+    explicit TResultStore(QObject *parent = nullptr);
+
+    // Any thread.
+    void Add(TCheckedName name);
+    // Decided names so far, filed or not (any thread).
+    int64_t Decided() const;
+
+    // Main thread: files the names that arrived since the last flush (free
+    // names into the free list; taken ones counted and, unless hidden,
+    // listed) and brings the captions up to date.
+    void Flush();
+    // Main thread: empties lists, counts and captions (a run starts).
+    void Reset();
+    // Main thread: flushes every kFlushIntervalMs until StopFlushing.
+    void StartFlushing();
+    void StopFlushing();
+
+    TResultListModel &FreeList() { return free_; }
+    TResultListModel &TakenList() { return taken_; }
+    const TResultListModel &FreeList() const { return free_; }
+    const TResultListModel &TakenList() const { return taken_; }
+    int32_t FreeCount() const { return freeCount_; }
+    int32_t TakenCount() const { return takenCount_; }
+    // Keeps taken names out of the taken list (the check box on that list).
+    void SetHideTakenNames(bool hide) { hideTakenNames_ = hide; }
+    bool HideTakenNames() const { return hideTakenNames_; }
+
+signals:
+    void StatusCaptionChanged(const QString &caption);
+    void FreeTabCaptionChanged(const QString &caption);
+    void TakenTabCaptionChanged(const QString &caption);
+    void TrayHintChanged(const QString &hint);
+    // A flush filed at least one name.
+    void Filed();
+
+private:
+    mutable std::mutex lock_;
+    std::vector<TCheckedName> pending_;
+    int64_t decided_ = 0;
+
+    TResultListModel free_{TResultListModel::Kind::Free};
+    TResultListModel taken_{TResultListModel::Kind::Taken};
+    int32_t freeCount_ = 0;
+    int32_t takenCount_ = 0;
+    bool hideTakenNames_ = true;
+    class QTimer *flushTimer_;
+};

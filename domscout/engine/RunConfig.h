@@ -1,0 +1,47 @@
+#pragma once
+
+#include "checkers/WebClient.h"
+#include "engine/RunDefaults.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a run makes its candidate names; the values are the mode box's rows.
+enum class RunMode : uint8_t { Random = 0, Sequential = 1, Dictionary = 2, WordList = 3, SingleName = 4 };
+
+// The character kinds of the generated modes; the values are the kind box's rows.
+enum class CharKind : uint8_t { Letters = 0, Digits = 1, LettersAndDigits = 2, Custom = 3 };
+
+// Every input of one search run, typed. A front end (the main window, the
+// command line) fills it; the run copies it when it starts, so later changes
+// of the rules or the settings do not reach a run under way. Byte strings are
+// GBK, as the rest of the core.
+struct RunConfig {
+    RunMode mode = RunMode::SingleName;
+    CharKind charKind = CharKind::Letters;
+    std::string customChars;
+    int32_t nameLength = RunDefaults::kNameLength;
+    int32_t repeatCount = 0;
+    std::string prefix;
+    std::string suffix;
+    QString dictionaryPath;
+    std::vector<std::string> wordList;
+    std::string singleName;
+    std::vector<std::string> extensions{"com"};
+
+    int32_t workers = RunDefaults::kWorkers;
+    bool fastDns = false;
+    TWebClient::ProxySettings proxy;
+    std::string webWhoisHost; // "host" or "host:port"; empty: the InterNIC report host
+    long webTimeoutMs = RunDefaults::kWebTimeoutMs;
+
+    // The first problem of the rules, as the windows show it, or nothing.
+    std::optional<QString> Validate() const;
+
+    // The worker count a run uses (below 1: the default).
+    int32_t EffectiveWorkers() const;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "checkers/DnsCheck.h"
+#include "engine/RunConfig.h"
+#include "settings/IniFile.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCandidateSource;
+class TResultStore;
+
+// What the workers of one run share. Everything here is fixed when the run
+// starts; the source and the store have their own locks.
+struct TRunContext {
+    RunConfig config;
+    TIniFile whoisTable;
+    std::shared_ptr<TResolver> resolver;
+    // The fast check's redirect addresses, found by a probe beside the run;
+    // past the deadline a worker goes on without them.
+    std::shared_future<std::vector<std::string>> redirectAddresses;
+    std::chrono::steady_clock::time_point redirectDeadline;
+    TCandidateSource *source = nullptr;
+    TResultStore *results = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// Every default of a run and of the settings, in one place.
+namespace RunDefaults {
+
+// Workers of a run when the settings name none (a stored 0) or too few.
+inline constexpr int32_t kWorkers = 10;
+// The settings file's ThreadCount when the key is missing or unreadable.
+inline constexpr int32_t kSettingsThreadCount = 20;
+inline constexpr int32_t kProxyPort = 80;
+inline constexpr char kProxyUser[] = "USER";
+inline constexpr char kProxyHost[] = "127.0.0.1";
+inline constexpr int32_t kNameLength = 5;
+inline constexpr int32_t kMaxNameLength = 60;
+// The web confirmation's connect and read time-out.
+inline constexpr long kWebTimeoutMs = 40000;
+// How long the probe for the resolver's made-up answers may take in all.
+inline constexpr int kRedirectProbeMs = 5000;
+inline constexpr int kRedirectProbes = 10;
+
+} // namespace RunDefaults

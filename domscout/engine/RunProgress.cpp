@@ -1,0 +1,87 @@
+#include "engine/RunProgress.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+QString Grouped(int64_t value)
+{
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(value));
+}
+
+QString DurationText(std::chrono::seconds left)
+{
+    const qint64 total = left.count();
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total % 3600 / 60;
+    const qint64 seconds = total % 60;
+    if (hours > 0)
+        return QStringLiteral("%1小时%2分").arg(hours).arg(minutes);
+    if (minutes > 0)
+        return QStringLiteral("%1分%2秒").arg(minutes).arg(seconds);
+    return QStringLiteral("%1秒").arg(seconds);
+}
+
+} // namespace
+
+void TRunProgress::Start(std::optional<int64_t> total, Clock::time_point now)
+{
+    total_ = total;
+    done_ = 0;
+    samples_.clear();
+    samples_.push_back({now, 0});
+}
+
+void TRunProgress::Update(int64_t done, Clock::time_point now)
+{
+    done_ = done;
+    samples_.push_back({now, done});
+    while (samples_.size() > 2 && now - samples_[1].at >= kRateWindow)
+        samples_.pop_front();
+}
+
+double TRunProgress::Rate() const
+{
+    if (samples_.size() < 2)
+        return 0;
+    const double seconds = std::chrono::duration<double>(samples_.back().at - samples_.front().at).count();
+    if (seconds <= 0)
+        return 0;
+    return static_cast<double>(samples_.back().done - samples_.front().done) / seconds;
+}
+
+std::optional<std::chrono::seconds> TRunProgress::TimeLeft() const
+{
+    const double rate = Rate();
+    if (!total_ || rate <= 0)
+        return std::nullopt;
+    const int64_t left = std::max<int64_t>(0, *total_ - done_);
+    return std::chrono::seconds(static_cast<int64_t>(std::ceil(static_cast<double>(left) / rate)));
+}
+
+QString TRunProgress::Text() const
+{
+    QString text = QStringLiteral("已查 ") + Grouped(done_);
+    if (total_)
+        text += QStringLiteral(" / ") + Grouped(*total_);
+    text += QStringLiteral(" · %1 个/秒").arg(Grouped(std::llround(Rate())));
+    if (const auto left = TimeLeft())
+        text += QStringLiteral(" · 剩余 ") + DurationText(*left);
+    return text;
+}
+
+std::string TRunProgress::PlainText() const
+{
+    std::string text = std::to_string(done_);
+    if (total_)
+        text += "/" + std::to_string(*total_);
+    text += " " + std::to_string(std::llround(Rate())) + "/s";
+    if (const auto left = TimeLeft()) {
+        const int64_t s = left->count();
+        text += " ETA " + (s >= 3600 ? std::to_string(s / 3600) + "h" : std::string()) + std::to_string(s % 3600 / 60)
+                + "m" + std::to_string(s % 60) + "s";
+    }
+    return text;
+}
