@@ -25,17 +25,18 @@ bool TryThreeTimes(const Client &client, Attempt attempt)
 
 } // namespace
 
-bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext, const std::string &domainName)
+bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
+                std::string *serverUsed)
 {
-    const std::string section = ExtToText(ext);
-    const int count = table.ReadInteger(section, "count", 0);
-    if (count <= 0)
+    if (servers.empty())
         return true;
-    const int index = count == 1 ? 0 : static_cast<int>(SharedRandom::Below(static_cast<uint32_t>(count)));
-    const std::string server = table.ReadString(section, "whois_" + std::to_string(index), "");
-    const std::string token = table.ReadString(section, "token_" + std::to_string(index), "");
+    const size_t count = servers.size();
+    const TWhoisServer &server =
+        servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
+    if (serverUsed)
+        *serverUsed = server.address;
 
-    const THostPort target = SplitHostPort(std::string(TrimBlanks(server)), 43);
+    const THostPort target = SplitHostPort(server.address, 43);
     client.Host = target.host;
     client.Port = target.port;
 
@@ -43,9 +44,9 @@ bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext,
     if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }))
         return true;
     const std::string_view stripped = TrimBlanks(answer);
-    if (stripped.empty() || token.empty())
+    if (stripped.empty() || server.token.empty())
         return true;
-    return stripped.find(token) == std::string_view::npos;
+    return stripped.find(server.token) == std::string_view::npos;
 }
 
 void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy)

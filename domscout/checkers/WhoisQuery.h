@@ -2,17 +2,18 @@
 
 #include "checkers/WebClient.h"
 #include "checkers/WhoisClient.h"
-#include "engine/pUnit_Const.h"
-#include "settings/IniFile.h"
+#include "checkers/WhoisServer.h"
 
 #include <string>
+#include <vector>
 
-// Asks one whois server of the extension, picked uniformly from the table's
-// `count` entries, up to three times without pause (fewer when the client
-// carries the stop mark). Registered unless an answer arrived, is not blank
-// and contains the server's token (case-sensitive). A count of 0 or below
-// sends nothing and gives registered.
-bool QueryWhois(TWhoisClient &client, const TIniFile &table, TDomainNameExt ext, const std::string &domainName);
+// Asks one of the extension's whois servers, picked uniformly, up to three
+// times without pause (fewer when the client carries the stop mark).
+// Registered unless an answer arrived, is not blank and contains the
+// server's token (case-sensitive). No servers: nothing is sent, registered.
+// `serverUsed`, when given, gets the server asked.
+bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
+                std::string *serverUsed = nullptr);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts. Registered unless a body arrived that,

@@ -37,16 +37,11 @@ void TResultStore::Flush()
     std::vector<TResultRow> takenRows;
     const int32_t freeBefore = freeCount_;
     const int32_t takenBefore = takenCount_;
-    for (TCheckedName &name : batch) {
-        TResultRow row{std::move(name.domainName), name.labelLength, name.expiryDate};
-        if (name.free) {
-            ++freeCount_;
-            freeRows.push_back(std::move(row));
-        } else {
-            ++takenCount_;
-            if (!hideTakenNames_)
-                takenRows.push_back(std::move(row));
-        }
+    for (const TCheckedName &name : batch) {
+        ++(name.free ? freeCount_ : takenCount_);
+        if (!keepRows_ || (!name.free && hideTakenNames_))
+            continue;
+        (name.free ? freeRows : takenRows).push_back(TResultRow{name.domainName, name.labelLength, name.expiryDate});
     }
     free_.AppendRows(std::move(freeRows));
     taken_.AppendRows(std::move(takenRows));
@@ -57,7 +52,7 @@ void TResultStore::Flush()
     }
     if (takenCount_ != takenBefore)
         emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
-    emit Filed();
+    emit Batch(batch);
 }
 
 void TResultStore::Reset()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,6 +17,11 @@ struct TCheckedName {
     int32_t labelLength = 0;
     double expiryDate = 0;  // days since 1899-12-30; 0 = not known
     bool free = false;
+    std::string ext;
+    std::string reason;     // shown to the user; empty for a plain verdict
+    std::string method;     // "dns", "whois" or "web"
+    std::string server;     // the server that answered, where one did
+    std::chrono::system_clock::time_point checkedAt{};
 };
 
 // Where every decided name of a run ends up. Workers add from any thread
@@ -51,6 +57,9 @@ public:
     const TResultListModel &TakenList() const { return taken_; }
     int32_t FreeCount() const { return freeCount_; }
     int32_t TakenCount() const { return takenCount_; }
+    // Whether flushed names go into the lists (the window) or only pass by
+    // through Batch (a stream such as the command line's, memory flat).
+    void SetKeepRows(bool keep) { keepRows_ = keep; }
     // Keeps taken names out of the taken list (the check box on that list).
     void SetHideTakenNames(bool hide) { hideTakenNames_ = hide; }
     bool HideTakenNames() const { return hideTakenNames_; }
@@ -60,8 +69,8 @@ signals:
     void FreeTabCaptionChanged(const QString &caption);
     void TakenTabCaptionChanged(const QString &caption);
     void TrayHintChanged(const QString &hint);
-    // A flush filed at least one name.
-    void Filed();
+    // A flush filed these names (in the order they were decided).
+    void Batch(const std::vector<TCheckedName> &names);
 
 private:
     mutable std::mutex lock_;
@@ -73,5 +82,6 @@ private:
     int32_t freeCount_ = 0;
     int32_t takenCount_ = 0;
     bool hideTakenNames_ = true;
+    bool keepRows_ = true;
     class QTimer *flushTimer_;
 };

@@ -2,10 +2,11 @@
 
 #include "checkers/DnsCheck.h"
 #include "engine/RunConfig.h"
-#include "settings/IniFile.h"
+#include "checkers/WhoisServer.h"
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class TResultStore;
 // starts; the source and the store have their own locks.
 struct TRunContext {
     RunConfig config;
-    TIniFile whoisTable;
+    // The whois servers of each chosen extension.
+    std::map<std::string, std::vector<TWhoisServer>> whoisServers;
     std::shared_ptr<TResolver> resolver;
     // The fast check's redirect addresses, found by a probe beside the run;
     // past the deadline a worker goes on without them.

@@ -2,10 +2,12 @@
 
 #include "Version.h"
 #include "checkers/DnsCheck.h"
+#include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
 #include "engine/pDM_Common.h"
 #include "engine/pThread_BaseCheck.h"
+#include "settings/WhoisTable.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -78,7 +80,10 @@ void TSearchControl::StartSearch(const RunConfig &config)
     run->config = config;
     if (run->config.extensions.empty())
         run->config.extensions = {"com"};
-    run->whoisTable = dm_.WhoisTable();
+    for (std::string &ext : run->config.extensions)
+        AsciiLowerInPlace(ext);
+    for (const std::string &ext : run->config.extensions)
+        run->whoisServers[ext] = WhoisServersOf(dm_.WhoisTable(), ext);
     run->resolver = dm_.Resolver;
     run->source = &dm_.Source();
     run->results = &dm_.Results();

@@ -57,12 +57,16 @@ void TThread_BaseCheck::Execute()
             for (const std::string &ext : run_->config.extensions) {
                 if (Stopped)
                     break;
-                const std::string domainName = label + "." + ext;
-                const RegStatus status = Check(ext, domainName);
+                TCheckedName name;
+                name.domainName = label + "." + ext;
+                name.labelLength = static_cast<int32_t>(label.size());
+                name.ext = ext;
+                const RegStatus status = Check(name);
                 if (Stopped)
                     break; // cut short by the stop: no verdict to file
-                run_->results->Add(TCheckedName{domainName, static_cast<int32_t>(label.size()), 0,
-                                                status == RegStatus::Unregistered});
+                name.free = status == RegStatus::Unregistered;
+                name.checkedAt = std::chrono::system_clock::now();
+                run_->results->Add(std::move(name));
             }
         }
     } catch (...) {
@@ -75,11 +79,13 @@ void TThread_BaseCheck::Execute()
     });
 }
 
-RegStatus TThread_BaseCheck::Check(const std::string &ext, const std::string &domainName)
+RegStatus TThread_BaseCheck::Check(TCheckedName &name)
 {
-    if (DecidedByDns(domainName))
+    if (DecidedByDns(name.domainName)) {
+        name.method = "dns";
         return RegStatus::Registered;
-    return CheckWhois(ExtFromText(ext), domainName);
+    }
+    return CheckWhois(name);
 }
 
 bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
@@ -109,11 +115,12 @@ bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
     return !Stopped && resolvesForReal("www." + domainName);
 }
 
-RegStatus TThread_BaseCheck::CheckWhois(TDomainNameExt ext, const std::string &domainName)
+RegStatus TThread_BaseCheck::CheckWhois(TCheckedName &name)
 {
-    const std::string section = ExtToText(ext);
-    const TIniFile &table = run_->whoisTable;
-    if (IsBlank(table.ReadString(section, "whois_0", "")) || IsBlank(table.ReadString(section, "token_0", "")))
+    name.method = "whois";
+    const auto found = run_->whoisServers.find(name.ext);
+    if (found == run_->whoisServers.end() || found->second.empty() || IsBlank(found->second.front().address)
+        || IsBlank(found->second.front().token))
         return RegStatus::Unknown;
 
     bool registered = true;
@@ -121,9 +128,11 @@ RegStatus TThread_BaseCheck::CheckWhois(TDomainNameExt ext, const std::string &d
         auto client = std::make_unique<TWhoisClient>();
         SetClient(WhoisClient, client.get());
         try {
-            registered = QueryWhois(*client, table, ext, domainName);
-            if (!registered && (ext == TDomainNameExt::com || ext == TDomainNameExt::net))
-                registered = CheckWebWhois(domainName);
+            registered = QueryWhois(*client, found->second, name.domainName, &name.server);
+            if (!registered && (name.ext == "com" || name.ext == "net")) {
+                name.method = "web";
+                registered = CheckWebWhois(name.domainName);
+            }
         } catch (...) {
             registered = true;
         }

@@ -13,6 +13,7 @@
 class TMainThreadDispatcher;
 class TWebClient;
 class TWhoisClient;
+struct TCheckedName;
 struct TRunContext;
 
 // A check worker: takes base labels from the run's candidate source, checks
@@ -39,9 +40,10 @@ public:
 
 private:
     void Execute();
-    RegStatus Check(const std::string &ext, const std::string &domainName);
+    // Decides one name: status, method and server of `name` are set.
+    RegStatus Check(TCheckedName &name);
     bool DecidedByDns(const std::string &domainName);
-    RegStatus CheckWhois(TDomainNameExt ext, const std::string &domainName);
+    RegStatus CheckWhois(TCheckedName &name);
     bool CheckWebWhois(const std::string &domainName);
 
     // Puts a client into its slot, or empties the slot (nullptr). A client

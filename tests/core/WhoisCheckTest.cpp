@@ -2,6 +2,7 @@
 #include "checkers/HostPort.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"
+#include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,12 @@
 
 namespace {
 
-TIniFile TableFor(const std::string &section, const std::string &server, const std::string &token, int count = 1)
+std::vector<TWhoisServer> TableFor(const std::string &section, const std::string &server, const std::string &token,
+                                   int count = 1)
 {
-    return TIniFile::Parse("[" + section + "]\r\ncount=" + std::to_string(count) + "\r\nwhois_0=" + server
-                           + "\r\ntoken_0=" + token + "\r\n");
+    return WhoisServersOf(TIniFile::Parse("[" + section + "]\r\ncount=" + std::to_string(count) + "\r\nwhois_0="
+                                          + server + "\r\ntoken_0=" + token + "\r\n"),
+                          section);
 }
 
 } // namespace
@@ -20,29 +23,31 @@ TIniFile TableFor(const std::string &section, const std::string &server, const s
 TEST(WhoisCheck, TokenDecisionsOnRegistryAnswers)
 {
     struct Case {
-        TDomainNameExt ext;
         const char *section;
         std::string answer;
         bool registered;
     };
     const Case cases[] = {
-        {TDomainNameExt::org, "org", ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), false},
-        {TDomainNameExt::org, "org", ReadFixtureFile("whois/org/registered-google.org.txt"), true},
-        {TDomainNameExt::cn, "cn", ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), false},
-        {TDomainNameExt::cn, "cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), true},
-        {TDomainNameExt::be, "be", ReadFixtureFile("whois/be/free-u34jedzcq.be.txt"), false},
-        {TDomainNameExt::biz, "biz", "NO DATA FOUND\r\n", true},   // the token is matched case-sensitively
-        {TDomainNameExt::biz, "biz", " \r\n\t \r\n", true},        // a blank answer counts as empty
-        {TDomainNameExt::biz, "biz", "", true},
+        {"org", ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), false},
+        {"org", ReadFixtureFile("whois/org/registered-google.org.txt"), true},
+        {"cn", ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), false},
+        {"cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), true},
+        {"be", ReadFixtureFile("whois/be/free-u34jedzcq.be.txt"), false},
+        {"biz", "NO DATA FOUND\r\n", true},   // the token is matched case-sensitively
+        {"biz", " \r\n\t \r\n", true},        // a blank answer counts as empty
+        {"biz", "", true},
     };
     for (const Case &c : cases) {
         FakeWhoisServer server([&](const std::string &) { return c.answer; });
         const TIniFile full = TIniFile::Parse(deWhois());
-        const TIniFile table = TableFor(c.section, server.Address(), full.ReadString(c.section, "token_0", ""));
+        const std::vector<TWhoisServer> servers =
+            TableFor(c.section, server.Address(), full.ReadString(c.section, "token_0", ""));
         TWhoisClient client;
-        EXPECT_EQ(QueryWhois(client, table, c.ext, std::string("example.") + c.section), c.registered)
+        std::string asked;
+        EXPECT_EQ(QueryWhois(client, servers, std::string("example.") + c.section, &asked), c.registered)
             << c.section << ": " << c.answer.substr(0, 60);
         EXPECT_EQ(server.Queries(), std::vector<std::string>{std::string("example.") + c.section});
+        EXPECT_EQ(asked, server.Address());
     }
 }
 
@@ -51,18 +56,17 @@ TEST(WhoisCheck, FailedQueriesAreTriedThreeTimesAndCountAsRegistered)
     FakeWhoisServer server([](const std::string &) { return std::string("No match for"); });
     server.SetDelayMs(FakeWhoisServer::ResetConnection);
     TWhoisClient client;
-    EXPECT_TRUE(QueryWhois(client, TableFor("com", server.Address(), "No match for"), TDomainNameExt::com, "a.com"));
+    EXPECT_TRUE(QueryWhois(client, TableFor("com", server.Address(), "No match for"), "a.com"));
     EXPECT_EQ(server.ConnectionCount(), 3u);
 
     const uint16_t refusedPort = server.Port();
     server.Stop();
     TWhoisClient refused;
-    EXPECT_TRUE(QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"),
-                           TDomainNameExt::com, "a.com"));
+    EXPECT_TRUE(QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com"));
 
     FakeWhoisServer counted([](const std::string &) { return std::string("No match for"); });
     TWhoisClient noCount;
-    EXPECT_TRUE(QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), TDomainNameExt::com, "a.com"));
+    EXPECT_TRUE(QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), "a.com"));
     EXPECT_EQ(counted.QueryCount(), 0u);
 }
 
@@ -71,12 +75,12 @@ TEST(WhoisCheck, ThreeServersAreUsedAboutEvenly)
     FakeWhoisServer first([](const std::string &) { return std::string("free"); });
     FakeWhoisServer second([](const std::string &) { return std::string("free"); });
     FakeWhoisServer third([](const std::string &) { return std::string("free"); });
-    const TIniFile table = TIniFile::Parse("[cn]\ncount=3\nwhois_0=" + first.Address() + "\ntoken_0=free\nwhois_1="
+    const std::vector<TWhoisServer> table = WhoisServersOf(TIniFile::Parse("[cn]\ncount=3\nwhois_0=" + first.Address() + "\ntoken_0=free\nwhois_1="
                                            + second.Address() + "\ntoken_1=free\nwhois_2=" + third.Address()
-                                           + "\ntoken_2=free\n");
+                                           + "\ntoken_2=free\n"), "cn");
     for (int i = 0; i < 300; ++i) {
         TWhoisClient client;
-        EXPECT_FALSE(QueryWhois(client, table, TDomainNameExt::cn, "x.cn"));
+        EXPECT_FALSE(QueryWhois(client, table, "x.cn"));
     }
     for (const FakeWhoisServer *server : {&first, &second, &third}) {
         EXPECT_GT(server->QueryCount(), 60u);
