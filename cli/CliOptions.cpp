@@ -1,0 +1,237 @@
+#include "CliOptions.h"
+
+#include "checkers/TextTools.h"
+#include "engine/RunDefaults.h"
+#include "engine/pUnit_Const.h"
+
+#include <map>
+
+namespace {
+
+const std::map<std::string, RunMode> kModes = {
+    {"single", RunMode::SingleName}, {"random", RunMode::Random}, {"sequential", RunMode::Sequential},
+    {"dict", RunMode::Dictionary},   {"words", RunMode::WordList},
+};
+
+const std::map<std::string, CharKind> kKinds = {
+    {"letters", CharKind::Letters},
+    {"digits", CharKind::Digits},
+    {"alnum", CharKind::LettersAndDigits},
+};
+
+const std::map<std::string, CliOptions::Format> kFormats = {
+    {"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
+
+bool ParseCount(const std::string &text, int minimum, int maximum, int32_t &value)
+{
+    const std::optional<int> parsed = ParseDecimalInt(text);
+    if (!parsed || *parsed < minimum || *parsed > maximum)
+        return false;
+    value = *parsed;
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string &text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item(TrimBlanks(std::string_view(text).substr(start, comma - start)));
+        if (!item.empty())
+            items.push_back(AsciiLower(item));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+} // namespace
+
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error)
+{
+    CliOptions options;
+    std::optional<RunMode> mode;
+    std::string wordsFile;
+    std::vector<std::string> names;
+    const auto fail = [&error](const std::string &message) {
+        error = message;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (flag.starts_with("--") && flag.find('=') != std::string::npos) {
+            value = flag.substr(flag.find('=') + 1);
+            flag = flag.substr(0, flag.find('='));
+            hasInlineValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasInlineValue)
+                return true;
+            if (i + 1 >= arguments.size())
+                return false;
+            value = arguments[++i];
+            return true;
+        };
+        const auto needs = [&](const char *what) { return fail(flag + " needs " + what); };
+
+        if (flag == "-h" || flag == "--help") {
+            options.help = true;
+        } else if (flag == "--mode") {
+            if (!takeValue())
+                return needs("a mode");
+            if (!kModes.count(value))
+                return fail("unknown mode '" + value + "' (single, random, sequential, dict, words)");
+            mode = kModes.at(value);
+        } else if (flag == "--dict") {
+            if (!takeValue())
+                return needs("a file or -");
+            options.dictionaryFromStdin = value == "-";
+            options.config.dictionaryPath = QString::fromLocal8Bit(value.c_str());
+        } else if (flag == "--words") {
+            if (!takeValue())
+                return needs("a file");
+            wordsFile = value;
+        } else if (flag == "--chars") {
+            if (!takeValue())
+                return needs("a kind");
+            if (value.starts_with("custom:") && value.size() > 7) {
+                options.config.charKind = CharKind::Custom;
+                options.config.customChars = value.substr(7);
+            } else if (kKinds.count(value)) {
+                options.config.charKind = kKinds.at(value);
+            } else {
+                return fail("unknown character kind '" + value + "' (letters, digits, alnum, custom:CHARS)");
+            }
+        } else if (flag == "--length") {
+            if (!takeValue() || !ParseCount(value, 0, RunDefaults::kMaxNameLength, options.config.nameLength))
+                return fail("--length needs a number from 0 to " + std::to_string(RunDefaults::kMaxNameLength));
+        } else if (flag == "--repeat") {
+            if (!takeValue() || !ParseCount(value, 0, RunDefaults::kMaxNameLength, options.config.repeatCount))
+                return fail("--repeat needs a number from 0 to " + std::to_string(RunDefaults::kMaxNameLength));
+        } else if (flag == "--prefix") {
+            if (!takeValue())
+                return needs("a text");
+            options.config.prefix = value;
+        } else if (flag == "--suffix") {
+            if (!takeValue())
+                return needs("a text");
+            options.config.suffix = value;
+        } else if (flag == "--ext") {
+            if (!takeValue())
+                return needs("a list of extensions");
+            options.config.extensions = SplitList(value);
+            if (options.config.extensions.empty())
+                return fail("--ext needs at least one extension");
+            for (const std::string &ext : options.config.extensions) {
+                if (ExtFromText(ext) == InvalidDomainNameExt)
+                    return fail("unknown extension '" + ext + "'");
+            }
+        } else if (flag == "-j" || flag == "--workers") {
+            if (!takeValue() || !ParseCount(value, 1, 1000, options.config.workers))
+                return fail(flag + " needs a number from 1 to 1000");
+            options.workersGiven = true;
+        } else if (flag == "--fast-dns") {
+            options.config.fastDns = true;
+            options.fastDnsGiven = true;
+        } else if (flag == "--method") {
+            if (!takeValue())
+                return needs("a method");
+            if (value == "rdap")
+                return fail("--method rdap is not available yet (auto or whois)");
+            if (value != "auto" && value != "whois")
+                return fail("unknown method '" + value + "' (auto, whois)");
+        } else if (flag == "--format") {
+            if (!takeValue())
+                return needs("a format");
+            if (!kFormats.count(value))
+                return fail("unknown format '" + value + "' (jsonl, csv, text)");
+            options.format = kFormats.at(value);
+        } else if (flag == "--data-dir") {
+            if (!takeValue() || value.empty())
+                return needs("a folder");
+            options.dataDir = QString::fromLocal8Bit(value.c_str());
+        } else if (flag == "--quiet" || flag == "-q") {
+            options.quiet = true;
+        } else if (flag == "--") {
+            names.insert(names.end(), arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+            break;
+        } else if (flag.starts_with("-") && flag != "-") {
+            return fail("unknown option '" + flag + "'");
+        } else {
+            names.push_back(arguments[i]);
+        }
+        if (hasInlineValue && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help"))
+            return fail(flag + " takes no value");
+    }
+    if (options.help)
+        return options;
+
+    if (!mode)
+        mode = !names.empty() ? RunMode::SingleName
+               : !options.config.dictionaryPath.isEmpty() ? RunMode::Dictionary
+               : !wordsFile.empty() ? RunMode::WordList
+                                    : std::optional<RunMode>();
+    if (!mode)
+        return fail("nothing to check: give NAMEs, --dict FILE, --words FILE or --mode");
+    options.config.mode = *mode;
+    switch (*mode) {
+    case RunMode::SingleName:
+        if (names.empty())
+            return fail("--mode single needs at least one NAME");
+        // Several names are one list of them.
+        if (names.size() == 1)
+            options.config.singleName = names.front();
+        else
+            options.config.mode = RunMode::WordList;
+        options.config.wordList = names;
+        break;
+    case RunMode::Dictionary:
+        if (options.config.dictionaryPath.isEmpty())
+            return fail("--mode dict needs --dict FILE");
+        break;
+    case RunMode::WordList:
+        if (wordsFile.empty() && names.empty())
+            return fail("--mode words needs --words FILE or NAMEs");
+        options.config.wordList = names;
+        options.config.dictionaryPath = QString::fromLocal8Bit(wordsFile.c_str()); // read by the run
+        break;
+    case RunMode::Random:
+    case RunMode::Sequential:
+        if (!names.empty())
+            return fail("NAMEs are only for --mode single or words");
+        break;
+    }
+    return options;
+}
+
+std::string CliHelpText()
+{
+    return "usage: domscout-cli [options] [NAME...]\n"
+           "Checks which domain names are still free and writes one record per decided name.\n"
+           "\n"
+           "  --mode MODE        single|random|sequential|dict|words (default: single with NAMEs,\n"
+           "                     dict with --dict, words with --words)\n"
+           "  --dict FILE|-      dictionary, one label per line ('-' reads standard input)\n"
+           "  --words FILE       word list file, one word per line (blank lines dropped)\n"
+           "  --chars KIND       letters|digits|alnum|custom:CHARS for random and sequential (default: letters)\n"
+           "  --length N         length of generated names, 0 to 60 (default: 5)\n"
+           "  --prefix S         text before every name (default: none)\n"
+           "  --suffix S         text after every name (default: none)\n"
+           "  --repeat N         repeat count of the name's body (default: 0)\n"
+           "  --ext LIST         comma-separated extensions (default: com)\n"
+           "  -j, --workers N    worker threads, 1 to 1000 (default: the settings' ThreadCount)\n"
+           "  --fast-dns         decide names that resolve in DNS as taken (default: the settings' FastCheck)\n"
+           "  --method M         auto|whois (default: auto, which is whois for now)\n"
+           "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
+           "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
+           "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"
+           "  -q, --quiet        no progress on standard error\n"
+           "  -h, --help         this text\n"
+           "\n"
+           "Records carry name, ext, verdict (free or taken), reason, expiry, method, server and checked_at.\n"
+           "Exit codes: 0 done, 1 failed, 2 usage, 3 interrupted (SIGINT or SIGTERM).\n";
+}

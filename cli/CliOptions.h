@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/RunConfig.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks for.
+struct CliOptions {
+    enum class Format { Text, Jsonl, Csv };
+
+    RunConfig config;            // the rules; settings are applied later
+    bool workersGiven = false;   // -j overrides the settings' worker count
+    bool fastDnsGiven = false;
+    bool dictionaryFromStdin = false;
+    std::optional<Format> format; // none: text on a terminal, jsonl otherwise
+    QString dataDir;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. On a mistake returns nothing
+// and sets `error` to a one-line message.
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error);
+
+// The --help text: every flag with its default.
+std::string CliHelpText();

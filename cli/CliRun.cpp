@@ -1,0 +1,156 @@
+#include "CliRun.h"
+
+#include "RecordWriter.h"
+#include "checkers/TextTools.h"
+#include "engine/DataFolder.h"
+#include "engine/DictionaryFile.h"
+#include "engine/SearchControl.h"
+#include "engine/pDM_Common.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 3;
+constexpr qint64 kProgressLineEveryMs = 5000;
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char signalled = 's';
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &signalled, 1);
+}
+
+void Complain(const std::string &message)
+{
+    std::fprintf(stderr, "domscout-cli: %s\n", message.c_str());
+}
+
+// The labels of a word list file or of standard input, read before the run.
+bool ReadLabels(CliOptions &options, RunConfig &config)
+{
+    if (options.dictionaryFromStdin) {
+        const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        config.mode = RunMode::WordList;
+        config.wordList = ParseDictionaryText(bytes);
+        config.dictionaryPath.clear();
+        return true;
+    }
+    if (config.mode == RunMode::WordList && !config.dictionaryPath.isEmpty()) {
+        try {
+            for (std::string &word : ReadDictionaryFile(config.dictionaryPath)) {
+                if (!IsBlank(word))
+                    config.wordList.push_back(std::move(word));
+            }
+        } catch (const std::exception &error) {
+            Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
+            return false;
+        }
+        config.dictionaryPath.clear();
+    }
+    return true;
+}
+
+} // namespace
+
+int RunCli(const CliOptions &given)
+{
+    CliOptions options = given;
+    TDM_Common dm(options.dataDir.isEmpty() ? DataFolder() : options.dataDir);
+    RunConfig config = options.config;
+    dm.ApplySettings(config);
+    if (options.workersGiven)
+        config.workers = options.config.workers;
+    if (options.fastDnsGiven)
+        config.fastDns = true;
+    if (!ReadLabels(options, config))
+        return kExitFailed;
+    if (const std::optional<QString> problem = config.Validate()) {
+        Complain(TrimBlanks(*problem).toStdString());
+        return kExitUsage;
+    }
+
+    const CliOptions::Format format =
+        options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
+    TRecordWriter writer(stdout, format);
+    dm.Results().SetKeepRows(false); // records stream by; nothing is kept
+    QObject::connect(&dm.Results(), &TResultStore::Batch, [&writer](const std::vector<TCheckedName> &names) {
+        for (const TCheckedName &name : names)
+            writer.Write(name);
+    });
+
+    TSearchControl control(dm);
+    bool interrupted = false;
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Complain("cannot set up signal handling");
+        return kExitFailed;
+    }
+    QSocketNotifier signalled(gSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, [&] {
+        char drained[16];
+        while (::read(gSignalPipe[0], drained, sizeof drained) > 0) {
+        }
+        if (interrupted)
+            return;
+        interrupted = true;
+        control.StopSearch(false); // names in flight are not reported
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const bool terminal = ::isatty(STDERR_FILENO);
+    QElapsedTimer sinceLine;
+    sinceLine.start();
+    QObject::connect(&control, &TSearchControl::ProgressChanged, [&] {
+        if (options.quiet)
+            return;
+        const std::string line = control.Progress().PlainText();
+        if (terminal) {
+            std::fprintf(stderr, "\r%-60s", line.c_str());
+        } else if (sinceLine.elapsed() >= kProgressLineEveryMs) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            sinceLine.restart();
+        }
+    });
+    QObject::connect(&control, &TSearchControl::SearchEnded, [&] {
+        if (!options.quiet) {
+            std::fprintf(stderr, terminal ? "\r%-60s\n" : "%s\n", control.Progress().PlainText().c_str());
+            if (control.SkippedCount() > 0)
+                std::fprintf(stderr, "skipped %lld names no registry can hold\n",
+                             static_cast<long long>(control.SkippedCount()));
+        }
+        QCoreApplication::exit(interrupted ? kExitInterrupted : kExitDone);
+    });
+
+    writer.Begin();
+    try {
+        control.StartSearch(config);
+    } catch (const std::exception &error) {
+        Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
+        return kExitFailed;
+    }
+    const int code = QCoreApplication::exec();
+    std::fflush(stdout);
+    if (!control.Shutdown()) {
+        // A worker waits in a host name lookup that cannot be cut.
+        std::_Exit(code);
+    }
+    return code;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "CliOptions.h"
+
+// Runs the check the options describe: records to standard output, progress
+// to standard error. Returns the exit code: 0 done, 1 failed, 2 usage,
+// 3 interrupted by SIGINT or SIGTERM.
+int RunCli(const CliOptions &options);

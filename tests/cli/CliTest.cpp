@@ -1,0 +1,180 @@
+#include "CliOptions.h"
+#include "FakeServers.h"
+#include "RecordWriter.h"
+#include "settings/AtomicFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// A data folder whose whois.ini sends every cn and com name to `server`.
+struct CliFolder {
+    QTemporaryDir dir;
+    explicit CliFolder(const std::string &server)
+    {
+        WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
+                            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n");
+        WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nThreadCount=3\r\n");
+    }
+
+    QProcess *Start(QStringList arguments) const
+    {
+        auto *process = new QProcess;
+        arguments.prepend(dir.path());
+        arguments.prepend(QStringLiteral("--data-dir"));
+        process->start(QStringLiteral(DOMSCOUT_CLI_BINARY), arguments);
+        process->waitForStarted(10000);
+        return process;
+    }
+
+    CliRun Run(const QStringList &arguments, const QByteArray &input = {}) const
+    {
+        std::unique_ptr<QProcess> process(Start(arguments));
+        process->write(input);
+        process->closeWriteChannel();
+        process->waitForFinished(60000);
+        return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                process->readAllStandardOutput().toStdString(), process->readAllStandardError().toStdString()};
+    }
+};
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Answer(const std::string &query)
+{
+    return query.starts_with("free") ? "No match for \"" + query + "\"\r\n" : std::string("Domain Name: x\r\n");
+}
+
+} // namespace
+
+TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{QStringLiteral("--bogus")}, "unknown option '--bogus'"},
+        {{QStringLiteral("--mode"), QStringLiteral("fancy"), QStringLiteral("x")}, "unknown mode 'fancy'"},
+        {{QStringLiteral("--ext"), QStringLiteral("com,xyz"), QStringLiteral("x")}, "unknown extension 'xyz'"},
+        {{QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("x")}, "-j needs a number from 1 to 1000"},
+        {{QStringLiteral("--length"), QStringLiteral("61"), QStringLiteral("--mode"), QStringLiteral("random")},
+         "--length needs a number from 0 to 60"},
+        {{QStringLiteral("--format"), QStringLiteral("xml"), QStringLiteral("x")}, "unknown format 'xml'"},
+        {{QStringLiteral("--chars"), QStringLiteral("runes"), QStringLiteral("--mode"), QStringLiteral("random")},
+         "unknown character kind 'runes'"},
+        {{QStringLiteral("--method"), QStringLiteral("rdap"), QStringLiteral("x")}, "--method rdap is not available yet"},
+        {{QStringLiteral("--dict")}, "--dict needs a file or -"},
+        {{}, "nothing to check"},
+        {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
+        {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
+         "unknown character kind 'custom:'"},
+    };
+    const CliFolder folder("127.0.0.1:1");
+    for (const auto &[arguments, message] : cases) {
+        const CliRun run = folder.Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    const CliRun help = folder.Run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
+                             "--ext", "--workers", "--fast-dns", "--method", "--format", "--data-dir", "--quiet"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const CliRun jsonl =
+        folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"), QStringLiteral("cn")},
+                   "freeone\ntakenone\nbad name\n");
+    ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    std::map<std::string, QJsonObject> records;
+    for (const std::string &line : Lines(jsonl.out)) {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        records[record.value(QStringLiteral("name")).toString().toStdString()] = record;
+    }
+    ASSERT_EQ(records.size(), 2u) << jsonl.out;
+    const QJsonObject &free = records.at("freeone.cn");
+    EXPECT_EQ(free.value(QStringLiteral("verdict")).toString(), QStringLiteral("free"));
+    EXPECT_EQ(free.value(QStringLiteral("ext")).toString(), QStringLiteral("cn"));
+    EXPECT_EQ(free.value(QStringLiteral("method")).toString(), QStringLiteral("whois"));
+    EXPECT_EQ(free.value(QStringLiteral("server")).toString().toStdString(), whois.Address());
+    EXPECT_EQ(free.value(QStringLiteral("expiry")).toString(), QString());
+    EXPECT_TRUE(free.value(QStringLiteral("checked_at")).toString().endsWith(QLatin1Char('Z')));
+    EXPECT_EQ(records.at("takenone.cn").value(QStringLiteral("verdict")).toString(), QStringLiteral("taken"));
+    EXPECT_NE(jsonl.err.find("skipped 1"), std::string::npos) << jsonl.err;
+
+    const CliRun csv = folder.Run({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ext"),
+                                   QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freex"),
+                                   QStringLiteral("takeny")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    std::vector<std::string> lines = Lines(csv.out);
+    ASSERT_EQ(lines.size(), 3u) << csv.out;
+    EXPECT_EQ(lines[0], "name,ext,verdict,reason,expiry,method,server,checked_at");
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_TRUE(lines[1].starts_with("freex.cn,cn,free,,,whois," + whois.Address() + ",")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("takeny.cn,cn,taken,,,whois,")) << lines[2];
+    EXPECT_TRUE(csv.err.empty()) << csv.err; // --quiet
+}
+
+TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
+{
+    FakeWhoisServer whois;
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    const CliFolder folder(whois.Address());
+    std::unique_ptr<QProcess> process(folder.Start({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("a"),
+                                                    QStringLiteral("b"), QStringLiteral("c")}));
+    const QDeadlineTimer deadline(20000);
+    while (whois.QueryCount() < 3 && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(whois.QueryCount(), 3u);
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    ASSERT_TRUE(process->waitForFinished(20000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 3);
+    EXPECT_TRUE(process->readAllStandardOutput().isEmpty());
+}
+
+TEST(Cli, CsvAndJsonFieldsAreQuoted)
+{
+    TCheckedName name;
+    name.domainName = "a.cn";
+    name.ext = "cn";
+    name.reason = "x,\"y\"\n\\";
+    name.method = "whois";
+    EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv).starts_with("a.cn,cn,taken,\"x,\"\"y\"\"\n\\\",,whois,"));
+    const QJsonObject record =
+        QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl))).object();
+    EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
+}
