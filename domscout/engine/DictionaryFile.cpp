@@ -1,4 +1,4 @@
-#include "DictionaryFile.h"
+#include "engine/DictionaryFile.h"
 
 #include "checkers/TextTools.h"
 

@@ -3,7 +3,7 @@
 
 #include "checkers/TextTools.h"
 #include "pinyin/HzSpell.h"
-#include "pinyin/pForm_BatchConvertPY.h"
+#include "ui/pForm_BatchConvertPY.h"
 #include "ui/MessageBox.h"
 
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 
 #include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
-#include "editors/pForm_CharList.h"
-#include "editors/pForm_ExtList.h"
-#include "editors/pForm_WordBox.h"
+#include "ui/editors/pForm_CharList.h"
+#include "ui/editors/pForm_ExtList.h"
+#include "ui/editors/pForm_WordBox.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"

@@ -5,8 +5,8 @@
 #include "engine/RunConfig.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
-#include "engine/pForm_WaitforStop.h"
-#include "settings/pForm_ApplicationOption.h"
+#include "ui/pForm_WaitforStop.h"
+#include "ui/pForm_ApplicationOption.h"
 #include "ui/MessageBox.h"
 
 #include <QComboBox>

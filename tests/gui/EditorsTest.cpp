@@ -1,8 +1,8 @@
 #include "FakeServers.h"
 #include "MainWindowHarness.h"
-#include "editors/pForm_CharList.h"
-#include "editors/pForm_ExtList.h"
-#include "editors/pForm_WordBox.h"
+#include "ui/editors/pForm_CharList.h"
+#include "ui/editors/pForm_ExtList.h"
+#include "ui/editors/pForm_WordBox.h"
 
 #include <QComboBox>
 #include <QTest>

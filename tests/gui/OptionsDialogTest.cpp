@@ -1,6 +1,6 @@
 #include "MainWindowHarness.h"
 #include "settings/AtomicFile.h"
-#include "settings/pForm_ApplicationOption.h"
+#include "ui/pForm_ApplicationOption.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "MainWindowHarness.h"
-#include "pinyin/pForm_BatchConvertPY.h"
+#include "ui/pForm_BatchConvertPY.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

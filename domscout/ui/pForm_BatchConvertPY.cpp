@@ -1,4 +1,4 @@
-#include "pinyin/pForm_BatchConvertPY.h"
+#include "ui/pForm_BatchConvertPY.h"
 
 #include "checkers/TextTools.h"
 #include "pinyin/HzSpell.h"

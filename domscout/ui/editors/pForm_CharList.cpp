@@ -1,4 +1,4 @@
-#include "editors/pForm_CharList.h"
+#include "ui/editors/pForm_CharList.h"
 
 #include "checkers/NameTools.h"
 #include "checkers/TextTools.h"

@@ -1,4 +1,4 @@
-#include "editors/pForm_ExtList.h"
+#include "ui/editors/pForm_ExtList.h"
 
 #include "engine/pDM_Common.h"
 #include "engine/pUnit_Const.h"

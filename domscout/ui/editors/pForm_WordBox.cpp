@@ -1,4 +1,4 @@
-#include "editors/pForm_WordBox.h"
+#include "ui/editors/pForm_WordBox.h"
 
 #include "checkers/TextTools.h"
 #include "engine/pDM_Common.h"

@@ -1,4 +1,4 @@
-#include "engine/pForm_WaitforStop.h"
+#include "ui/pForm_WaitforStop.h"
 
 #include <QProgressBar>
 #include <QTimer>

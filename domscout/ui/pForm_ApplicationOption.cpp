@@ -1,4 +1,4 @@
-#include "settings/pForm_ApplicationOption.h"
+#include "ui/pForm_ApplicationOption.h"
 
 #include "checkers/TextTools.h"
 #include "engine/pDM_Common.h"
