@@ -64,7 +64,7 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     dm.Extensions = {"cn"};
     TSearchControl control(dm);
     bool ended = false;
-    QObject::connect(&control, &TSearchControl::SearchEnded, [&] { ended = true; });
+    QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });
 
     RunConfig config;
     config.mode = RunMode::Sequential;

@@ -107,7 +107,7 @@ int RunCli(const CliOptions &given)
         if (interrupted)
             return;
         interrupted = true;
-        control.StopSearch(false); // names in flight are not reported
+        control.Stop(false); // names in flight are not reported
     });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -129,7 +129,7 @@ int RunCli(const CliOptions &given)
             sinceLine.restart();
         }
     });
-    QObject::connect(&control, &TSearchControl::SearchEnded, [&] {
+    QObject::connect(&control, &TSearchControl::RunEnded, [&] {
         if (!options.quiet) {
             std::fprintf(stderr, terminal ? "\r%-60s\n" : "%s\n", control.Progress().PlainText().c_str());
             if (control.SkippedCount() > 0)

@@ -1,7 +1,6 @@
 #include "engine/ListCompare.h"
 
 #include "checkers/TextTools.h"
-#include "engine/ResultListModel.h"
 
 #include <QDate>
 #include <QLocale>
@@ -65,10 +64,4 @@ int CompareListSortKeys(const TListSortKey &first, const TListSortKey &second)
     if (result < 0 && first.folded.empty())
         return 1;
     return result;
-}
-
-int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column)
-{
-    return CompareListSortKeys(MakeListSortKey(list.ItemText(firstRow, column)),
-                               MakeListSortKey(list.ItemText(secondRow, column)));
 }

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-class TResultListModel;
-
 // A list text prepared for comparing: what it reads as, worked out once.
 struct TListSortKey {
     std::string folded; // GBK bytes of the text, ASCII letters lowered
@@ -24,6 +22,3 @@ TListSortKey MakeListSortKey(std::string bytes);
 // numbers, two dates of the user's short date format by whole days, anything
 // else byte by byte with the ASCII letters folded; an empty text goes last.
 int CompareListSortKeys(const TListSortKey &first, const TListSortKey &second);
-
-// The comparison of two items of a result list by column k.
-int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column);

@@ -191,3 +191,9 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+
+int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column)
+{
+    return CompareListSortKeys(MakeListSortKey(list.ItemText(firstRow, column)),
+                               MakeListSortKey(list.ItemText(secondRow, column)));
+}

@@ -53,3 +53,6 @@ private:
     std::vector<TResultRow> rows_;
     std::vector<int> sortTags_;
 };
+
+// The comparison of two items of a result list by column k (see CompareListSortKeys).
+int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column);

@@ -111,7 +111,7 @@ void TSearchControl::StartSearch(const RunConfig &config)
     progressTimer_->start();
 }
 
-void TSearchControl::StopSearch(bool closing)
+void TSearchControl::Stop(bool closing)
 {
     emit dm_.Results().StatusCaptionChanged(QStringLiteral("（正在停止搜索进程，请稍候...）"));
     emit dm_.Results().TrayHintChanged(ApplicationTitle());
@@ -145,7 +145,7 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
     dm_.Results().StopFlushing();
     UpdateProgress();
     emit dm_.Results().StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
-    emit SearchEnded(std::exchange(stopping_, false));
+    emit RunEnded(std::exchange(stopping_, false));
 }
 
 bool TSearchControl::Shutdown()

@@ -38,8 +38,8 @@ public:
     void StartSearch(const RunConfig &config);
 
     // Tells every worker to stop. Unless closing, the run is stopping until
-    // its workers have ended: SearchEnded(true) then follows.
-    void StopSearch(bool closing);
+    // its workers have ended: RunEnded(true) then follows.
+    void Stop(bool closing);
 
     // For closing the program: stops every worker, answers nothing more and
     // waits briefly for them. False when a worker is still stuck in a system
@@ -58,7 +58,7 @@ public:
 
 signals:
     // The last worker of the run has ended. `stopped`: a stop asked for it.
-    void SearchEnded(bool stopped);
+    void RunEnded(bool stopped);
     // A few times a second during a run.
     void ProgressChanged(const QString &text);
 

@@ -148,7 +148,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     connect(&results, &TResultStore::TakenTabCaptionChanged, this, [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
     connect(&results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
     connect(searchControl_, &TSearchControl::ProgressChanged, this, [this](const QString &text) { QueueCaption(ProgressLine, text); });
-    connect(searchControl_, &TSearchControl::SearchEnded, this, &TForm_Main::SearchEnded);
+    connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
     connect(Button4, &QPushButton::clicked, this, &TForm_Main::Button4Click);

@@ -100,14 +100,14 @@ void TForm_Main::btStopClick()
 
 void TForm_Main::StopSearch(bool closing)
 {
-    searchControl_->StopSearch(closing);
+    searchControl_->Stop(closing);
     FlushCaptions();
     if (closing)
         return;
     {
         // The wait window closes as soon as the run's end arrives.
         TForm_WaitforStop wait([this] { return searchControl_->RunningThreads(); });
-        connect(searchControl_, &TSearchControl::SearchEnded, &wait, &TForm_WaitforStop::accept);
+        connect(searchControl_, &TSearchControl::RunEnded, &wait, &TForm_WaitforStop::accept);
         if (searchControl_->IsRunning())
             wait.exec();
     }

@@ -32,7 +32,7 @@ struct EngineHarness {
         dm->Resolver = resolver;
         dm->Results().SetHideTakenNames(false);
         control = std::make_unique<TSearchControl>(*dm);
-        ended = std::make_unique<QSignalSpy>(control.get(), &TSearchControl::SearchEnded);
+        ended = std::make_unique<QSignalSpy>(control.get(), &TSearchControl::RunEnded);
     }
 
     ~EngineHarness()

@@ -11,6 +11,19 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+TCheckedName Decided(std::string name, int32_t labelLength, bool free)
+{
+    TCheckedName decided;
+    decided.domainName = std::move(name);
+    decided.labelLength = labelLength;
+    decided.free = free;
+    return decided;
+}
+
+} // namespace
+
 TEST(ResultDispatch, FilesResultsCountsAndCaptions)
 {
     TResultStore store;
@@ -21,10 +34,10 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     QSignalSpy takenTab(&store, &TResultStore::TakenTabCaptionChanged);
     QSignalSpy tray(&store, &TResultStore::TrayHintChanged);
 
-    store.Add({"free.cn", 4, 0, true});
-    store.Add({"free.cn", 4, 0, true}); // the same name twice: two rows
-    store.Add({"taken.com", 5, 0, false});
-    store.Add({"odd.info", 3, 0, false});
+    store.Add(Decided("free.cn", 4, true));
+    store.Add(Decided("free.cn", 4, true)); // the same name twice: two rows
+    store.Add(Decided("taken.com", 5, false));
+    store.Add(Decided("odd.info", 3, false));
     EXPECT_EQ(store.Decided(), 4);
     EXPECT_EQ(store.FreeCount(), 0); // nothing filed before the flush
     store.Flush();
@@ -45,7 +58,7 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
 
     store.SetHideTakenNames(false); // unchecking during a run lists only later names
-    store.Add({"later.com", 5, 0, false});
+    store.Add(Decided("later.com", 5, false));
     store.Flush();
     ASSERT_EQ(store.TakenList().Count(), 1);
     const QStringList takenRow = {QStringLiteral("later.com"), QStringLiteral("5"), QStringLiteral("未知"),
@@ -77,7 +90,7 @@ TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
     for (int t = 0; t < 8; ++t) {
         workers.emplace_back([&store, t] {
             for (int i = 0; i < 5000; ++i)
-                store.Add({"n" + std::to_string(t) + "-" + std::to_string(i) + ".cn", 6, 0, i % 2 == 0});
+                store.Add(Decided("n" + std::to_string(t) + "-" + std::to_string(i) + ".cn", 6, i % 2 == 0));
         });
     }
     for (std::thread &worker : workers)

@@ -113,7 +113,7 @@ TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 3; }));
 
     const auto stopAsked = std::chrono::steady_clock::now();
-    engine.control->StopSearch(false);
+    engine.control->Stop(false);
     ASSERT_TRUE(engine.WaitForEnd(10000));
     EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(5));
     EXPECT_EQ(engine.ended->at(0).at(0).toBool(), true);
