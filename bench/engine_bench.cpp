@@ -60,8 +60,8 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
                         "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());
-    dm.Resolver = std::make_shared<NoResolver>();
-    dm.Extensions = {"cn"};
+    dm.SetResolver(std::make_shared<NoResolver>());
+    dm.SetExtensions({"cn"});
     TSearchControl control(dm);
     bool ended = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });
@@ -70,7 +70,7 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     config.mode = RunMode::Sequential;
     config.charKind = CharKind::Digits;
     config.nameLength = length;
-    config.extensions = dm.Extensions;
+    config.extensions = dm.Extensions();
     dm.ApplySettings(config);
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);

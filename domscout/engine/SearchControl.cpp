@@ -84,11 +84,11 @@ void TSearchControl::StartSearch(const RunConfig &config)
         AsciiLowerInPlace(ext);
     for (const std::string &ext : run->config.extensions)
         run->whoisServers[ext] = WhoisServersOf(dm_.WhoisTable(), ext);
-    run->resolver = dm_.Resolver;
+    run->resolver = dm_.Resolver();
     run->source = &dm_.Source();
     run->results = &dm_.Results();
     if (run->config.fastDns) {
-        run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver);
+        run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver());
         run->redirectDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
     }
     const int32_t count = run->config.EffectiveWorkers();

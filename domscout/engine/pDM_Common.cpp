@@ -36,8 +36,8 @@ void TDM_Common::DataModuleCreate()
     if (!dataFolder_.isEmpty())
         QDir().mkpath(dataFolder_);
     LoadWhoisTable();
-    UpdateAddress = kUpdateInfoAddress;
-    UpdatePublicKey = kDefaultUpdatePublicKey;
+    updateAddress_ = kUpdateInfoAddress;
+    updatePublicKey_ = kDefaultUpdatePublicKey;
     LoadSettings();
 }
 
@@ -70,21 +70,35 @@ void TDM_Common::LoadSettings()
         std::string bytes;
         ReadWholeFile(path, bytes); // an unreadable file gives the defaults
         const TIniFile file = TIniFile::Parse(bytes);
-        IniOptions.Load(file);
-        WebWhoisHost = file.ReadString("Net", "WebWhoisHost", "");
-        UpdateAddress = file.ReadString("Update", "InformationAddress", UpdateAddress);
-        UpdatePublicKey = file.ReadString("Update", "PublicKey", UpdatePublicKey);
+        iniOptions_.Load(file);
+        webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
+        updateAddress_ = file.ReadString("Update", "InformationAddress", updateAddress_);
+        updatePublicKey_ = file.ReadString("Update", "PublicKey", updatePublicKey_);
     }
-    WorkOptions = IniOptions;
-    if (WorkOptions.ThreadCount == 0)
-        WorkOptions.ThreadCount = RunDefaults::kWorkers;
+    workOptions_ = iniOptions_;
+    if (workOptions_.ThreadCount == 0)
+        workOptions_.ThreadCount = RunDefaults::kWorkers;
+}
+
+void TDM_Common::SetOptions(const TIniOptions &options)
+{
+    iniOptions_ = options;
+    workOptions_ = options;
+}
+
+bool TDM_Common::TakePasswordLostNotice()
+{
+    const bool lost = workOptions_.PasswordLost;
+    workOptions_.PasswordLost = false;
+    iniOptions_.PasswordLost = false;
+    return lost;
 }
 
 void TDM_Common::ApplySettings(RunConfig &config) const
 {
-    config.workers = WorkOptions.ThreadCount;
-    config.fastDns = WorkOptions.FastCheck;
-    config.proxy = {WorkOptions.SocketEnabled, WorkOptions.SocketIP, WorkOptions.SocketPort, WorkOptions.SocketUser,
-                    WorkOptions.SocketPw};
-    config.webWhoisHost = WebWhoisHost;
+    config.workers = workOptions_.ThreadCount;
+    config.fastDns = workOptions_.FastCheck;
+    config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort,
+                    workOptions_.SocketUser, workOptions_.SocketPw};
+    config.webWhoisHost = webWhoisHost_;
 }

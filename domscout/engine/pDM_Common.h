@@ -43,25 +43,34 @@ public:
     void ApplySettings(RunConfig &config) const;
 
     // The DNS lookups of the fast check; tests script it.
-    std::shared_ptr<TResolver> Resolver = std::make_shared<TSystemResolver>();
+    std::shared_ptr<TResolver> Resolver() const { return resolver_; }
+    void SetResolver(std::shared_ptr<TResolver> resolver) { resolver_ = std::move(resolver); }
 
     // The rule lists that the editors fill; they last as long as the program.
-    std::vector<std::string> WordList;
-    std::vector<std::string> Extensions;
-    std::string CustomChars;
+    const std::vector<std::string> &WordList() const { return wordList_; }
+    void SetWordList(std::vector<std::string> words) { wordList_ = std::move(words); }
+    const std::vector<std::string> &Extensions() const { return extensions_; }
+    void SetExtensions(std::vector<std::string> extensions) { extensions_ = std::move(extensions); }
+    const std::string &CustomChars() const { return customChars_; }
+    void SetCustomChars(std::string chars) { customChars_ = std::move(chars); }
+
+    // The settings as stored, and the working copy that the rest of the
+    // program reads (a stored thread count of 0 reads as the default there).
+    const TIniOptions &IniOptions() const { return iniOptions_; }
+    const TIniOptions &WorkOptions() const { return workOptions_; }
+    // The options the user confirmed: stored copy and working copy both.
+    void SetOptions(const TIniOptions &options);
+    // True once when the stored proxy password could not be opened any more.
+    bool TakePasswordLostNotice();
 
     // Where the update information lies, and the key it must be signed with;
     // [Update] InformationAddress and PublicKey of the settings file replace
     // them when present (a mirror, or tests). Never written.
-    std::string UpdateAddress;
-    std::string UpdatePublicKey;
-    // The settings as stored, and the working copy that the rest of the
-    // program reads (a stored thread count of 0 reads as the default there).
-    TIniOptions IniOptions;
-    TIniOptions WorkOptions;
+    const std::string &UpdateAddress() const { return updateAddress_; }
+    const std::string &UpdatePublicKey() const { return updatePublicKey_; }
     // Replaces the web whois report host ("host" or "host:port") when the
     // settings file names one under [Net] WebWhoisHost; never written.
-    std::string WebWhoisHost;
+    const std::string &WebWhoisHost() const { return webWhoisHost_; }
 
 private:
     void DataModuleCreate();
@@ -70,6 +79,15 @@ private:
 
     QString dataFolder_;
     TIniFile whoisTable_;
+    std::shared_ptr<TResolver> resolver_ = std::make_shared<TSystemResolver>();
+    std::vector<std::string> wordList_;
+    std::vector<std::string> extensions_;
+    std::string customChars_;
+    TIniOptions iniOptions_;
+    TIniOptions workOptions_;
+    std::string updateAddress_;
+    std::string updatePublicKey_;
+    std::string webWhoisHost_;
     TCandidateSource source_;
     TResultStore results_;
 };

@@ -143,7 +143,7 @@ void TForm_ApplicationOption::changeEvent(QEvent *event)
 
 void TForm_ApplicationOption::FormActivate()
 {
-    const TIniOptions &work = dm_.WorkOptions;
+    const TIniOptions &work = dm_.WorkOptions();
     edtThreadCount->setText(QString::number(work.ThreadCount));
     rbUseProxy->setChecked(work.SocketEnabled);
     rbNotUseProxy->setChecked(!work.SocketEnabled);
@@ -192,10 +192,9 @@ void TForm_ApplicationOption::btnOKClick()
     values.SocketPort = *port;
     values.SocketUser = QStringToGbk(edtUserName->text());
     values.SocketPw = QStringToGbk(edtPassword->text());
-    dm_.WorkOptions = values;
-    dm_.IniOptions = values;
+    dm_.SetOptions(values);
     try {
-        dm_.IniOptions.Save(dm_.SettingsPath());
+        dm_.IniOptions().Save(dm_.SettingsPath());
     } catch (const TFileError &error) {
         MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1（%2）      ")
                                     .arg(dm_.SettingsPath(), FileErrorReason(error.code)));

@@ -127,7 +127,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
 
     // Creating the window, in order: the extension summary, the rule panel's
     // first state, caption and title, the list page, the random seed.
-    dm_.Extensions = {"com"};
+    dm_.SetExtensions({"com"});
     acShowExtListExecute();
     cbKind->setCurrentIndex(0);
     cbSort->setCurrentIndex(4);
@@ -537,8 +537,7 @@ void TForm_Main::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, &TForm_Main::FitFrameToWorkArea);
     }
     // A stored proxy password that no longer opens is told once, after the window is up.
-    if (std::exchange(dm_.WorkOptions.PasswordLost, false)) {
-        dm_.IniOptions.PasswordLost = false;
+    if (dm_.TakePasswordLostNotice()) {
         QTimer::singleShot(0, this, [this] {
             MessageBox::Plain(this, QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
         });

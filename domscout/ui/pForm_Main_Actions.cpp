@@ -257,9 +257,9 @@ void TForm_Main::SetUpUpdateCheck()
 {
     auAutoUpgrader1 = new TUpdateChecker(this);
     auAutoUpgrader1->setObjectName(QStringLiteral("auAutoUpgrader1"));
-    auAutoUpgrader1->SetInformationAddress(dm_.UpdateAddress);
+    auAutoUpgrader1->SetInformationAddress(dm_.UpdateAddress());
     auAutoUpgrader1->SetVersion(GetFileVersionText().toStdString());
-    auAutoUpgrader1->SetPublicKey(dm_.UpdatePublicKey);
+    auAutoUpgrader1->SetPublicKey(dm_.UpdatePublicKey());
     const QString programFolder = QCoreApplication::applicationDirPath();
     auAutoUpgrader1->SetDownloadFolder(QFileInfo(programFolder).isWritable() ? programFolder
                                                                              : QFileInfo(dm_.SettingsPath()).absolutePath());

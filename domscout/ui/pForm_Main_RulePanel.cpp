@@ -254,10 +254,10 @@ void TForm_Main::UseDictionaryFile(const QString &path)
 
 void TForm_Main::acShowExtListExecute()
 {
-    if (dm_.Extensions.empty())
-        dm_.Extensions.push_back("com");
+    if (dm_.Extensions().empty())
+        dm_.SetExtensions({"com"});
     QString summary;
-    for (const std::string &ext : dm_.Extensions)
+    for (const std::string &ext : dm_.Extensions())
         summary = summary.isEmpty() ? QString::fromStdString(ext) : summary + QStringLiteral(", ") + QString::fromStdString(ext);
     EditExt->setText(summary);
     EditExt->setCursorPosition(0); // a long summary shows its start

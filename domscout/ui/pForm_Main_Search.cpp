@@ -46,7 +46,7 @@ RunConfig TForm_Main::RunConfigFromControls()
     RunConfig config;
     config.mode = static_cast<RunMode>(cbSort->currentIndex());
     config.charKind = static_cast<CharKind>(std::clamp(cbKind->currentIndex(), 0, 3));
-    config.customChars = dm_.CustomChars;
+    config.customChars = dm_.CustomChars();
     config.nameLength = NumberOf(EditLen, RunDefaults::kNameLength);
     config.prefix = QStringToGbk(EditPrefix->text());
     config.suffix = QStringToGbk(EditNext->text());
@@ -65,9 +65,9 @@ RunConfig TForm_Main::RunConfigFromControls()
         break;
     }
     config.dictionaryPath = EditLib->text();
-    config.wordList = dm_.WordList;
+    config.wordList = dm_.WordList();
     config.singleName = QStringToGbk(edtDomainName->text());
-    config.extensions = dm_.Extensions;
+    config.extensions = dm_.Extensions();
     dm_.ApplySettings(config);
     return config;
 }

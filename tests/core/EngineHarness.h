@@ -29,7 +29,7 @@ struct EngineHarness {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")), whoisIni);
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), settings);
         dm = std::make_unique<TDM_Common>(dir.path());
-        dm->Resolver = resolver;
+        dm->SetResolver(resolver);
         dm->Results().SetHideTakenNames(false);
         control = std::make_unique<TSearchControl>(*dm);
         ended = std::make_unique<QSignalSpy>(control.get(), &TSearchControl::RunEnded);
@@ -60,9 +60,9 @@ struct EngineHarness {
     {
         RunConfig config;
         config.mode = mode;
-        config.wordList = dm->WordList;
-        config.extensions = dm->Extensions;
-        config.customChars = dm->CustomChars;
+        config.wordList = dm->WordList();
+        config.extensions = dm->Extensions();
+        config.customChars = dm->CustomChars();
         dm->ApplySettings(config);
         return config;
     }

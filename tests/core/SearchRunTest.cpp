@@ -31,8 +31,8 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
                              + WhoisSection("net", whois.Address(), "No match for")
                              + WhoisSection("cn", whois.Address(), "no matching record"),
                          Settings(2, false, "127.0.0.1:1"));
-    engine.dm->WordList = {"a", "b"};
-    engine.dm->Extensions = {"com", "net", "cn"};
+    engine.dm->SetWordList({"a", "b"});
+    engine.dm->SetExtensions({"com", "net", "cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     EXPECT_EQ(engine.control->SearchThreadNames(), (std::vector<QString>{"Search0", "Search1"}));
     ASSERT_TRUE(engine.WaitForEnd());
@@ -65,8 +65,8 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
                              + WhoisSection("org", whois.Address(), "NOT FOUND")
                              + WhoisSection("cn", "", "no matching record"),
                          Settings(3, false, web.Address()));
-    engine.dm->WordList = {"free", "taken"};
-    engine.dm->Extensions = {"com", "net", "org", "cn"};
+    engine.dm->SetWordList({"free", "taken"});
+    engine.dm->SetExtensions({"com", "net", "org", "cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitForEnd());
 
@@ -90,8 +90,8 @@ TEST(SearchRun, FastCheckDecidesResolvingNamesWithoutWhois)
     engine.resolver->otherwise = [](const std::string &host) {
         return host.starts_with("DNSRedirect") ? std::optional<std::string>("9.9.9.9") : std::nullopt;
     };
-    engine.dm->WordList = {"up", "webonly", "trap", "down"};
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetWordList({"up", "webonly", "trap", "down"});
+    engine.dm->SetExtensions({"cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitForEnd());
 
@@ -107,8 +107,8 @@ TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
     FakeWhoisServer whois;
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(3, false, "127.0.0.1:1"));
-    engine.dm->WordList = {"a", "b", "c", "d", "e"};
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetWordList({"a", "b", "c", "d", "e"});
+    engine.dm->SetExtensions({"cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 3; }));
 
@@ -129,7 +129,7 @@ TEST(SearchRun, TwentyWorkersReportEveryCandidateExactlyOnce)
         return (query[3] - '0') % 2 == 0 ? std::string("no matching record") : std::string("registered");
     });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(20, false, "127.0.0.1:1"));
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetExtensions({"cn"});
     RunConfig config = engine.Config(RunMode::Sequential);
     config.charKind = CharKind::Digits;
     config.nameLength = 4;
@@ -150,8 +150,8 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(-3, false, "127.0.0.1:1"));
-    engine.dm->WordList = {"earlier", "words"};
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetWordList({"earlier", "words"});
+    engine.dm->SetExtensions({"cn"});
     RunConfig config = engine.Config(RunMode::SingleName);
     config.prefix = "My";
     config.singleName = " Name ";
@@ -166,7 +166,7 @@ TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(4, false, "127.0.0.1:1"));
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetExtensions({"cn"});
     RunConfig first = engine.Config(RunMode::SingleName);
     first.singleName = "kept";
     engine.control->StartSearch(first);
@@ -199,8 +199,8 @@ TEST(SearchRun, ShutdownDuringARunEndsPromptly)
     FakeHttpServer web([](const FakeHttpServer::Request &) { return FakeHttpServer::Response{}; });
     web.SetNeverAnswer(true);
     EngineHarness engine(WhoisSection("cn", whois.Address(), "x"), Settings(4, false, web.Address()));
-    engine.dm->WordList = {"a", "b", "c", "d", "e", "f"};
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetWordList({"a", "b", "c", "d", "e", "f"});
+    engine.dm->SetExtensions({"cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     ASSERT_TRUE(engine.WaitFor([&] { return whois.QueryCount() == 4; }));
     EXPECT_TRUE(engine.control->Shutdown());
@@ -219,8 +219,8 @@ TEST(SearchRun, AWorkerStuckInALookupIsReportedNotEndedWithTheProcess)
         }
         return std::nullopt;
     };
-    engine.dm->WordList = {"a"};
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetWordList({"a"});
+    engine.dm->SetExtensions({"cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
     hold = true; // the lookups of the run itself cannot be cut
     ASSERT_TRUE(engine.WaitFor([&] { return holding.load(); }));
@@ -234,7 +234,7 @@ TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(3, false, "127.0.0.1:1"));
-    engine.dm->Extensions = {"cn"};
+    engine.dm->SetExtensions({"cn"});
     const std::string longest(63, 'a');
     const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
     WriteFileAtomically(path, "good\nbad name\n\xd6\xd0\xce\xc4\n-lead\ntrail-\n" + longest + "\n" + longest
@@ -262,7 +262,7 @@ TEST(SearchRun, AResolverThatNeverAnswersHoldsNoStartAndIsNotAskedOutsideFastMod
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return std::nullopt;
         };
-        engine.dm->Extensions = {"cn"};
+        engine.dm->SetExtensions({"cn"});
         RunConfig config = engine.Config(RunMode::SingleName);
         config.singleName = "name";
         const auto asked = std::chrono::steady_clock::now();

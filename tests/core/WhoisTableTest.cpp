@@ -99,23 +99,23 @@ TEST(DataModule, SettingsReachTheWorkingCopy)
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     {
         TDM_Common dm(dir.path()); // no settings file
-        EXPECT_EQ(dm.WorkOptions.ThreadCount, 10);
-        EXPECT_EQ(dm.WorkOptions.SocketPort, 0);
-        EXPECT_EQ(dm.WorkOptions.SocketIP, "");
-        EXPECT_FALSE(dm.WorkOptions.SocketEnabled);
-        EXPECT_EQ(dm.IniOptions.ThreadCount, 0);
-        EXPECT_TRUE(dm.WebWhoisHost.empty());
-        EXPECT_FALSE(dm.UpdateAddress.empty());
+        EXPECT_EQ(dm.WorkOptions().ThreadCount, 10);
+        EXPECT_EQ(dm.WorkOptions().SocketPort, 0);
+        EXPECT_EQ(dm.WorkOptions().SocketIP, "");
+        EXPECT_FALSE(dm.WorkOptions().SocketEnabled);
+        EXPECT_EQ(dm.IniOptions().ThreadCount, 0);
+        EXPECT_TRUE(dm.WebWhoisHost().empty());
+        EXPECT_FALSE(dm.UpdateAddress().empty());
     }
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
                         "[Application]\r\nThreadCount=0\r\nFastCheck=1\r\n[Net]\r\nWebWhoisHost=127.0.0.1:8080\r\n");
     TDM_Common dm(dir.path());
-    EXPECT_EQ(dm.WorkOptions.ThreadCount, 10);
-    EXPECT_EQ(dm.IniOptions.ThreadCount, 0);
-    EXPECT_TRUE(dm.WorkOptions.FastCheck);
-    EXPECT_EQ(dm.WorkOptions.SocketIP, "127.0.0.1");
-    EXPECT_EQ(dm.WorkOptions.SocketPort, 80);
-    EXPECT_EQ(dm.WebWhoisHost, "127.0.0.1:8080");
+    EXPECT_EQ(dm.WorkOptions().ThreadCount, 10);
+    EXPECT_EQ(dm.IniOptions().ThreadCount, 0);
+    EXPECT_TRUE(dm.WorkOptions().FastCheck);
+    EXPECT_EQ(dm.WorkOptions().SocketIP, "127.0.0.1");
+    EXPECT_EQ(dm.WorkOptions().SocketPort, 80);
+    EXPECT_EQ(dm.WebWhoisHost(), "127.0.0.1:8080");
 }
 
 TEST(DataModule, ReadOnlyFolderStillGetsTheBuiltInTable)

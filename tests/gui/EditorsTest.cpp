@@ -35,13 +35,13 @@ TEST_F(Editors, CharListStoresWithoutBlanksAndShowsItAgain)
         editor.BitBtn1->click();
         EXPECT_EQ(editor.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(dm.CustomChars, "abc");
+    EXPECT_EQ(dm.CustomChars(), "abc");
     TForm_CharList again(dm);
     again.show();
     EXPECT_EQ(again.EditInput->text(), QStringLiteral("abc"));
     again.EditInput->setText(QStringLiteral("xyz"));
     again.BitBtn2->click();
-    EXPECT_EQ(dm.CustomChars, "abc"); // cancel stores nothing
+    EXPECT_EQ(dm.CustomChars(), "abc"); // cancel stores nothing
 }
 
 TEST_F(Editors, CharListButtonsPreviewAndEmptyList)
@@ -64,7 +64,7 @@ TEST_F(Editors, CharListButtonsPreviewAndEmptyList)
     EXPECT_EQ(lines[101], QStringLiteral("000099"));
     EXPECT_EQ(editor.MemoPreview->textCursor().position(), 0);
     EXPECT_EQ(MessageBox::Recorded().back().text, QStringLiteral("        预览列表生成完毕。        "));
-    EXPECT_TRUE(dm.CustomChars.empty()); // a preview stores nothing
+    EXPECT_TRUE(dm.CustomChars().empty()); // a preview stores nothing
 
     editor.EditInput->setText(QStringLiteral("x"));
     editor.Button3->click(); // a one-character list: a preview that ends
@@ -74,7 +74,7 @@ TEST_F(Editors, CharListButtonsPreviewAndEmptyList)
     editor.BitBtn1->click();
     EXPECT_EQ(MessageBox::Recorded().back().text, QStringLiteral("   自定义列表不能为空，请输入后再继续操作。   "));
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_TRUE(dm.CustomChars.empty());
+    EXPECT_TRUE(dm.CustomChars().empty());
 }
 
 TEST_F(Editors, WordBoxDropsBlankLinesAndKeepsTheRest)
@@ -86,13 +86,13 @@ TEST_F(Editors, WordBoxDropsBlankLinesAndKeepsTheRest)
         editor.BitBtn1->click();
         EXPECT_EQ(MessageBox::Recorded().back().text, QStringLiteral("         已经更新域名单词列表。         "));
     }
-    EXPECT_EQ(dm.WordList, (std::vector<std::string>{"abc", " x ", "abc"}));
+    EXPECT_EQ(dm.WordList(), (std::vector<std::string>{"abc", " x ", "abc"}));
     TForm_WordBox again(dm);
     again.show();
     EXPECT_EQ(again.Memo1->toPlainText(), QStringLiteral("abc\n x \nabc"));
     again.Memo1->setPlainText(QStringLiteral("other"));
     again.BitBtn2->click();
-    EXPECT_EQ(dm.WordList.size(), 3u);
+    EXPECT_EQ(dm.WordList().size(), 3u);
 }
 
 TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
@@ -116,7 +116,7 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     selector->cbDomain->item(1)->setCheckState(Qt::Checked);  // net
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com")); // not refreshed while open
     selector->hide();                                     // the user clicks elsewhere
-    EXPECT_EQ(ui.engine.dm->Extensions, (std::vector<std::string>{"com", "net", "cn"}));
+    EXPECT_EQ(ui.engine.dm->Extensions(), (std::vector<std::string>{"com", "net", "cn"}));
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com, net, cn"));
     EXPECT_EQ(w.EditExt->toolTip(), QStringLiteral("com, net, cn"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -128,7 +128,7 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     for (int row = 0; row < selector->cbDomain->count(); ++row)
         selector->cbDomain->item(row)->setCheckState(Qt::Unchecked);
     selector->hide();
-    EXPECT_EQ(ui.engine.dm->Extensions, std::vector<std::string>{"com"});
+    EXPECT_EQ(ui.engine.dm->Extensions(), std::vector<std::string>{"com"});
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));
 }
 
@@ -148,7 +148,7 @@ TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
     }
     EXPECT_EQ(selector->cbDomain->item(20)->checkState(), Qt::Checked);
     QTest::keyClick(selector->cbDomain, Qt::Key_Escape);
-    EXPECT_EQ(ui.engine.dm->Extensions.size(), 21u);
+    EXPECT_EQ(ui.engine.dm->Extensions().size(), 21u);
     EXPECT_TRUE(w.EditExt->text().startsWith(QStringLiteral("com, net, org")));
     EXPECT_EQ(w.EditExt->cursorPosition(), 0); // the start of a long summary is what shows
 }
@@ -159,8 +159,8 @@ TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
     MainWindowHarness ui(WhoisSection("com", whois.Address(), "No match for") + WhoisSection("cn", whois.Address(), "no matching record"),
                          Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->WordList = {"one", "two", "three"};
-    ui.engine.dm->Extensions = {"com", "cn"};
+    ui.engine.dm->SetWordList({"one", "two", "three"});
+    ui.engine.dm->SetExtensions({"com", "cn"});
     w.acShowExtListExecute();
     w.cbSort->setCurrentIndex(3);
     w.btStart->click();

@@ -70,7 +70,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     FakeWhoisServer whois([](const std::string &) { return std::string("no matching record for it"); });
     MainWindowHarness ui(CnTable(whois.Address()), Settings(3, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->Extensions = {"cn"};
+    ui.engine.dm->SetExtensions({"cn"});
     w.acShowExtListExecute();
     w.edtDomainName->setText(QStringLiteral(" Hello "));
     w.btStart->click();
@@ -140,7 +140,7 @@ TEST(MainWindow, StopDuringARunGivesOneMessage)
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->Extensions = {"cn"};
+    ui.engine.dm->SetExtensions({"cn"});
     w.cbSort->setCurrentIndex(1); // sequential letters
     w.btStart->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
@@ -161,7 +161,7 @@ TEST(MainWindow, ClosingDuringARunEndsCleanly)
     FakeWhoisServer whois;
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
-    ui.engine.dm->Extensions = {"cn"};
+    ui.engine.dm->SetExtensions({"cn"});
     ui.window->cbSort->setCurrentIndex(1);
     ui.window->btStart->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
@@ -263,7 +263,7 @@ TEST(MainWindow, APasswordThatNoLongerOpensIsToldOnceAndNotUsed)
     EXPECT_TRUE(EngineHarness::WaitFor([&] { return !MessageBox::Recorded().empty(); }, 5000));
     EXPECT_EQ(ui.Texts(), std::vector<QString>{
                               QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      ")});
-    EXPECT_EQ(ui.engine.dm->WorkOptions.SocketPw, "");
+    EXPECT_EQ(ui.engine.dm->WorkOptions().SocketPw, "");
     ui.window->hide();
     ui.window->show();
     QCoreApplication::processEvents();

@@ -45,7 +45,7 @@ TEST(OptionsDialog, ChecksRefuseWithTheirMessagesAndFocus)
         EXPECT_EQ(dialog.focusWidget()->objectName(), QString::fromLatin1(c.field));
         EXPECT_TRUE(dialog.isVisible());
     }
-    EXPECT_EQ(dm.WorkOptions.ThreadCount, 10); // nothing stored
+    EXPECT_EQ(dm.WorkOptions().ThreadCount, 10); // nothing stored
     EXPECT_FALSE(QFile::exists(dm.SettingsPath()));
     MessageBox::ClearAutoAnswer();
 }
@@ -74,15 +74,15 @@ TEST(OptionsDialog, FirstStartShowsTheStartValuesAndOkStoresAndSaves)
     dialog.CheckBoxFast->setChecked(true);
     dialog.btnOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dm.WorkOptions.ThreadCount, 0);
-    EXPECT_EQ(dm.WorkOptions.SocketIP, " proxy.example ");
-    EXPECT_TRUE(dm.WorkOptions.SocketEnabled);
-    EXPECT_TRUE(dm.WorkOptions.FastCheck);
+    EXPECT_EQ(dm.WorkOptions().ThreadCount, 0);
+    EXPECT_EQ(dm.WorkOptions().SocketIP, " proxy.example ");
+    EXPECT_TRUE(dm.WorkOptions().SocketEnabled);
+    EXPECT_TRUE(dm.WorkOptions().FastCheck);
 
     TDM_Common reread(engine.dir.filePath(QStringLiteral("fresh")));
-    EXPECT_EQ(reread.WorkOptions.ThreadCount, 10); // a stored 0 reads back as 10
-    EXPECT_EQ(reread.WorkOptions.SocketPort, 3128);
-    EXPECT_EQ(reread.WorkOptions.SocketPw, "pw");
+    EXPECT_EQ(reread.WorkOptions().ThreadCount, 10); // a stored 0 reads back as 10
+    EXPECT_EQ(reread.WorkOptions().SocketPort, 3128);
+    EXPECT_EQ(reread.WorkOptions().SocketPw, "pw");
     MessageBox::ClearAutoAnswer();
 }
 
@@ -95,7 +95,7 @@ TEST(OptionsDialog, CancelAndAFailingSave)
         dialog.show();
         dialog.edtThreadCount->setText(QStringLiteral("99"));
         dialog.btnCancel->click();
-        EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 7);
+        EXPECT_EQ(engine.dm->WorkOptions().ThreadCount, 7);
     }
 
     // A settings file that cannot be replaced (a folder stands in its way).
@@ -108,7 +108,7 @@ TEST(OptionsDialog, CancelAndAFailingSave)
     ASSERT_EQ(MessageBox::Recorded().size(), 1u);
     EXPECT_TRUE(MessageBox::Recorded()[0].text.contains(engine.dm->SettingsPath()));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 30); // in effect for this run
+    EXPECT_EQ(engine.dm->WorkOptions().ThreadCount, 30); // in effect for this run
     MessageBox::ClearAutoAnswer();
 }
 
@@ -144,7 +144,7 @@ TEST(OptionsDialog, ValuesThatWouldStartANewLineAreRefused)
     std::string after;
     ReadWholeFile(engine.dm->SettingsPath(), after);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(engine.dm->WorkOptions.ThreadCount, 7);
+    EXPECT_EQ(engine.dm->WorkOptions().ThreadCount, 7);
     MessageBox::ClearAutoAnswer();
 }
 

@@ -85,8 +85,8 @@ TForm_CharList::TForm_CharList(TDM_Common &dm, QWidget *parent)
 
 void TForm_CharList::FormActivate()
 {
-    if (!dm_.CustomChars.empty())
-        EditInput->setText(GbkToQString(dm_.CustomChars));
+    if (!dm_.CustomChars().empty())
+        EditInput->setText(GbkToQString(dm_.CustomChars()));
 }
 
 void TForm_CharList::Button1Click()
@@ -128,7 +128,7 @@ void TForm_CharList::BitBtn1Click()
         MessageBox::Plain(this, QStringLiteral("   自定义列表不能为空，请输入后再继续操作。   "));
         return;
     }
-    dm_.CustomChars = QStringToGbk(WithoutBlanks(EditInput->text()));
+    dm_.SetCustomChars(QStringToGbk(WithoutBlanks(EditInput->text())));
     accept();
 }
 

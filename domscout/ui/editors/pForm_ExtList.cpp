@@ -64,7 +64,7 @@ void TForm_ExtList::FormCreate()
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(0, RowHeight));
     }
-    for (const std::string &ext : dm_.Extensions) {
+    for (const std::string &ext : dm_.Extensions()) {
         const QList<QListWidgetItem *> rows =
             cbDomain->findItems(QString::fromStdString(ext), Qt::MatchFixedString); // case not regarded
         if (!rows.isEmpty())
@@ -80,7 +80,7 @@ void TForm_ExtList::cbDomainClickCheck(QListWidgetItem *)
         if (cbDomain->item(row)->checkState() == Qt::Checked)
             chosen.push_back(cbDomain->item(row)->text().toStdString());
     }
-    dm_.Extensions = std::move(chosen);
+    dm_.SetExtensions(std::move(chosen));
 }
 
 void TForm_ExtList::FormDeactivate()

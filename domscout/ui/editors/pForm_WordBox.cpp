@@ -38,7 +38,7 @@ TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
 void TForm_WordBox::FormActivate()
 {
     QStringList lines;
-    for (const std::string &word : dm_.WordList)
+    for (const std::string &word : dm_.WordList())
         lines.append(GbkToQString(word));
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
@@ -47,7 +47,7 @@ void TForm_WordBox::BitBtn1Click()
 {
     std::vector<std::string> words = SplitTextLines(QStringToGbk(Memo1->toPlainText()));
     std::erase_if(words, [](const std::string &word) { return IsBlank(word); });
-    dm_.WordList = std::move(words);
+    dm_.SetWordList(std::move(words));
     MessageBox::Plain(this, QStringLiteral("         已经更新域名单词列表。         "));
     accept();
 }
