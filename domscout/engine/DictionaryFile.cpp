@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
@@ -23,7 +24,7 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes)
     return SplitTextLines(bytes);
 }
 
-std::vector<std::string> ReadDictionaryFile(const QString &path)
+std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProgress &progress)
 {
     const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
     // Non-blocking, so that opening a FIFO with no writer returns at once.
@@ -42,9 +43,14 @@ std::vector<std::string> ReadDictionaryFile(const QString &path)
                  .arg(kMaxDictionaryBytes >> 20));
     }
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    constexpr size_t kChunk = 1 << 20;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (progress && !progress(static_cast<int64_t>(done), static_cast<int64_t>(bytes.size()))) {
+            ::close(fd);
+            throw TWorkCancelled();
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "engine/WorkProgress.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,4 +21,5 @@ inline constexpr long long kMaxDictionaryBytes = 64LL * 1024 * 1024;
 // a regular file (a FIFO, a device, a folder) is refused at once, without
 // waiting for it. Throws std::runtime_error whose text (UTF-8) says why in
 // the words the windows show, without the path.
-std::vector<std::string> ReadDictionaryFile(const QString &path);
+// `progress` hears of every megabyte read and may stop it (TWorkCancelled).
+std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProgress &progress = {});

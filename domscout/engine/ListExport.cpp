@@ -8,6 +8,8 @@
 namespace ListExport {
 namespace {
 
+constexpr int64_t kRowsPerTick = 4096;
+
 // Right-aligns the bytes in a field of `width` bytes; longer text stays whole.
 std::string RightAligned(const std::string &bytes, size_t width)
 {
@@ -28,8 +30,10 @@ QString DatedName(const QString &prefix, const QDateTime &now)
 
 } // namespace
 
-std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now)
+std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now,
+                         const TWorkProgress &progress)
 {
+    TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     const bool taken = list.ListKind() == TResultListModel::Kind::Taken;
     std::string out;
     AddLine(out, QStringToGbk(windowCaption));
@@ -47,6 +51,7 @@ std::string DetailedList(const TResultListModel &list, const QString &windowCapt
                          + RightAligned(QStringToGbk(QStringLiteral("长度")), 5) + " "
                          + RightAligned(QStringToGbk(QStringLiteral("失效日期")), 15));
         for (int row = 0; row < list.Count(); ++row) {
+            ticker.Step(row + 1);
             AddLine(out, RightAligned(list.Row(row).DomainName, 20) + " "
                              + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
                              + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
@@ -54,16 +59,20 @@ std::string DetailedList(const TResultListModel &list, const QString &windowCapt
     } else {
         AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));
         AddLine(out, "");
-        for (int row = 0; row < list.Count(); ++row)
+        for (int row = 0; row < list.Count(); ++row) {
+            ticker.Step(row + 1);
             AddLine(out, list.Row(row).DomainName);
+        }
     }
     return out;
 }
 
-std::string WordLibrary(const TResultListModel &list)
+std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress)
 {
+    TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     std::string out;
     for (int row = 0; row < list.Count(); ++row) {
+        ticker.Step(row + 1);
         const std::string &name = list.Row(row).DomainName;
         const size_t dot = name.find('.');
         AddLine(out, dot == std::string::npos ? std::string() : name.substr(0, dot));

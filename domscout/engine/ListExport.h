@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "engine/WorkProgress.h"
+
 #include <string>
 
 class TResultListModel;
@@ -13,10 +15,13 @@ namespace ListExport {
 
 // A detailed list for people to read: the window caption, the date line,
 // 87 dashes, a heading and the rows (the taken list with its columns).
-std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now);
+// `progress` hears of every few thousand rows and may stop the work
+// (TWorkCancelled).
+std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now,
+                         const TWorkProgress &progress = {});
 
 // One line per row: the name before its first ".".
-std::string WordLibrary(const TResultListModel &list);
+std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress = {});
 
 // "域名查询(YY年MM月DD日 ddd)" and "域名字典(YY年MM月DD日 ddd)", ddd the locale's
 // short weekday name.

@@ -12,6 +12,7 @@
 #include "settings/IniFile.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenAddress.h"
+#include "ui/ProgressWindow.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
 
@@ -218,8 +219,15 @@ void TForm_Main::SaveList(TResultListModel &list)
     const QString path = dialog.selectedFiles().first();
 
     // Collected in one go after the dialog: rows that arrived meanwhile are in.
-    const std::string content = format == 1 ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime())
-                                            : ListExport::WordLibrary(list);
+    std::string content;
+    try {
+        TProgressWindow progress(this, QStringLiteral("正在保存域名列表..."));
+        content = format == 1 ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(),
+                                                         progress.Callback())
+                              : ListExport::WordLibrary(list, progress.Callback());
+    } catch (const TWorkCancelled &) {
+        return; // nothing written
+    }
     try {
         WriteFileAtomically(path, content);
     } catch (const TFileError &error) {

@@ -9,6 +9,7 @@
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressWindow.h"
 #include "ui/WidgetNames.h"
 
 #include <QComboBox>
@@ -238,7 +239,10 @@ void TForm_Main::UseDictionaryFile(const QString &path)
 {
     std::vector<std::string> lines;
     try {
-        lines = ReadDictionaryFile(path);
+        TProgressWindow progress(this, QStringLiteral("正在读取词库文件..."));
+        lines = ReadDictionaryFile(path, progress.Callback());
+    } catch (const TWorkCancelled &) {
+        return; // the dictionary chosen before stays
     } catch (const std::exception &error) {
         MessageBox::Error(this, QStringLiteral("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
         return;

@@ -2,8 +2,10 @@
 #include "engine/DictionaryFile.h"
 #include "engine/ListExport.h"
 #include "engine/ResultListModel.h"
+#include "settings/AtomicFile.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +73,32 @@ TEST(ListExport, DefaultFileNamesCarryTheShortWeekday)
     EXPECT_EQ(ListExport::DefaultLibraryFileName(kWhen), QStringLiteral("域名字典(08年12月22日 ") + monday + QLatin1Char(')'));
     EXPECT_EQ(ListExport::DefaultListFileName(kWhen), QStringLiteral("域名查询(08年12月22日 ") + monday + QLatin1Char(')'));
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(ListExport, LongWorkReportsProgressAndStopsWhenAsked)
+{
+    TResultListModel list(TResultListModel::Kind::Taken);
+    std::vector<TResultRow> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({"n" + std::to_string(i) + ".com", 6, 0});
+    list.AppendRows(std::move(rows));
+    std::vector<int64_t> seen;
+    const TWorkProgress record = [&seen](int64_t done, int64_t total) {
+        EXPECT_EQ(total, 10000);
+        seen.push_back(done);
+        return true;
+    };
+    ListExport::WordLibrary(list, record);
+    EXPECT_EQ(seen, (std::vector<int64_t>{4096, 8192, 10000}));
+    const TWorkProgress stop = [](int64_t, int64_t) { return false; };
+    EXPECT_THROW(ListExport::DetailedList(list, kCaption, kWhen, stop), TWorkCancelled);
+    EXPECT_THROW(ListExport::WordLibrary(list, stop), TWorkCancelled);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    WriteFileAtomically(path, std::string(3 * 1024 * 1024, 'a') + "\n");
+    int calls = 0;
+    EXPECT_EQ(ReadDictionaryFile(path, [&calls](int64_t, int64_t) { return ++calls > 0; }).size(), 1u);
+    EXPECT_EQ(calls, 4); // one call per megabyte
+    EXPECT_THROW(ReadDictionaryFile(path, stop), TWorkCancelled);
 }

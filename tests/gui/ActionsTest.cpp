@@ -7,6 +7,7 @@
 #include "engine/UpdateChecker.h"
 #include "engine/WebLinks.h"
 #include "ui/pForm_Export.h"
+#include "ui/ProgressWindow.h"
 #include "ui/pForm_Register.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -352,4 +354,34 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
     ui.window->N4Click();
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      无法启动浏览器打开：（无效的地址）      "));
+}
+
+TEST(SavingLists, ALongSaveShowsProgressAndCancelWritesNothing)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    std::vector<TResultRow> rows;
+    for (int i = 0; i < 200000; ++i)
+        rows.push_back({"name" + std::to_string(i) + ".com", 8, 0});
+    ui.engine.dm->Results().FreeList().AppendRows(std::move(rows));
+    const QString path = ui.engine.dir.filePath(QStringLiteral("cancelled.txt"));
+    TProgressWindow::ShowAfterMs = 0;
+    bool sawProgress = false;
+    WhenModalShows([&](QWidget *modal) {
+        WhenModalShows([&](QWidget *dialog) {
+            // The save dialog first, then the progress window: cancel it.
+            WhenModalShows([&](QWidget *progress) {
+                sawProgress = progress->objectName() == QStringLiteral("WorkProgress");
+                if (auto *bar = qobject_cast<QProgressDialog *>(progress))
+                    bar->cancel();
+            });
+            SaveAs(dialog, path);
+        });
+        static_cast<TForm_Export *>(modal)->BitBtn1->click();
+    });
+    w.Label11Click();
+    TProgressWindow::ShowAfterMs = 400;
+    EXPECT_TRUE(sawProgress);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(ui.Texts().empty()); // no success message
 }
