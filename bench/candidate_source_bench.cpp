@@ -37,8 +37,8 @@ int main(int argc, char **argv)
         while (fresh < wanted && source.Next(name))
             ++fresh;
         const double seconds = SecondsSince(start);
-        std::printf("random, length 8: %d fresh labels in %.3f s (%.0f labels/s) goal < 2 s: %s\n",
-                    fresh, seconds, fresh / seconds, seconds < 2.0 ? "met" : "MISSED");
+        std::printf("random, length 8: %d fresh labels in %.3f s (%.0f labels/s) goal < 2 s: %s\n", fresh, seconds,
+            fresh / seconds, seconds < 2.0 ? "met" : "MISSED");
     }
     {
         RunConfig config;
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         const double seconds = SecondsSince(start);
         const double rate = count / seconds;
         std::printf("sequential, letters, length 6: %d labels in %.3f s (%.0f labels/s) goal >= 5,000,000/s: %s\n",
-                    count, seconds, rate, rate >= 5e6 ? "met" : "MISSED");
+            count, seconds, rate, rate >= 5e6 ? "met" : "MISSED");
     }
     return 0;
 }

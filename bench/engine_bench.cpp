@@ -56,9 +56,9 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-                        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
+        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-                        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
+        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());
     dm.SetResolver(std::make_shared<NoResolver>());
     dm.SetExtensions({"cn"});
@@ -125,16 +125,15 @@ void Speed()
         int reported2 = 0;
         double stall = 0;
         double stall2 = 0;
-        const double engineSeconds = RunEngine(server, 4, &reported, kWorkers, &stall); // 10,000 names ...
+        const double engineSeconds = RunEngine(server, 4, &reported, kWorkers, &stall);    // 10,000 names ...
         const double engineSeconds2 = RunEngine(server, 4, &reported2, kWorkers, &stall2); // ... twice
         const double engineRate = (reported + reported2) / (engineSeconds + engineSeconds2);
         const double plainRate = names / RunPlainLoop(server, names);
         std::printf("0 ms, %d workers:  engine %.0f names/s, plain loop %.0f names/s, ratio %.2f (goal >= 0.50: %s)\n",
-                    kWorkers, engineRate, plainRate, engineRate / plainRate,
-                    engineRate / plainRate >= 0.5 ? "met" : "MISSED");
+            kWorkers, engineRate, plainRate, engineRate / plainRate, engineRate / plainRate >= 0.5 ? "met" : "MISSED");
         const double worst = std::max(stall, stall2);
-        std::printf("0 ms: longest main-thread stall %.1f ms (goal <= 50 ms: %s)\n", worst,
-                    worst <= 50 ? "met" : "MISSED");
+        std::printf(
+            "0 ms: longest main-thread stall %.1f ms (goal <= 50 ms: %s)\n", worst, worst <= 50 ? "met" : "MISSED");
         std::fflush(stdout);
     }
     {
@@ -145,7 +144,7 @@ void Speed()
         const double rate = reported / seconds;
         const double ideal = kSlowWorkers * 1000.0 / 50;
         std::printf("50 ms, %d workers: engine %.0f names/s, ideal %.0f names/s, ratio %.2f (goal >= 0.90: %s)\n",
-                    kSlowWorkers, rate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED");
+            kSlowWorkers, rate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED");
         std::fflush(stdout);
     }
 }
@@ -159,7 +158,7 @@ void Memory()
     getrusage(RUSAGE_SELF, &usage);
     const double megabytes = usage.ru_maxrss / 1024.0;
     std::printf("1,000,000 names (taken list hidden): %d reported in %.1f s, peak memory %.0f MB (goal < 300 MB: %s)\n",
-                reported, seconds, megabytes, megabytes < 300 ? "met" : "MISSED");
+        reported, seconds, megabytes, megabytes < 300 ? "met" : "MISSED");
 }
 
 } // namespace

@@ -25,10 +25,9 @@ int main(int argc, char **argv)
         for (int click = 0; click < 2; ++click) {
             const auto start = std::chrono::steady_clock::now();
             list.ColumnClick(column);
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("sort 1,000,000 rows by %s (%s): %.3f s (goal about 1 s: %s)\n", names[column],
-                        click == 0 ? "ascending" : "descending", seconds, seconds <= 1.2 ? "met" : "MISSED");
+                click == 0 ? "ascending" : "descending", seconds, seconds <= 1.2 ? "met" : "MISSED");
         }
     }
     return 0;

@@ -25,6 +25,6 @@ int main()
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rate = text.size() / seconds / 1e6;
     std::printf("SpellOf over %zu MB: %.3f s, %.0f MB/s (%zu bytes out) goal well over 50 MB/s: %s\n",
-                text.size() >> 20, seconds, rate, spelled.size(), rate > 50 ? "met" : "MISSED");
+        text.size() >> 20, seconds, rate, spelled.size(), rate > 50 ? "met" : "MISSED");
     return 0;
 }

@@ -9,8 +9,11 @@
 namespace {
 
 const std::map<std::string, RunMode> kModes = {
-    {"single", RunMode::SingleName}, {"random", RunMode::Random}, {"sequential", RunMode::Sequential},
-    {"dict", RunMode::Dictionary},   {"words", RunMode::WordList},
+    {"single", RunMode::SingleName},
+    {"random", RunMode::Random},
+    {"sequential", RunMode::Sequential},
+    {"dict", RunMode::Dictionary},
+    {"words", RunMode::WordList},
 };
 
 const std::map<std::string, CharKind> kKinds = {
@@ -19,8 +22,8 @@ const std::map<std::string, CharKind> kKinds = {
     {"alnum", CharKind::LettersAndDigits},
 };
 
-const std::map<std::string, CliOptions::Format> kFormats = {
-    {"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
+const std::map<std::string, CliOptions::Format> kFormats
+    = {{"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
 
 bool ParseCount(const std::string &text, int minimum, int maximum, int32_t &value)
 {
@@ -171,10 +174,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         return options;
 
     if (!mode)
-        mode = !names.empty() ? RunMode::SingleName
-               : !options.config.dictionaryPath.isEmpty() ? RunMode::Dictionary
-               : !wordsFile.empty() ? RunMode::WordList
-                                    : std::optional<RunMode>();
+        mode = !names.empty()                          ? RunMode::SingleName
+            : !options.config.dictionaryPath.isEmpty() ? RunMode::Dictionary
+            : !wordsFile.empty()                       ? RunMode::WordList
+                                                       : std::optional<RunMode>();
     if (!mode)
         return fail("nothing to check: give NAMEs, --dict FILE, --words FILE or --mode");
     options.config.mode = *mode;

@@ -12,8 +12,8 @@
 struct CliOptions {
     enum class Format { Text, Jsonl, Csv };
 
-    RunConfig config;            // the rules; settings are applied later
-    bool workersGiven = false;   // -j overrides the settings' worker count
+    RunConfig config;          // the rules; settings are applied later
+    bool workersGiven = false; // -j overrides the settings' worker count
     bool fastDnsGiven = false;
     bool dictionaryFromStdin = false;
     std::optional<Format> format; // none: text on a terminal, jsonl otherwise

@@ -84,8 +84,8 @@ int RunCli(const CliOptions &given)
         return kExitUsage;
     }
 
-    const CliOptions::Format format =
-        options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
+    const CliOptions::Format format
+        = options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
     TRecordWriter writer(stdout, format);
     dm.Results().SetKeepRows(false); // records stream by; nothing is kept
     QObject::connect(&dm.Results(), &TResultStore::Batch, [&writer](const std::vector<TCheckedName> &names) {
@@ -102,14 +102,13 @@ int RunCli(const CliOptions &given)
     QSocketNotifier signalled(gSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalled, &QSocketNotifier::activated, [&] {
         char drained[16];
-        while (::read(gSignalPipe[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(gSignalPipe[0], drained, sizeof drained) > 0) { }
         if (interrupted)
             return;
         interrupted = true;
         control.Stop(false); // names in flight are not reported
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -134,7 +133,7 @@ int RunCli(const CliOptions &given)
             std::fprintf(stderr, terminal ? "\r%-60s\n" : "%s\n", control.Progress().PlainText().c_str());
             if (control.SkippedCount() > 0)
                 std::fprintf(stderr, "skipped %lld names no registry can hold\n",
-                             static_cast<long long>(control.SkippedCount()));
+                    static_cast<long long>(control.SkippedCount()));
         }
         QCoreApplication::exit(interrupted ? kExitInterrupted : kExitDone);
     });

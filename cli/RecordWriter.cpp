@@ -25,14 +25,8 @@ std::string TimeIso(std::chrono::system_clock::time_point at)
 std::vector<std::string> Values(const TCheckedName &name)
 {
     // Names are ASCII; a reason may be Chinese (GBK in the core): UTF-8 out.
-    return {name.domainName,
-            name.ext,
-            name.free ? "free" : "taken",
-            GbkToQString(name.reason).toStdString(),
-            ExpiryIso(name.expiryDate),
-            name.method,
-            name.server,
-            TimeIso(name.checkedAt)};
+    return {name.domainName, name.ext, name.free ? "free" : "taken", GbkToQString(name.reason).toStdString(),
+        ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt)};
 }
 
 std::string JsonString(const std::string &value)

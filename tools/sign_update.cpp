@@ -87,8 +87,8 @@ int KeyGen(const std::string &secretPath, bool force)
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair(publicKey, secretKey);
     std::string error;
-    const bool written = WriteFile(secretPath, std::string(reinterpret_cast<char *>(secretKey), sizeof secretKey),
-                                   0600, force, error);
+    const bool written
+        = WriteFile(secretPath, std::string(reinterpret_cast<char *>(secretKey), sizeof secretKey), 0600, force, error);
     sodium_memzero(secretKey, sizeof secretKey);
     if (!written)
         return Fail("cannot write " + secretPath + ": " + error);
@@ -110,9 +110,9 @@ int Sign(const char *secretPath, const char *infoPath)
         info += "\n";
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(info.data()), info.size(),
-                         reinterpret_cast<const unsigned char *>(secretKey.data()));
+        reinterpret_cast<const unsigned char *>(secretKey.data()));
     sodium_memzero(secretKey.data(), secretKey.size());
-    struct stat existing {};
+    struct stat existing { };
     const mode_t mode = ::stat(infoPath, &existing) == 0 ? existing.st_mode & 07777 : 0644;
     std::string error;
     if (!WriteFile(infoPath, info + "signature=" + Base64(signature, sizeof signature) + "\n", mode, true, error))

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     // Qt's own texts (context menus) in Chinese, like the window's.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
     TForm_Main window;
     window.show();

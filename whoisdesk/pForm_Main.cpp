@@ -42,7 +42,7 @@ TForm_Main::TForm_Main(QWidget *parent) : QWidget(parent)
     // Latin font fontconfig would give for it.
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL UMing CN")});
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL UMing CN")});
     font.setPixelSize(12);
     setFont(font);
 
@@ -127,7 +127,7 @@ void TForm_Main::btStartClick()
     SetBusy(true);
     client_ = std::make_unique<TDeskWhoisClient>();
     worker_ = std::thread([this, client = client_.get(), host = server.toStdString(),
-                           query = Edit_DomainName->text().toUtf8().toStdString()] {
+                              query = Edit_DomainName->text().toUtf8().toStdString()] {
         std::string answer;
         const bool ok = client->Query(host, query, answer);
         {

@@ -22,7 +22,7 @@ std::optional<std::string> TSystemResolver::LookupIPv4(const std::string &host)
         const auto *ipv4 = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
         const auto *bytes = reinterpret_cast<const unsigned char *>(&ipv4->sin_addr.s_addr);
         address = std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "."
-                  + std::to_string(bytes[3]);
+            + std::to_string(bytes[3]);
     }
     ::freeaddrinfo(result);
     return address;

@@ -20,11 +20,10 @@ char DigitFor(long long d, int base, std::string_view alphabet)
 
 } // namespace
 
-std::string IntToBaseStr(long long Value, int MinLength, int Base, std::string_view Alphabet,
-                         std::string_view Pad)
+std::string IntToBaseStr(long long Value, int MinLength, int Base, std::string_view Alphabet, std::string_view Pad)
 {
-    unsigned long long n = Value < 0 ? 0ull - static_cast<unsigned long long>(Value)
-                                     : static_cast<unsigned long long>(Value);
+    unsigned long long n
+        = Value < 0 ? 0ull - static_cast<unsigned long long>(Value) : static_cast<unsigned long long>(Value);
     std::string digits;
     if (Base < 2) {
         const char zero = DigitFor(0, Base, Alphabet);
@@ -97,7 +96,6 @@ bool IsQueryableLabel(std::string_view label)
 {
     if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
         return false;
-    return std::all_of(label.begin(), label.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    });
+    return std::all_of(label.begin(), label.end(),
+        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; });
 }

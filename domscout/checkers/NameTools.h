@@ -9,8 +9,7 @@
 // A value that needs more digits than MinLength comes back longer.
 // A base below 2 can only write the value 0; any other value comes back one
 // character longer than MinLength, so callers see that it does not fit.
-std::string IntToBaseStr(long long Value, int MinLength, int Base, std::string_view Alphabet,
-                         std::string_view Pad);
+std::string IntToBaseStr(long long Value, int MinLength, int Base, std::string_view Alphabet, std::string_view Pad);
 
 // A random body of Length characters of the given kind (0 letters, 1 digits,
 // 2 letters and digits with a digit 11 times in 36, 3 CustomChars), written

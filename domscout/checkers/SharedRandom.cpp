@@ -62,8 +62,7 @@ void Seed(uint64_t seed)
 
 void ReseedFromClock()
 {
-    uint64_t ticks = static_cast<uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    uint64_t ticks = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::lock_guard guard(gLock);
     gGenerator.Seed(ticks ^ gGenerator.Next());
 }

@@ -3,8 +3,8 @@
 #include <iconv.h>
 #include <sodium.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <stdexcept>
 
 namespace {

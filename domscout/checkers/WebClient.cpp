@@ -132,8 +132,8 @@ bool TWebClient::Get(const std::string &url, std::string &body)
                 long status = 0;
                 curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
                 errorText_ = message->data.result == CURLE_HTTP_RETURNED_ERROR
-                                 ? "HTTP " + std::to_string(status)
-                                 : std::string(curl_easy_strerror(message->data.result));
+                    ? "HTTP " + std::to_string(status)
+                    : std::string(curl_easy_strerror(message->data.result));
             }
             break;
         }

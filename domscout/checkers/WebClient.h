@@ -29,7 +29,6 @@ public:
         ~ProxySettings();
     };
 
-
     TWebClient();
     ~TWebClient();
     TWebClient(const TWebClient &) = delete;

@@ -12,7 +12,7 @@ namespace {
 
 class SocketCloser {
 public:
-    explicit SocketCloser(int fd) : fd_(fd) {}
+    explicit SocketCloser(int fd) : fd_(fd) { }
     ~SocketCloser()
     {
         if (fd_ >= 0)
@@ -63,8 +63,8 @@ int TWhoisClient::Connect()
 
     int connected = -1;
     for (addrinfo *address = addresses; address && connected < 0 && !cancel_.IsRaised(); address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                address->ai_protocol);
+        const int fd
+            = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0)
             continue;
         int rc = ::connect(fd, address->ai_addr, address->ai_addrlen);

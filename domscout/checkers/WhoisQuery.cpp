@@ -11,8 +11,7 @@ constexpr int kAttempts = 3;
 
 // Runs `attempt` until it succeeds, three times at most and without pause;
 // a failure while the client carries the stop mark ends the tries.
-template <typename Client, typename Attempt>
-bool TryThreeTimes(const Client &client, Attempt attempt)
+template <typename Client, typename Attempt> bool TryThreeTimes(const Client &client, Attempt attempt)
 {
     for (int failures = 0; failures < kAttempts; ++failures) {
         if (attempt())
@@ -26,13 +25,12 @@ bool TryThreeTimes(const Client &client, Attempt attempt)
 } // namespace
 
 bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-                std::string *serverUsed)
+    std::string *serverUsed)
 {
     if (servers.empty())
         return true;
     const size_t count = servers.size();
-    const TWhoisServer &server =
-        servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
+    const TWhoisServer &server = servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
     if (serverUsed)
         *serverUsed = server.address;
 
@@ -56,8 +54,9 @@ void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &pr
         "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
         "application/msword, application/vnd.ms-excel, application/vnd.ms-powerpoint, */*",
     };
-    client.UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/"
-                       DOMSCOUT_VERSION_TEXT ")";
+    client.UserAgent
+        = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/" DOMSCOUT_VERSION_TEXT
+          ")";
     client.TimeoutMs = 40000;
     client.MaxRedirects = 15;
     client.Proxy = proxy;
@@ -67,8 +66,8 @@ bool QueryWebWhois(TWebClient &client, const std::string &domainName, const std:
 {
     // The Host header follows from the address, which names the report host.
     client.Headers.push_back(std::string("Referer: ") + kWebWhoisReferer);
-    const std::string url =
-        "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
+    const std::string url
+        = "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
 
     std::string body;
     if (!TryThreeTimes(client, [&] { return client.Get(url, body); }) || body.empty())

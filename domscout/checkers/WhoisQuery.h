@@ -13,7 +13,7 @@
 // server's token (case-sensitive). No servers: nothing is sent, registered.
 // `serverUsed`, when given, gets the server asked.
 bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-                std::string *serverUsed = nullptr);
+    std::string *serverUsed = nullptr);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts. Registered unless a body arrived that,

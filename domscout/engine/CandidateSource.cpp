@@ -104,8 +104,7 @@ bool TCandidateSource::NextRandom(std::string &label)
     std::string drawn;
     bool fresh = false;
     for (int draw = 0; draw < kRandomDraws && !fresh; ++draw) {
-        const std::string body =
-            RandomName(nameLength_, repeatCount_, static_cast<int>(charKind_), customChars_);
+        const std::string body = RandomName(nameLength_, repeatCount_, static_cast<int>(charKind_), customChars_);
         drawn = std::string(TrimBlanks(prefix_ + body + suffix_));
         fresh = !drawn_.ContainsIgnoringCase(drawn);
     }

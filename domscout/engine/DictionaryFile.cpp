@@ -31,7 +31,7 @@ std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProg
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(FileErrorReason(errno));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         fail(QStringLiteral("不是普通文件"));

@@ -11,7 +11,7 @@ struct TListSortKey {
     bool isNumber = false;
     int64_t number = 0;
     bool isDate = false;
-    int64_t day = 0;   // Julian day of the date
+    int64_t day = 0; // Julian day of the date
 };
 
 TListSortKey MakeListSortKey(const QString &text);

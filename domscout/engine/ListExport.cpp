@@ -25,36 +25,39 @@ void AddLine(std::string &out, const std::string &line)
 QString DatedName(const QString &prefix, const QDateTime &now)
 {
     return prefix + now.toString(QStringLiteral("(yy年MM月dd日 "))
-           + QLocale().dayName(now.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(')');
+        + QLocale().dayName(now.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(')');
 }
 
 } // namespace
 
-std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now,
-                         const TWorkProgress &progress)
+std::string DetailedList(
+    const TResultListModel &list, const QString &windowCaption, const QDateTime &now, const TWorkProgress &progress)
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     const bool taken = list.ListKind() == TResultListModel::Kind::Taken;
     std::string out;
     AddLine(out, QStringToGbk(windowCaption));
     AddLine(out, "");
-    AddLine(out, RightAligned(QStringToGbk(QStringLiteral("本次查询日期：")
-                                           + now.toString(QStringLiteral("yyyy年MM月dd日 hh点mm分ss秒"))),
-                              40));
+    AddLine(out,
+        RightAligned(QStringToGbk(QStringLiteral("本次查询日期：")
+                         + now.toString(QStringLiteral("yyyy年MM月dd日 hh点mm分ss秒"))),
+            40));
     AddLine(out, std::string(87, '-'));
     AddLine(out, "");
     if (taken) {
         AddLine(out, "");
         AddLine(out, QStringToGbk(QStringLiteral("已注册域名列表：")));
         AddLine(out, "");
-        AddLine(out, RightAligned(QStringToGbk(QStringLiteral("域名名称")), 20) + " "
-                         + RightAligned(QStringToGbk(QStringLiteral("长度")), 5) + " "
-                         + RightAligned(QStringToGbk(QStringLiteral("失效日期")), 15));
+        AddLine(out,
+            RightAligned(QStringToGbk(QStringLiteral("域名名称")), 20) + " "
+                + RightAligned(QStringToGbk(QStringLiteral("长度")), 5) + " "
+                + RightAligned(QStringToGbk(QStringLiteral("失效日期")), 15));
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
-            AddLine(out, RightAligned(list.Row(row).DomainName, 20) + " "
-                             + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
-                             + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
+            AddLine(out,
+                RightAligned(list.Row(row).DomainName, 20) + " "
+                    + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
+                    + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
         }
     } else {
         AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));

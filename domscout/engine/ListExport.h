@@ -18,7 +18,7 @@ namespace ListExport {
 // `progress` hears of every few thousand rows and may stop the work
 // (TWorkCancelled).
 std::string DetailedList(const TResultListModel &list, const QString &windowCaption, const QDateTime &now,
-                         const TWorkProgress &progress = {});
+    const TWorkProgress &progress = {});
 
 // One line per row: the name before its first ".".
 std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress = {});

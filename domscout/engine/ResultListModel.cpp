@@ -13,8 +13,8 @@
 namespace {
 
 constexpr std::array<const char16_t *, 5> kFreeCaptions = {u"域名名称", u"长度", u"注册域名向导", u"扩展功能", u""};
-constexpr std::array<const char16_t *, 6> kTakenCaptions = {u"域名名称", u"长度", u"失效日期",
-                                                            u"打开网站浏览", u"扩展功能", u""};
+constexpr std::array<const char16_t *, 6> kTakenCaptions
+    = {u"域名名称", u"长度", u"失效日期", u"打开网站浏览", u"扩展功能", u""};
 
 } // namespace
 
@@ -194,6 +194,6 @@ void TResultListModel::SortByColumn(int column, bool ascending)
 
 int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column)
 {
-    return CompareListSortKeys(MakeListSortKey(list.ItemText(firstRow, column)),
-                               MakeListSortKey(list.ItemText(secondRow, column)));
+    return CompareListSortKeys(
+        MakeListSortKey(list.ItemText(firstRow, column)), MakeListSortKey(list.ItemText(secondRow, column)));
 }

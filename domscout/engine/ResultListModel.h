@@ -10,7 +10,7 @@
 struct TResultRow {
     std::string DomainName; // GBK bytes
     int32_t LabelLength = 0;
-    double ExpiryDate = 0;  // days since 1899-12-30; 0 = not known
+    double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
 };
 
 // A result list: the names still free (five columns) or the names taken (six

@@ -15,12 +15,12 @@
 struct TCheckedName {
     std::string domainName; // GBK bytes, with the extension
     int32_t labelLength = 0;
-    double expiryDate = 0;  // days since 1899-12-30; 0 = not known
+    double expiryDate = 0; // days since 1899-12-30; 0 = not known
     bool free = false;
     std::string ext;
-    std::string reason;     // shown to the user; empty for a plain verdict
-    std::string method;     // "dns", "whois" or "web"
-    std::string server;     // the server that answered, where one did
+    std::string reason; // shown to the user; empty for a plain verdict
+    std::string method; // "dns", "whois" or "web"
+    std::string server; // the server that answered, where one did
     std::chrono::system_clock::time_point checkedAt{};
 };
 

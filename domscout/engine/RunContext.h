@@ -1,8 +1,8 @@
 #pragma once
 
 #include "checkers/DnsCheck.h"
-#include "engine/RunConfig.h"
 #include "checkers/WhoisServer.h"
+#include "engine/RunConfig.h"
 
 #include <chrono>
 #include <future>

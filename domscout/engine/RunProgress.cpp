@@ -81,7 +81,7 @@ std::string TRunProgress::PlainText() const
     if (const auto left = TimeLeft()) {
         const int64_t s = left->count();
         text += " ETA " + (s >= 3600 ? std::to_string(s / 3600) + "h" : std::string()) + std::to_string(s % 3600 / 60)
-                + "m" + std::to_string(s % 60) + "s";
+            + "m" + std::to_string(s % 60) + "s";
     }
     return text;
 }

@@ -89,15 +89,16 @@ void TSearchControl::StartSearch(const RunConfig &config)
     run->results = &dm_.Results();
     if (run->config.fastDns) {
         run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver());
-        run->redirectDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
+        run->redirectDeadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
     }
     const int32_t count = run->config.EffectiveWorkers();
 
     dm_.Results().Reset();
     dm_.Source().Reset(run->config, std::move(dictionary));
     const std::optional<int64_t> labels = dm_.Source().Total();
-    progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size()))
-                           : std::nullopt);
+    progress_.Start(
+        labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())) : std::nullopt);
     run_ = run;
     running_ = true;
     stopping_ = false;
@@ -131,8 +132,8 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
 {
     // The worker's loop has returned: release it.
     std::erase_if(SearchThreads, [worker](const auto &entry) { return entry.second == worker; });
-    const auto owned = std::find_if(workers_.begin(), workers_.end(),
-                                    [worker](const auto &candidate) { return candidate.get() == worker; });
+    const auto owned = std::find_if(
+        workers_.begin(), workers_.end(), [worker](const auto &candidate) { return candidate.get() == worker; });
     if (owned != workers_.end()) {
         std::unique_ptr<TThread_BaseCheck> released = std::move(*owned);
         workers_.erase(owned);
@@ -150,9 +151,8 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
 
 bool TSearchControl::Shutdown()
 {
-    const auto allFinished = [this] {
-        return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); });
-    };
+    const auto allFinished
+        = [this] { return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); }); };
     if (!shutDown_) {
         shutDown_ = true;
         for (const auto &worker : workers_)

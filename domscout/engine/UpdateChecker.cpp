@@ -104,7 +104,9 @@ void TUpdateChecker::Download()
         return;
     RunInBackground([this, info = *newer_, folder = downloadFolder_]() -> std::function<void()> {
         const auto failed = [this](const std::string &file, const std::string &reason) {
-            return [this, problem = QString::fromStdString(file.empty() ? reason : file + ": " + reason)] { emit DownloadFinished(false, problem); };
+            return [this, problem = QString::fromStdString(file.empty() ? reason : file + ": " + reason)] {
+                emit DownloadFinished(false, problem);
+            };
         };
         try {
             TUpdateStaging staging(folder);

@@ -11,7 +11,7 @@ std::optional<std::string> FromBase64(std::string_view text)
     std::string bytes(text.size(), '\0');
     size_t size = 0;
     if (sodium_base642bin(reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL)
+            nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL)
         != 0)
         return std::nullopt;
     bytes.resize(size);
@@ -21,7 +21,7 @@ std::optional<std::string> FromBase64(std::string_view text)
 bool IsPlainFileName(const std::string &name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-           && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+        && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 bool IsSha256Hex(const std::string &text)
@@ -51,9 +51,9 @@ std::optional<TUpdateInfo> ParseSignedUpdateInfo(std::string_view text, std::str
     if (!signature || !publicKey || signature->size() != crypto_sign_BYTES
         || publicKey->size() != crypto_sign_PUBLICKEYBYTES
         || crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature->data()),
-                                       reinterpret_cast<const unsigned char *>(signedPart.data()), signedPart.size(),
-                                       reinterpret_cast<const unsigned char *>(publicKey->data()))
-               != 0)
+               reinterpret_cast<const unsigned char *>(signedPart.data()), signedPart.size(),
+               reinterpret_cast<const unsigned char *>(publicKey->data()))
+            != 0)
         return std::nullopt;
 
     TUpdateInfo info;
@@ -70,8 +70,7 @@ std::optional<TUpdateInfo> ParseSignedUpdateInfo(std::string_view text, std::str
             if (second == std::string_view::npos)
                 return std::nullopt;
             TUpdateInfo::File file{std::string(fields.substr(0, first)),
-                                   AsciiLower(fields.substr(first + 1, second - first - 1)),
-                                   std::string(fields.substr(second + 1))};
+                AsciiLower(fields.substr(first + 1, second - first - 1)), std::string(fields.substr(second + 1))};
             if (!IsPlainFileName(file.name) || !IsSha256Hex(file.sha256) || file.address.empty())
                 return std::nullopt;
             info.files.push_back(std::move(file));

@@ -69,7 +69,7 @@ void TUpdateStaging::Commit()
     // and a hard link to every file about to be replaced, to put it back.
     for (Staged &file : files_) {
         const QByteArray target = QFile::encodeName(file.targetPath);
-        struct stat info {};
+        struct stat info { };
         if (::lstat(target.constData(), &info) == 0) {
             if (!S_ISREG(info.st_mode))
                 Fail(file.name, "not a regular file");

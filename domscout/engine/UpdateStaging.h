@@ -36,7 +36,7 @@ public:
 
 private:
     struct Staged {
-        std::string name;       // as installed
+        std::string name; // as installed
         QString stagedPath;
         QString targetPath;
         QString backupPath;

@@ -55,7 +55,7 @@ QUrl WebWhois(const QString &domainName)
 QUrl Registrar(const QString &site, const QString &domainName)
 {
     return Url(QStringLiteral("http://") + site + QStringLiteral("?domain=") + Encoded(domainName)
-               + QStringLiteral("&from=") + QString::fromLatin1(kRegistrarReferrer));
+        + QStringLiteral("&from=") + QString::fromLatin1(kRegistrarReferrer));
 }
 
 } // namespace WebLinks

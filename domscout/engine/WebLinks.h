@@ -10,11 +10,11 @@ namespace WebLinks {
 // The part of a full domain name before its first ".".
 QString NameWithoutExtension(const QString &domainName);
 
-QUrl SiteOf(const QString &domainName);           // http://www.<name>; invalid unless a host name
-QUrl GoogleSearch(const QString &domainName);     // on the name without extension
-QUrl BaiduSearch(const QString &domainName);      // on the name without extension
-QUrl TrafficRank(const QString &domainName);      // of the full name
-QUrl WebWhois(const QString &domainName);         // registration details
+QUrl SiteOf(const QString &domainName);       // http://www.<name>; invalid unless a host name
+QUrl GoogleSearch(const QString &domainName); // on the name without extension
+QUrl BaiduSearch(const QString &domainName);  // on the name without extension
+QUrl TrafficRank(const QString &domainName);  // of the full name
+QUrl WebWhois(const QString &domainName);     // registration details
 QUrl Registrar(const QString &site, const QString &domainName);
 
 } // namespace WebLinks

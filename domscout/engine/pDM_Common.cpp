@@ -1,7 +1,7 @@
 #include "engine/pDM_Common.h"
 
-#include "resources/DefaultWhoisTable.h"
 #include "engine/UpdateInfo.h"
+#include "resources/DefaultWhoisTable.h"
 #include "resources/MakerInfo.h"
 #include "settings/AtomicFile.h"
 
@@ -13,8 +13,7 @@ TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
     DataModuleCreate();
 }
 
-TDM_Common::TDM_Common(const QString &dataFolder, QObject *parent)
-    : QObject(parent), dataFolder_(dataFolder)
+TDM_Common::TDM_Common(const QString &dataFolder, QObject *parent) : QObject(parent), dataFolder_(dataFolder)
 {
     DataModuleCreate();
 }
@@ -98,7 +97,7 @@ void TDM_Common::ApplySettings(RunConfig &config) const
 {
     config.workers = workOptions_.ThreadCount;
     config.fastDns = workOptions_.FastCheck;
-    config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort,
-                    workOptions_.SocketUser, workOptions_.SocketPw};
+    config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort, workOptions_.SocketUser,
+        workOptions_.SocketPw};
     config.webWhoisHost = webWhoisHost_;
 }

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <memory>
 
-TThread_BaseCheck::TThread_BaseCheck(std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher,
-                                     TerminateEvent onTerminate)
+TThread_BaseCheck::TThread_BaseCheck(
+    std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher, TerminateEvent onTerminate)
     : run_(std::move(run)), dispatcher_(dispatcher), onTerminate_(std::move(onTerminate))
 {
     thread_ = std::thread([this] { Execute(); });
@@ -24,8 +24,7 @@ TThread_BaseCheck::~TThread_BaseCheck()
         thread_.join();
 }
 
-template <typename Client>
-void TThread_BaseCheck::SetClient(Client *&slot, Client *client)
+template <typename Client> void TThread_BaseCheck::SetClient(Client *&slot, Client *client)
 {
     std::lock_guard guard(ClientLock);
     slot = client;
@@ -101,13 +100,12 @@ bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
         if (std::chrono::steady_clock::now() > run_->redirectDeadline)
             break;
     }
-    const bool probed =
-        run_->redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const bool probed = run_->redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     const std::vector<std::string> &redirects = probed ? run_->redirectAddresses.get() : kNone;
     const auto resolvesForReal = [&](const std::string &name) {
         std::string address;
         return ResolveAddress(*run_->resolver, name, address)
-               && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
+            && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
     };
     if (resolvesForReal(domainName))
         return true;
@@ -150,8 +148,7 @@ bool TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
     bool registered = false;
     try {
         registered = QueryWebWhois(*client, domainName,
-                                   run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost)
-                                                                     : run_->config.webWhoisHost);
+            run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run_->config.webWhoisHost);
     } catch (...) {
         registered = false;
     }

@@ -26,8 +26,8 @@ public:
     using TerminateEvent = std::function<void(TThread_BaseCheck *)>;
 
     // Starts running at once.
-    TThread_BaseCheck(std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher,
-                      TerminateEvent onTerminate);
+    TThread_BaseCheck(
+        std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher, TerminateEvent onTerminate);
     // Waits for the thread; call it after the end notice has run.
     ~TThread_BaseCheck();
     TThread_BaseCheck(const TThread_BaseCheck &) = delete;
@@ -48,8 +48,7 @@ private:
 
     // Puts a client into its slot, or empties the slot (nullptr). A client
     // put in after StopCheck is marked and cut at once.
-    template <typename Client>
-    void SetClient(Client *&slot, Client *client);
+    template <typename Client> void SetClient(Client *&slot, Client *client);
 
     std::shared_ptr<const TRunContext> run_;
     TMainThreadDispatcher &dispatcher_;

@@ -7,11 +7,13 @@
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, DomainNameExtCount> kExtNames = {
     "com", "net", "org", "edu", "info", "biz", "name", "tw", "eu", "it", "cn",
     "mobi", "cc", "asia", "pro", "hk", "me", "uk", "au", "aero", "ws", "nu",
     "ca", "nz", "us", "fr", "tv", "ch", "be", "se", "ie", "ae", "ru",
 };
+// clang-format on
 
 } // namespace
 

@@ -6,11 +6,13 @@
 
 // The supported extensions, in the fixed order in which the extension
 // selector lists them and the workers take them.
+// clang-format off
 enum class TDomainNameExt : uint8_t {
     com, net, org, edu, info, biz, name, tw, eu, it, cn,
     mobi, cc, asia, pro, hk, me, uk, au, aero, ws, nu,
     ca, nz, us, fr, tv, ch, be, se, ie, ae, ru,
 };
+// clang-format on
 
 inline constexpr int DomainNameExtCount = 33;
 

@@ -57,8 +57,8 @@ std::string_view FullWidth(unsigned char trail)
 // Lead byte A6: Greek capitals at A1..B8 and small letters at C1..D8.
 std::string_view Greek(unsigned char trail)
 {
-    static constexpr std::string_view kLetters[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l", "m",
-                                                      "n", "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o"};
+    static constexpr std::string_view kLetters[24] = {"a", "b", "g", "d", "e", "z", "e", "th", "i", "k", "l", "m", "n",
+        "x", "o", "p", "r", "s", "t", "u", "ph", "kh", "ps", "o"};
     if (trail >= 0xA1 && trail <= 0xB8)
         return kLetters[trail - 0xA1];
     if (trail >= 0xC1 && trail <= 0xD8)
@@ -87,8 +87,7 @@ std::string_view KeptByte(const char &byte)
 
 // Walks the text character by character: two bytes when the byte is 0x81 or
 // above and not the last one, else one.
-template <typename Visit>
-void ForEachCharacter(std::string_view text, Visit visit)
+template <typename Visit> void ForEachCharacter(std::string_view text, Visit visit)
 {
     size_t i = 0;
     while (i < text.size()) {

@@ -1,6 +1,7 @@
 #include "pinyin/HzSpellTables.h"
 
 // The syllables in alphabetical order; syllable N is SyllableTable[N].
+// clang-format off
 const char *const SyllableTable[SyllableCount + 1] = {
     "",
     "a", "aes", "ai", "an", "ang", "ao", "ba", "bai", "baike", "baiwa", "ban", "bang", "bao", "be", "bei",
@@ -41,3 +42,4 @@ const char *const SyllableTable[SyllableCount + 1] = {
     "zhang", "zhao", "zhe", "zhei", "zhen", "zheng", "zhi", "zhong", "zhou", "zhu", "zhua", "zhuai", "zhuan",
     "zhuang", "zhui", "zhun", "zhuo", "zi", "zo", "zong", "zou", "zu", "zuan", "zui", "zun", "zuo",
 };
+// clang-format on

@@ -35,7 +35,7 @@ std::string FollowLinks(const QString &path)
 {
     std::string current = QFile::encodeName(path).toStdString();
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
         char target[PATH_MAX];
@@ -92,7 +92,7 @@ void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mod
         Fail(path, "cannot write", ENAMETOOLONG);
 
     mode &= ~CurrentUmask();
-    struct stat existing {};
+    struct stat existing { };
     if (::stat(target.c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode))
             Fail(path, "cannot replace", EISDIR);

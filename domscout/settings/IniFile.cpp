@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -32,7 +31,7 @@ size_t TrailingBlankLinesStart(const std::string &block)
 {
     size_t keep = block.size();
     while (keep >= 2 && std::string_view(block).substr(keep - 2, 2) == kLineEnd
-           && (keep == 2 || (keep >= 4 && std::string_view(block).substr(keep - 4, 2) == kLineEnd)))
+        && (keep == 2 || (keep >= 4 && std::string_view(block).substr(keep - 4, 2) == kLineEnd)))
         keep -= 2;
     return keep;
 }
@@ -157,7 +156,7 @@ TIniFile::Section &TIniFile::SectionForWriting(std::string_view section)
     if (!sections_.empty()) {
         std::vector<Line> &last = sections_.back().lines;
         const bool endsBlank = !last.empty() && !last.back().isEntry
-                               && TrailingBlankLinesStart(last.back().text) < last.back().text.size();
+            && TrailingBlankLinesStart(last.back().text) < last.back().text.size();
         if (!endsBlank)
             AppendOtherLine(last, "");
     }

@@ -59,9 +59,8 @@ bool TSecretProtector::DeriveKey(unsigned char *key, bool createUserKey) const
         randombytes_buf(userKey.data(), userKey.size());
         WriteFileAtomically(KeyFilePath(), userKey, 0600);
     }
-    crypto_generichash(key, crypto_secretbox_KEYBYTES,
-                       reinterpret_cast<const unsigned char *>(machineId_.data()), machineId_.size(),
-                       reinterpret_cast<const unsigned char *>(userKey.data()), userKey.size());
+    crypto_generichash(key, crypto_secretbox_KEYBYTES, reinterpret_cast<const unsigned char *>(machineId_.data()),
+        machineId_.size(), reinterpret_cast<const unsigned char *>(userKey.data()), userKey.size());
     sodium_memzero(userKey.data(), userKey.size());
     return true;
 }
@@ -75,7 +74,7 @@ std::string TSecretProtector::Protect(std::string_view secret) const
     unsigned char *nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(secret.data()), secret.size(), nonce, key);
+        reinterpret_cast<const unsigned char *>(secret.data()), secret.size(), nonce, key);
     sodium_memzero(key, sizeof key);
 
     std::string encoded(sodium_base64_encoded_len(box.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -98,7 +97,8 @@ std::optional<std::string> TSecretProtector::Unprotect(std::string_view stored) 
     std::vector<unsigned char> box(stored.size());
     size_t boxSize = 0;
     if (sodium_base642bin(box.data(), box.size(), stored.data(), stored.size(), nullptr, &boxSize, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0
+            sodium_base64_VARIANT_ORIGINAL)
+            != 0
         || boxSize < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
 
@@ -107,8 +107,7 @@ std::optional<std::string> TSecretProtector::Unprotect(std::string_view stored) 
         return std::nullopt;
     std::string secret(boxSize - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
     const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(secret.data()),
-                                              box.data() + crypto_secretbox_NONCEBYTES,
-                                              boxSize - crypto_secretbox_NONCEBYTES, box.data(), key);
+        box.data() + crypto_secretbox_NONCEBYTES, boxSize - crypto_secretbox_NONCEBYTES, box.data(), key);
     sodium_memzero(key, sizeof key);
     if (rc != 0)
         return std::nullopt;

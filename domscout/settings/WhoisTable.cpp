@@ -11,7 +11,7 @@ std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view
     for (int index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
         servers.push_back({std::string(TrimBlanks(table.ReadString(ext, "whois_" + number, ""))),
-                           table.ReadString(ext, "token_" + number, "")});
+            table.ReadString(ext, "token_" + number, "")});
     }
     return servers;
 }

@@ -43,8 +43,8 @@ void TIniOptions::Save(const QString &path, const TSecretProtector &protector) c
     std::string bytes;
     if (QFileInfo::exists(path) && !ReadWholeFile(path, bytes))
         throw std::runtime_error("cannot read " + path.toStdString());
-    for (const auto &[key, value] : {std::pair{"SocketUser", &SocketUser}, std::pair{"SocketPw", &SocketPw},
-                                     std::pair{"SocketIP", &SocketIP}}) {
+    for (const auto &[key, value] :
+        {std::pair{"SocketUser", &SocketUser}, std::pair{"SocketPw", &SocketPw}, std::pair{"SocketIP", &SocketIP}}) {
         if (TIniFile::HasLineBreakOrNul(*value))
             throw std::invalid_argument(std::string("a line break in ") + key);
     }

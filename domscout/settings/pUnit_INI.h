@@ -42,4 +42,3 @@ struct TIniOptions {
     // or std::invalid_argument when a value holds a line break or NUL.
     void Save(const QString &path, const TSecretProtector &protector = TSecretProtector::ForCurrentUser()) const;
 };
-

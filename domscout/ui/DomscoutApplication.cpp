@@ -8,7 +8,7 @@
 TDomscoutApplication::TDomscoutApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTexts_);
 }
 

@@ -19,5 +19,5 @@ void TElidedLabel::paintEvent(QPaintEvent *)
     const QRect area = contentsRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
     style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                          isEnabled(), shown, foregroundRole());
+        isEnabled(), shown, foregroundRole());
 }

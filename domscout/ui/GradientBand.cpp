@@ -24,11 +24,11 @@ void TGradientBand::paintEvent(QPaintEvent *)
     for (int step = 0; step < steps_; ++step) {
         const double t = steps_ == 1 ? 0 : static_cast<double>(step) / (steps_ - 1);
         const QColor colour(from_.red() + static_cast<int>((to_.red() - from_.red()) * t),
-                            from_.green() + static_cast<int>((to_.green() - from_.green()) * t),
-                            from_.blue() + static_cast<int>((to_.blue() - from_.blue()) * t));
+            from_.green() + static_cast<int>((to_.green() - from_.green()) * t),
+            from_.blue() + static_cast<int>((to_.blue() - from_.blue()) * t));
         const int begin = length * step / steps_;
         const int end = length * (step + 1) / steps_;
-        painter.fillRect(vertical ? QRect(0, begin, width(), end - begin) : QRect(begin, 0, end - begin, height()),
-                         colour);
+        painter.fillRect(
+            vertical ? QRect(0, begin, width(), end - begin) : QRect(begin, 0, end - begin, height()), colour);
     }
 }

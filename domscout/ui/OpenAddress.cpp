@@ -9,7 +9,8 @@ bool OpenAddress(QWidget *parent, const QUrl &address)
 {
     if (address.isValid() && QDesktopServices::openUrl(address))
         return true;
-    MessageBox::Error(parent, QStringLiteral("      无法启动浏览器打开：%1      ")
-                                  .arg(address.isValid() ? address.toString() : QStringLiteral("（无效的地址）")));
+    MessageBox::Error(parent,
+        QStringLiteral("      无法启动浏览器打开：%1      ")
+            .arg(address.isValid() ? address.toString() : QStringLiteral("（无效的地址）")));
     return false;
 }

@@ -25,7 +25,7 @@ public:
 
     // Runs whenever the window becomes the active window of the program: when
     // it opens, and when it gets the focus back (after its own messages).
-    virtual void FormActivate() {}
+    virtual void FormActivate() { }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -168,19 +168,19 @@ void TForm_ApplicationOption::btnOKClick()
     const std::optional<int> threads = TypedNumber(edtThreadCount->text());
     const std::optional<int> port = TypedNumber(edtProxyPort->text());
     if (!Require(!IsBlank(edtThreadCount->text()), edtThreadCount,
-                 QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      "))
+            QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      "))
         || !Require(threads.has_value(), edtThreadCount,
-                    QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      "))
+            QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      "))
         || !Require(!IsBlank(edtProxyIP->text()), edtProxyIP,
-                    QStringLiteral("      服务器不能为空，请填入相应的地址名称。      "))
+            QStringLiteral("      服务器不能为空，请填入相应的地址名称。      "))
         || !Require(!IsBlank(edtProxyPort->text()), edtProxyPort,
-                    QStringLiteral("      端口值不能为空，请填入相应的数值。      "))
+            QStringLiteral("      端口值不能为空，请填入相应的数值。      "))
         || !Require(port.has_value(), edtProxyPort, QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")))
         return;
     // A value can never span lines: a line break would start a key of its own in the settings file.
     for (QLineEdit *field : {edtProxyIP, edtUserName, edtPassword}) {
         if (!Require(!TIniFile::HasLineBreakOrNul(QStringToGbk(field->text())), field,
-                     QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      ")))
+                QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      ")))
             return;
     }
 
@@ -196,8 +196,9 @@ void TForm_ApplicationOption::btnOKClick()
     try {
         dm_.IniOptions().Save(dm_.SettingsPath());
     } catch (const TFileError &error) {
-        MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1（%2）      ")
-                                    .arg(dm_.SettingsPath(), FileErrorReason(error.code)));
+        MessageBox::Error(this,
+            QStringLiteral("      无法保存设置文件：%1（%2）      ")
+                .arg(dm_.SettingsPath(), FileErrorReason(error.code)));
         return;
     } catch (const std::exception &) {
         MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1      ").arg(dm_.SettingsPath()));

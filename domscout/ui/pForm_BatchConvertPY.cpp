@@ -64,7 +64,9 @@ void TForm_BatchConvertPY::Button1Click()
             spelled.remove(QLatin1Char(' '));
         Memo2->appendPlainText(spelled);
     }
-    MessageBox::Plain(this, QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     由于多音字的原因，本转换建议只作为参考使用。     "));
+    MessageBox::Plain(this,
+        QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
+                       "由于多音字的原因，本转换建议只作为参考使用。     "));
 }
 
 void TForm_BatchConvertPY::BitBtn2Click()

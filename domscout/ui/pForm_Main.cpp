@@ -13,16 +13,16 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QMenu>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -52,7 +52,7 @@ QLabel *BoldLabel(const QString &text, QWidget *parent)
 
 // A header strip: sky blue to white, a small picture and a bold caption.
 TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent,
-                           QHBoxLayout **layoutOut = nullptr)
+    QHBoxLayout **layoutOut = nullptr)
 {
     auto *strip = new TGradientBand(kSkyBlue, Qt::white, Qt::Horizontal, 0, parent);
     strip->setFixedHeight(height);
@@ -143,11 +143,16 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     captionTimer_->setInterval(50);
     connect(captionTimer_, &QTimer::timeout, this, &TForm_Main::FlushCaptions);
     TResultStore &results = dm_.Results();
-    connect(&results, &TResultStore::StatusCaptionChanged, this, [this](const QString &text) { QueueCaption(StatusCaption, text); });
-    connect(&results, &TResultStore::FreeTabCaptionChanged, this, [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
-    connect(&results, &TResultStore::TakenTabCaptionChanged, this, [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
-    connect(&results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
-    connect(searchControl_, &TSearchControl::ProgressChanged, this, [this](const QString &text) { QueueCaption(ProgressLine, text); });
+    connect(&results, &TResultStore::StatusCaptionChanged, this,
+        [this](const QString &text) { QueueCaption(StatusCaption, text); });
+    connect(&results, &TResultStore::FreeTabCaptionChanged, this,
+        [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
+    connect(&results, &TResultStore::TakenTabCaptionChanged, this,
+        [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
+    connect(
+        &results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
+    connect(searchControl_, &TSearchControl::ProgressChanged, this,
+        [this](const QString &text) { QueueCaption(ProgressLine, text); });
     connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
@@ -179,8 +184,8 @@ void TForm_Main::FitFrameToWorkArea()
         return; // moved meanwhile: the user's place stands
     const QRect inside = geometry();
     const QRect frame = frameGeometry();
-    const QMargins decoration(inside.left() - frame.left(), inside.top() - frame.top(),
-                              frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    const QMargins decoration(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+        frame.bottom() - inside.bottom());
     resize(work.size().shrunkBy(decoration).expandedTo(minimumSizeHint()));
     move(work.topLeft());
 }
@@ -267,8 +272,8 @@ QWidget *TForm_Main::BuildRuleArea()
     auto *layout = new QVBoxLayout(Panel4);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Named(HeaderStrip(QStringLiteral("域名组合规则设置"), 26, QStyle::SP_FileDialogListView, Panel4),
-                            "JvGradient1"));
+    layout->addWidget(Named(
+        HeaderStrip(QStringLiteral("域名组合规则设置"), 26, QStyle::SP_FileDialogListView, Panel4), "JvGradient1"));
     layout->addWidget(BuildRulePanel(), 1);
     return Panel4;
 }
@@ -281,9 +286,9 @@ QWidget *TForm_Main::BuildResultArea()
     layout->setSpacing(0);
 
     QHBoxLayout *headerLayout = nullptr;
-    auto *header = Named(HeaderStrip(QStringLiteral("域名搜索结果列表"), 29, QStyle::SP_FileDialogDetailedView, Panel3,
-                                     &headerLayout),
-                         "JvGradient3");
+    auto *header = Named(
+        HeaderStrip(QStringLiteral("域名搜索结果列表"), 29, QStyle::SP_FileDialogDetailedView, Panel3, &headerLayout),
+        "JvGradient3");
     const QString idle = QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）");
     lbStatus = Named(new TElidedLabel(idle, header), "lbStatus");
     lbStatus->setToolTip(idle);
@@ -325,8 +330,8 @@ QWidget *TForm_Main::BuildResultArea()
     freeLayout->addWidget(ListView1, 1);
 
     QWidget *takenBar = nullptr;
-    QVBoxLayout *takenLayout =
-        page("TSRegList", QStringLiteral(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &takenBar);
+    QVBoxLayout *takenLayout = page(
+        "TSRegList", QStringLiteral(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &takenBar);
     CheckBox1 = Named(new QCheckBox(QStringLiteral("不显示在本列表中"), takenBar), "CheckBox1");
     CheckBox1->setToolTip(QStringLiteral("禁止后可有效减少内存占用及加快搜索速度。"));
     CheckBox1->setChecked(true);
@@ -360,9 +365,10 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
     view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8;"
                                        " border-bottom: 1px solid #d8d8d8; }"));
     QPalette keepSelection = view->palette();
-    keepSelection.setColor(QPalette::Inactive, QPalette::Highlight, keepSelection.color(QPalette::Active, QPalette::Highlight));
+    keepSelection.setColor(
+        QPalette::Inactive, QPalette::Highlight, keepSelection.color(QPalette::Active, QPalette::Highlight));
     keepSelection.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                           keepSelection.color(QPalette::Active, QPalette::HighlightedText));
+        keepSelection.color(QPalette::Active, QPalette::HighlightedText));
     view->setPalette(keepSelection);
 
     QHeaderView *header = view->header();
@@ -379,7 +385,8 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
         if (column == 0 && (size < 150 || size > 300))
             header->resizeSection(0, std::clamp(size, 150, 300));
     });
-    connect(header, &QHeaderView::sectionClicked, this, [this, view](int column) { ListView1ColumnClick(view, column); });
+    connect(
+        header, &QHeaderView::sectionClicked, this, [this, view](int column) { ListView1ColumnClick(view, column); });
     return view;
 }
 
@@ -451,7 +458,9 @@ QWidget *TForm_Main::BuildLinkBar()
     Label4->setCursor(Qt::PointingHandCursor);
     Label27 = whiteLabel(QStringLiteral("检查新版本"), "Label27");
     Label27->setToolTip(QStringLiteral("立即检查程序的最新版本"));
-    Label10 = whiteLabel(QStringLiteral("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '), "Label10");
+    Label10 = whiteLabel(
+        QStringLiteral("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '),
+        "Label10");
     Label10->setToolTip(QStringLiteral("到我们的网站上去看看吧。"));
     Label10->setCursor(Qt::PointingHandCursor);
     row->addStretch();
@@ -512,8 +521,8 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
     // do F4 and Alt+Down, the keys that open a drop-down list.
     if (watched == EditExt && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool dropDownKey =
-            key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers().testFlag(Qt::AltModifier));
+        const bool dropDownKey
+            = key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers().testFlag(Qt::AltModifier));
         if (dropDownKey || (!key->text().isEmpty() && key->text().at(0).isPrint())) {
             SBExtListClick();
             return true;
@@ -539,7 +548,8 @@ void TForm_Main::showEvent(QShowEvent *event)
     // A stored proxy password that no longer opens is told once, after the window is up.
     if (dm_.TakePasswordLostNotice()) {
         QTimer::singleShot(0, this, [this] {
-            MessageBox::Plain(this, QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
+            MessageBox::Plain(
+                this, QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
         });
     }
 }

@@ -2,9 +2,9 @@
 // searches, the clipboard, saving lists, links and the update check.
 #include "ui/pForm_Main.h"
 
+#include "checkers/TextTools.h"
 #include "engine/ListExport.h"
 #include "engine/UpdateChecker.h"
-#include "checkers/TextTools.h"
 #include "engine/WebLinks.h"
 #include "engine/pDM_Common.h"
 #include "resources/MakerInfo.h"
@@ -102,8 +102,8 @@ void TForm_Main::ListView1DblClick(QTreeView *list)
         return;
     if (list->property("Tag").toInt() == 1) {
         OpenRegisterWindow(name);
-    } else if (MessageBox::Question(this, QStringLiteral("      要在浏览器中打开 网站(") + name
-                                              + QStringLiteral(") 进行浏览吗？      "))) {
+    } else if (MessageBox::Question(this,
+                   QStringLiteral("      要在浏览器中打开 网站(") + name + QStringLiteral(") 进行浏览吗？      "))) {
         OpenAddress(this, WebLinks::SiteOf(name));
     }
 }
@@ -204,8 +204,8 @@ void TForm_Main::SaveList(TResultListModel &list)
         return;
 
     const QDateTime now = QDateTime::currentDateTime();
-    const QString defaultName =
-        format == 1 ? ListExport::DefaultListFileName(now) : ListExport::DefaultLibraryFileName(now);
+    const QString defaultName
+        = format == 1 ? ListExport::DefaultListFileName(now) : ListExport::DefaultLibraryFileName(now);
     QFileDialog dialog(this, QStringLiteral("保存域名列表"));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -222,28 +222,31 @@ void TForm_Main::SaveList(TResultListModel &list)
     std::string content;
     try {
         TProgressWindow progress(this, QStringLiteral("正在保存域名列表..."));
-        content = format == 1 ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(),
-                                                         progress.Callback())
-                              : ListExport::WordLibrary(list, progress.Callback());
+        content = format == 1
+            ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(), progress.Callback())
+            : ListExport::WordLibrary(list, progress.Callback());
     } catch (const TWorkCancelled &) {
         return; // nothing written
     }
     try {
         WriteFileAtomically(path, content);
     } catch (const TFileError &error) {
-        MessageBox::Error(this, QStringLiteral("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
+        MessageBox::Error(
+            this, QStringLiteral("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
         return;
     }
     // Kernel and device folders hang the file dialog or cannot be written:
     // the next save does not start there.
     const QString folder = QFileInfo(path).canonicalPath();
     static const QStringList kSystemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev")};
-    if (!folder.isEmpty() && std::none_of(kSystemFolders.begin(), kSystemFolders.end(), [&folder](const QString &system) {
-            return folder == system || folder.startsWith(system + QLatin1Char('/'));
-        }))
+    if (!folder.isEmpty()
+        && std::none_of(kSystemFolders.begin(), kSystemFolders.end(), [&folder](const QString &system) {
+               return folder == system || folder.startsWith(system + QLatin1Char('/'));
+           }))
         LastSaveFolder = folder;
-    MessageBox::Information(this, format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")
-                                              : QStringLiteral("        已经成功导出域名字典。        "));
+    MessageBox::Information(this,
+        format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")
+                    : QStringLiteral("        已经成功导出域名字典。        "));
 }
 
 void TForm_Main::SpeedButton6Click()
@@ -269,8 +272,8 @@ void TForm_Main::SetUpUpdateCheck()
     auAutoUpgrader1->SetVersion(GetFileVersionText().toStdString());
     auAutoUpgrader1->SetPublicKey(dm_.UpdatePublicKey());
     const QString programFolder = QCoreApplication::applicationDirPath();
-    auAutoUpgrader1->SetDownloadFolder(QFileInfo(programFolder).isWritable() ? programFolder
-                                                                             : QFileInfo(dm_.SettingsPath()).absolutePath());
+    auAutoUpgrader1->SetDownloadFolder(
+        QFileInfo(programFolder).isWritable() ? programFolder : QFileInfo(dm_.SettingsPath()).absolutePath());
     connect(auAutoUpgrader1, &TUpdateChecker::NewVersionFound, this, [this](const QString &version) {
         manualUpdateCheck_ = false;
         if (!MessageBox::Question(this, QStringLiteral("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))

@@ -3,8 +3,8 @@
 
 #include "checkers/TextTools.h"
 #include "pinyin/HzSpell.h"
-#include "ui/pForm_BatchConvertPY.h"
 #include "ui/MessageBox.h"
+#include "ui/pForm_BatchConvertPY.h"
 
 #include <QLineEdit>
 
@@ -18,7 +18,9 @@ void TForm_Main::Button2Click()
     const QString spelled = QString::fromLatin1(THzSpell::SpellOf(QStringToGbk(Edit1->text())));
     Edit2->setText(spelled);
     Edit2->setToolTip(spelled);
-    MessageBox::Plain(this, QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     由于多音字的原因，本转换建议只作为参考使用。     "));
+    MessageBox::Plain(this,
+        QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
+                       "由于多音字的原因，本转换建议只作为参考使用。     "));
 }
 
 void TForm_Main::Button5Click()

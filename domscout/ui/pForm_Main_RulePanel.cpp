@@ -3,14 +3,14 @@
 
 #include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
-#include "ui/editors/pForm_CharList.h"
-#include "ui/editors/pForm_ExtList.h"
-#include "ui/editors/pForm_WordBox.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WidgetNames.h"
+#include "ui/editors/pForm_CharList.h"
+#include "ui/editors/pForm_ExtList.h"
+#include "ui/editors/pForm_WordBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -70,7 +70,7 @@ QWidget *TForm_Main::BuildRulePanel()
     grid->addWidget(CaptionLabel(QStringLiteral("搜索方式"), Panel1, QStringLiteral("域名生成方式")), 0, 2);
     cbSort = Named(new QComboBox(Panel1), "cbSort");
     cbSort->addItems({QStringLiteral("随机方式生成"), QStringLiteral("顺序方式生成"), QStringLiteral("字典方式生成"),
-                      QStringLiteral("单词列表方式"), QStringLiteral("单个域名查询")});
+        QStringLiteral("单词列表方式"), QStringLiteral("单个域名查询")});
     grid->addWidget(cbSort, 1, 2);
 
     PCContent = Named(new QStackedWidget(Panel1), "PCContent");
@@ -84,7 +84,7 @@ QWidget *TForm_Main::BuildRulePanel()
     first->addWidget(CaptionLabel(QStringLiteral("包含字符类型"), tsFirst), 0, 0);
     cbKind = Named(new QComboBox(tsFirst), "cbKind");
     cbKind->addItems({QStringLiteral("纯英文字符"), QStringLiteral("纯数字字符"), QStringLiteral("英文数字混合"),
-                      QStringLiteral("自定义字符")});
+        QStringLiteral("自定义字符")});
     first->addWidget(cbKind, 1, 0);
     auto *lengthRow = new QHBoxLayout;
     lengthRow->setSpacing(2);
@@ -244,7 +244,8 @@ void TForm_Main::UseDictionaryFile(const QString &path)
     } catch (const TWorkCancelled &) {
         return; // the dictionary chosen before stays
     } catch (const std::exception &error) {
-        MessageBox::Error(this, QStringLiteral("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
+        MessageBox::Error(
+            this, QStringLiteral("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
         return;
     }
     int words = 0;
@@ -262,7 +263,8 @@ void TForm_Main::acShowExtListExecute()
         dm_.SetExtensions({"com"});
     QString summary;
     for (const std::string &ext : dm_.Extensions())
-        summary = summary.isEmpty() ? QString::fromStdString(ext) : summary + QStringLiteral(", ") + QString::fromStdString(ext);
+        summary = summary.isEmpty() ? QString::fromStdString(ext)
+                                    : summary + QStringLiteral(", ") + QString::fromStdString(ext);
     EditExt->setText(summary);
     EditExt->setCursorPosition(0); // a long summary shows its start
     EditExt->setToolTip(summary);
@@ -290,8 +292,8 @@ void TForm_Main::SBExtListClick()
         int left = corner.x() - 2;
         if (screenWidth < corner.x() + SBExtList->width())
             left = corner.x() - 2 - (EditExt->width() + SBExtList->width());
-        selector->setGeometry(left, corner.y() + EditExt->height(), EditExt->width() + SBExtList->width(),
-                              selector->FittingHeight());
+        selector->setGeometry(
+            left, corner.y() + EditExt->height(), EditExt->width() + SBExtList->width(), selector->FittingHeight());
         selector->acListRefresh = [this] { acShowExtListExecute(); };
         OpenExtList = selector;
         selector->show();

@@ -5,9 +5,9 @@
 #include "engine/RunConfig.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
-#include "ui/pForm_WaitforStop.h"
-#include "ui/pForm_ApplicationOption.h"
 #include "ui/MessageBox.h"
+#include "ui/pForm_ApplicationOption.h"
+#include "ui/pForm_WaitforStop.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -83,8 +83,9 @@ void TForm_Main::btStartClick()
         searchControl_->StartSearch(config);
     } catch (const std::exception &error) {
         // The dictionary could not be read: nothing has changed.
-        MessageBox::Error(this, QStringLiteral("       无法读取词库文件：%1（%2）       ")
-                                    .arg(EditLib->text(), QString::fromUtf8(error.what())));
+        MessageBox::Error(this,
+            QStringLiteral("       无法读取词库文件：%1（%2）       ")
+                .arg(EditLib->text(), QString::fromUtf8(error.what())));
         return;
     }
     DisableRulePanel();
@@ -120,7 +121,8 @@ void TForm_Main::SearchEnded(bool stopped)
     FlushCaptions();
     lbStatus->setText(lbStatus->toolTip());
     if (!stopped)
-        MessageBox::Information(this, WithSkippedNote(QStringLiteral("        已经完成当前所有组合的域名搜索。        ")));
+        MessageBox::Information(
+            this, WithSkippedNote(QStringLiteral("        已经完成当前所有组合的域名搜索。        ")));
     EnableRulePanel();
     btStart->setEnabled(true);
     btStop->setEnabled(false);

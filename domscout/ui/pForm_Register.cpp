@@ -46,8 +46,8 @@ void TForm_Register::FormActivate()
 
 void TForm_Register::BitBtn1Click(QPushButton *sender)
 {
-    if (!MessageBox::Question(this, QStringLiteral("      要到 ") + sender->text()
-                                        + QStringLiteral(" 域名注册商注册您所选择的域名吗？      ")))
+    if (!MessageBox::Question(this,
+            QStringLiteral("      要到 ") + sender->text() + QStringLiteral(" 域名注册商注册您所选择的域名吗？      ")))
         return;
     QGuiApplication::clipboard()->setText(TargetDomain);
     if (OpenAddress(this, WebLinks::Registrar(sender->toolTip(), TargetDomain)))

@@ -3,12 +3,12 @@
 #include "RecordWriter.h"
 #include "settings/AtomicFile.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct CliFolder {
     explicit CliFolder(const std::string &server)
     {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-                            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n");
+            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n");
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nThreadCount=3\r\n");
     }
 
@@ -52,7 +52,7 @@ struct CliFolder {
         process->closeWriteChannel();
         process->waitForFinished(60000);
         return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-                process->readAllStandardOutput().toStdString(), process->readAllStandardError().toStdString()};
+            process->readAllStandardOutput().toStdString(), process->readAllStandardError().toStdString()};
     }
 };
 
@@ -85,16 +85,17 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
         {{QStringLiteral("--ext"), QStringLiteral("com,xyz"), QStringLiteral("x")}, "unknown extension 'xyz'"},
         {{QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("x")}, "-j needs a number from 1 to 1000"},
         {{QStringLiteral("--length"), QStringLiteral("61"), QStringLiteral("--mode"), QStringLiteral("random")},
-         "--length needs a number from 0 to 60"},
+            "--length needs a number from 0 to 60"},
         {{QStringLiteral("--format"), QStringLiteral("xml"), QStringLiteral("x")}, "unknown format 'xml'"},
         {{QStringLiteral("--chars"), QStringLiteral("runes"), QStringLiteral("--mode"), QStringLiteral("random")},
-         "unknown character kind 'runes'"},
-        {{QStringLiteral("--method"), QStringLiteral("rdap"), QStringLiteral("x")}, "--method rdap is not available yet"},
+            "unknown character kind 'runes'"},
+        {{QStringLiteral("--method"), QStringLiteral("rdap"), QStringLiteral("x")},
+            "--method rdap is not available yet"},
         {{QStringLiteral("--dict")}, "--dict needs a file or -"},
         {{}, "nothing to check"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
-         "unknown character kind 'custom:'"},
+            "unknown character kind 'custom:'"},
     };
     const CliFolder folder("127.0.0.1:1");
     for (const auto &[arguments, message] : cases) {
@@ -107,7 +108,7 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     const CliRun help = folder.Run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
-                             "--ext", "--workers", "--fast-dns", "--method", "--format", "--data-dir", "--quiet"})
+             "--ext", "--workers", "--fast-dns", "--method", "--format", "--data-dir", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -115,9 +116,9 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
 {
     FakeWhoisServer whois(Answer);
     const CliFolder folder(whois.Address());
-    const CliRun jsonl =
-        folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"), QStringLiteral("cn")},
-                   "freeone\ntakenone\nbad name\n");
+    const CliRun jsonl
+        = folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"), QStringLiteral("cn")},
+            "freeone\ntakenone\nbad name\n");
     ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
     std::map<std::string, QJsonObject> records;
     for (const std::string &line : Lines(jsonl.out)) {
@@ -136,8 +137,7 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
     EXPECT_NE(jsonl.err.find("skipped 1"), std::string::npos) << jsonl.err;
 
     const CliRun csv = folder.Run({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ext"),
-                                   QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freex"),
-                                   QStringLiteral("takeny")});
+        QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freex"), QStringLiteral("takeny")});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     std::vector<std::string> lines = Lines(csv.out);
     ASSERT_EQ(lines.size(), 3u) << csv.out;
@@ -154,7 +154,7 @@ TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     const CliFolder folder(whois.Address());
     std::unique_ptr<QProcess> process(folder.Start({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("a"),
-                                                    QStringLiteral("b"), QStringLiteral("c")}));
+        QStringLiteral("b"), QStringLiteral("c")}));
     const QDeadlineTimer deadline(20000);
     while (whois.QueryCount() < 3 && !deadline.hasExpired())
         QThread::msleep(10);
@@ -173,8 +173,10 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
     name.ext = "cn";
     name.reason = "x,\"y\"\n\\";
     name.method = "whois";
-    EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv).starts_with("a.cn,cn,taken,\"x,\"\"y\"\"\n\\\",,whois,"));
-    const QJsonObject record =
-        QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl))).object();
+    EXPECT_TRUE(
+        TRecordWriter::Record(name, CliOptions::Format::Csv).starts_with("a.cn,cn,taken,\"x,\"\"y\"\"\n\\\",,whois,"));
+    const QJsonObject record
+        = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
+              .object();
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
 }

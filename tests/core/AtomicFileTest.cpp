@@ -14,7 +14,7 @@ namespace {
 
 mode_t ModeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
@@ -35,7 +35,7 @@ TEST(AtomicFile, ReplacingKeepsPermissionBitsAndPrivateStaysPrivate)
         mode_t asked;
         mode_t after;
     } cases[] = {
-        {"program", 0755, 0644, 0755},  // an executable stays executable
+        {"program", 0755, 0644, 0755}, // an executable stays executable
         {"notes", 0640, 0644, 0640},
         {"settings", 0644, 0600, 0600}, // private content takes group and other bits away
         {"secret", 0600, 0644, 0600},

@@ -1,6 +1,6 @@
+#include "engine/CandidateSource.h"
 #include "checkers/SharedRandom.h"
 #include "engine/DictionaryFile.h"
-#include "engine/CandidateSource.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,8 +106,7 @@ TEST(SequentialMode, CountsThroughEveryAlphabet)
         std::string last;
     };
     const Case cases[] = {
-        {CharKind::Letters, "", 2, 676, {"aa", "ab"}, "zz"},
-        {CharKind::Digits, "", 2, 100, {"00", "01"}, "99"},
+        {CharKind::Letters, "", 2, 676, {"aa", "ab"}, "zz"}, {CharKind::Digits, "", 2, 100, {"00", "01"}, "99"},
         {CharKind::LettersAndDigits, "", 1, 36, {"0", "1"}, "z"},
         {CharKind::Custom, "xy0", 2, 9, {"xx", "xy", "x0", "yx", "yy", "y0", "0x", "0y", "00"}, "00"},
         {CharKind::Custom, "abc", 2, 9, {"aa", "ab", "ac", "ba"}, "cc"},
@@ -186,7 +185,9 @@ TEST(ListModes, DictionaryLinesBecomeLoweredLabels)
 TEST(ListModes, DictionaryReadingRule)
 {
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(ParseDictionaryText("\xEF\xBB\xBF" "abc\n"), Lines{"abc"}); // UTF-8 mark dropped
+    EXPECT_EQ(ParseDictionaryText("\xEF\xBB\xBF"
+                                  "abc\n"),
+        Lines{"abc"}); // UTF-8 mark dropped
     EXPECT_EQ(ParseDictionaryText(std::string_view("a\nb\0c\nd", 7)), (Lines{"a", "b"}));
     EXPECT_EQ(ParseDictionaryText(" x \r y\n\r\nz\n"), (Lines{" x ", " y", "", "z"}));
     EXPECT_EQ(ParseDictionaryText("dup\ndup"), (Lines{"dup", "dup"}));
@@ -205,7 +206,7 @@ TEST(ListModes, DictionariesThatAreNoFilesOrTooBigAreRefusedAtOnce)
         ASSERT_TRUE(file.resize(kMaxDictionaryBytes + 1)); // sparse: no disk used
     }
     const std::pair<QString, QString> cases[] = {
-        {fifo, QStringLiteral("不是普通文件")},       // would wait for a writer forever
+        {fifo, QStringLiteral("不是普通文件")},                        // would wait for a writer forever
         {QStringLiteral("/dev/zero"), QStringLiteral("不是普通文件")}, // would never end
         {dir.path(), QStringLiteral("不是普通文件")},
         {huge, QStringLiteral("文件太大（65 MB），最多可读 64 MB")},

@@ -48,9 +48,8 @@ TEST(DnsCheck, RedirectProbesCollectDistinctAddresses)
 
     ScriptedResolver changing;
     std::atomic<int> next{0};
-    changing.otherwise = [&](const std::string &) {
-        return std::optional<std::string>("10.0.0." + std::to_string(next++ % 3));
-    };
+    changing.otherwise
+        = [&](const std::string &) { return std::optional<std::string>("10.0.0." + std::to_string(next++ % 3)); };
     std::vector<std::string> several;
     DetectDnsRedirect(changing, 10, several);
     EXPECT_EQ(several.size(), 3u);

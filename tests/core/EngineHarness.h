@@ -53,7 +53,10 @@ struct EngineHarness {
         return true;
     }
 
-    bool WaitForEnd(int ms = 30000) { return WaitFor([this] { return ended->count() > 0; }, ms); }
+    bool WaitForEnd(int ms = 30000)
+    {
+        return WaitFor([this] { return ended->count() > 0; }, ms);
+    }
 
     // The run the window would start: the data module's lists and settings.
     RunConfig Config(RunMode mode) const
@@ -76,6 +79,6 @@ inline std::string WhoisSection(const std::string &section, const std::string &s
 inline std::string Settings(int threads, bool fastCheck, const std::string &webHost)
 {
     return "[Application]\r\nThreadCount=" + std::to_string(threads) + "\r\nFastCheck=" + (fastCheck ? "1" : "0")
-           + "\r\n[Net]\r\nWebWhoisHost=" + webHost
-           + "\r\n[Update]\r\nInformationAddress=http://127.0.0.1:1/nmrinfo.inf\r\n";
+        + "\r\n[Net]\r\nWebWhoisHost=" + webHost
+        + "\r\n[Update]\r\nInformationAddress=http://127.0.0.1:1/nmrinfo.inf\r\n";
 }

@@ -1,5 +1,5 @@
-#include "checkers/TextTools.h"
 #include "pinyin/HzSpell.h"
+#include "checkers/TextTools.h"
 #include "pinyin/HzSpellTables.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,22 @@ TEST(HzSpell, SyllableTableIsNumberedAlphabetically)
 TEST(HzSpell, TellingEntries)
 {
     const std::pair<int, const char *> entries[] = {
-        {0xB0A1, "a"},    {0xB9FA, "guo"}, {0xD6D0, "zhong"}, {0xD7F9, "zuo"}, {0xB3A4, "zhang"}, {0xD0D0, "hang"},
-        {0xC0D6, "le"},   {0xB5F7, "tiao"}, {0xCFC3, "sha"},  {0xD7D0, "zai"}, {0xC5AE, "nv"},    {0xC2D4, "lue"},
-        {0x8140, "yu"},   {0x8166, "kal"}, {0xAD99, "qianwa"}, {0xFE40, ""},
+        {0xB0A1, "a"},
+        {0xB9FA, "guo"},
+        {0xD6D0, "zhong"},
+        {0xD7F9, "zuo"},
+        {0xB3A4, "zhang"},
+        {0xD0D0, "hang"},
+        {0xC0D6, "le"},
+        {0xB5F7, "tiao"},
+        {0xCFC3, "sha"},
+        {0xD7D0, "zai"},
+        {0xC5AE, "nv"},
+        {0xC2D4, "lue"},
+        {0x8140, "yu"},
+        {0x8166, "kal"},
+        {0xAD99, "qianwa"},
+        {0xFE40, ""},
     };
     for (const auto &[code, syllable] : entries)
         EXPECT_EQ(THzSpell::CharSpell(Code(code)), syllable) << std::hex << code;
@@ -50,8 +63,20 @@ TEST(HzSpell, TellingEntries)
 TEST(HzSpell, UmlautReadingsKeepTheirV)
 {
     const std::pair<const char16_t *, const char *> cases[] = {
-        {u"驴", "lv"}, {u"吕", "lv"}, {u"旅", "lv"}, {u"绿", "lv"}, {u"律", "lv"}, {u"虑", "lv"}, {u"铝", "lv"},
-        {u"女", "nv"}, {u"钕", "nv"}, {u"略", "lue"}, {u"疟", "nve"}, {u"路", "lu"}, {u"努", "nu"}, {u"乱", "luan"},
+        {u"驴", "lv"},
+        {u"吕", "lv"},
+        {u"旅", "lv"},
+        {u"绿", "lv"},
+        {u"律", "lv"},
+        {u"虑", "lv"},
+        {u"铝", "lv"},
+        {u"女", "nv"},
+        {u"钕", "nv"},
+        {u"略", "lue"},
+        {u"疟", "nve"},
+        {u"路", "lu"},
+        {u"努", "nu"},
+        {u"乱", "luan"},
     };
     for (const auto &[character, syllable] : cases)
         EXPECT_EQ(THzSpell::CharSpell(Gbk(character)), syllable) << syllable;
@@ -65,22 +90,17 @@ TEST(HzSpell, TextsAndSymbols)
         const char *head;
     };
     const Case cases[] = {
-        {Gbk(u"中国"), "zhong guo", "zg"},
-        {"abc", "a b c", "abc"},
-        {Gbk(u"ABC公司"), "A B C gong si", "ABCgs"},
-        {Gbk(u"中 国"), "zhong guo", "zg"},
-        {Gbk(u"①"), "1", "1"},
-        {Gbk(u"⑽"), "10", "1"},
-        {Gbk(u"Ⅻ"), "12", "1"},
-        {Gbk(u"Ａ"), "A", "A"},
-        {Gbk(u"！"), "", ""},
-        {Gbk(u"Ω"), "o", "o"},
-        {Gbk(u"θ"), "th", "t"},
-        {Gbk(u"中") + "\xB9", "zhong", "z"},  // a trailing lone lead byte is dropped
-        {"", "", ""},
-        {" /;=\\_`{|}~'", "", ""},
-        {"a\x81\x30" "b", "a b", "ab"},         // a pair with a trail byte below 0x40
-        {"\xFF\xA1" "x", "x", "x"},             // lead byte FF lies outside the table
+        {Gbk(u"中国"), "zhong guo", "zg"}, {"abc", "a b c", "abc"}, {Gbk(u"ABC公司"), "A B C gong si", "ABCgs"},
+        {Gbk(u"中 国"), "zhong guo", "zg"}, {Gbk(u"①"), "1", "1"}, {Gbk(u"⑽"), "10", "1"}, {Gbk(u"Ⅻ"), "12", "1"},
+        {Gbk(u"Ａ"), "A", "A"}, {Gbk(u"！"), "", ""}, {Gbk(u"Ω"), "o", "o"}, {Gbk(u"θ"), "th", "t"},
+        {Gbk(u"中") + "\xB9", "zhong", "z"}, // a trailing lone lead byte is dropped
+        {"", "", ""}, {" /;=\\_`{|}~'", "", ""},
+        {"a\x81\x30"
+         "b",
+            "a b", "ab"}, // a pair with a trail byte below 0x40
+        {"\xFF\xA1"
+         "x",
+            "x", "x"}, // lead byte FF lies outside the table
     };
     for (const Case &c : cases) {
         EXPECT_EQ(THzSpell::TextSpell(c.text), c.spell) << c.text;

@@ -8,30 +8,29 @@
 
 TEST(IniFile, ReadingRules)
 {
-    const TIniFile ini = TIniFile::Parse(
-        "orphan=before any section\r\n"
-        "[COM]\r\n"
-        "WHOIS_0 = whois.example \r\n"
-        "token_0=No match for   \r\n"
-        "ca=Domain status:         AVAIL\n"
-        "eq=a=b=c\r"
-        ";[cn]\r\n"
-        "  ; note=not a key\r\n"
-        "no equals sign\r\n"
-        "\t[ net ]\t\r\n"
-        "count=x3\n"
-        "[com]\n"
-        "whois_0=second section loses\n");
+    const TIniFile ini = TIniFile::Parse("orphan=before any section\r\n"
+                                         "[COM]\r\n"
+                                         "WHOIS_0 = whois.example \r\n"
+                                         "token_0=No match for   \r\n"
+                                         "ca=Domain status:         AVAIL\n"
+                                         "eq=a=b=c\r"
+                                         ";[cn]\r\n"
+                                         "  ; note=not a key\r\n"
+                                         "no equals sign\r\n"
+                                         "\t[ net ]\t\r\n"
+                                         "count=x3\n"
+                                         "[com]\n"
+                                         "whois_0=second section loses\n");
 
-    EXPECT_EQ(ini.ReadString("com", "whois_0", ""), "whois.example");      // case, blanks around "="
-    EXPECT_EQ(ini.ReadString("Com", "Token_0", ""), "No match for");       // trailing blanks cut
+    EXPECT_EQ(ini.ReadString("com", "whois_0", ""), "whois.example");           // case, blanks around "="
+    EXPECT_EQ(ini.ReadString("Com", "Token_0", ""), "No match for");            // trailing blanks cut
     EXPECT_EQ(ini.ReadString("com", "ca", ""), "Domain status:         AVAIL"); // inner blanks kept
-    EXPECT_EQ(ini.ReadString("com", "eq", ""), "a=b=c");                    // first "=" splits
-    EXPECT_FALSE(ini.HasSection("cn"));                                     // ";" line is a comment
+    EXPECT_EQ(ini.ReadString("com", "eq", ""), "a=b=c");                        // first "=" splits
+    EXPECT_FALSE(ini.HasSection("cn"));                                         // ";" line is a comment
     EXPECT_FALSE(ini.Find("com", "; note").has_value());
     EXPECT_FALSE(ini.Find("com", "orphan").has_value());
     EXPECT_TRUE(ini.HasSection("NET"));
-    EXPECT_EQ(ini.ReadInteger("net", "count", 0), 0);                       // not a number
+    EXPECT_EQ(ini.ReadInteger("net", "count", 0), 0); // not a number
     EXPECT_EQ(ini.ReadInteger("net", "missing", 7), 7);
     EXPECT_EQ(ini.ReadString("nothing", "key", "fallback"), "fallback");
 }
@@ -50,13 +49,14 @@ TEST(IniFile, NumbersAndBooleans)
 
 TEST(IniFile, WritingKeepsWhatItDoesNotKnow)
 {
-    TIniFile ini = TIniFile::Parse("; my notes\r\n[Application]\r\nThreadCount=5\r\nMine=keep me\r\n\r\n[Other]\r\nx=1\r\n");
+    TIniFile ini
+        = TIniFile::Parse("; my notes\r\n[Application]\r\nThreadCount=5\r\nMine=keep me\r\n\r\n[Other]\r\nx=1\r\n");
     ini.WriteInteger("application", "threadcount", 30);
     ini.WriteBool("Application", "FastCheck", true);
     ini.WriteString("Net", "SocketIP", "10.0.0.1");
     EXPECT_EQ(ini.Serialize(),
-              "; my notes\r\n[Application]\r\nThreadCount=30\r\nMine=keep me\r\nFastCheck=1\r\n\r\n"
-              "[Other]\r\nx=1\r\n\r\n[Net]\r\nSocketIP=10.0.0.1\r\n");
+        "; my notes\r\n[Application]\r\nThreadCount=30\r\nMine=keep me\r\nFastCheck=1\r\n\r\n"
+        "[Other]\r\nx=1\r\n\r\n[Net]\r\nSocketIP=10.0.0.1\r\n");
     const TIniFile reread = TIniFile::Parse(ini.Serialize());
     EXPECT_EQ(reread.ReadString("other", "x", ""), "1");
     EXPECT_EQ(reread.ReadString("net", "socketip", ""), "10.0.0.1");
@@ -80,7 +80,8 @@ TEST(IniFile, AnyBytesParseWithoutHarm)
 
 TEST(IniFile, NoValueCanStartANewLine)
 {
-    const std::string original = "[Net]\r\nSocketUser=me\r\n[Update]\r\nPublicKey=ours\r\nInformationAddress=http://a/\r\n";
+    const std::string original
+        = "[Net]\r\nSocketUser=me\r\n[Update]\r\nPublicKey=ours\r\nInformationAddress=http://a/\r\n";
     const std::string hostile[] = {
         "a\r\n[Update]\r\nPublicKey=theirs",
         "a\n[Update]\nInformationAddress=http://evil/",
@@ -98,7 +99,8 @@ TEST(IniFile, NoValueCanStartANewLine)
         EXPECT_FALSE(reread.Find("Net", "SocketIP").has_value());
         const std::string user = reread.ReadString("Net", "SocketUser", "");
         EXPECT_FALSE(TIniFile::HasLineBreakOrNul(user)) << user;
-        EXPECT_EQ(reread.ReadString("Net", "SocketUser", ""), std::string(TrimBlanks(ini.ReadString("Net", "SocketUser", ""))));
+        EXPECT_EQ(reread.ReadString("Net", "SocketUser", ""),
+            std::string(TrimBlanks(ini.ReadString("Net", "SocketUser", ""))));
     }
     TIniFile ini = TIniFile::Parse(original);
     EXPECT_THROW(ini.WriteString("Net", "Key\r\n[Update]", "x"), std::invalid_argument);
@@ -112,7 +114,7 @@ TEST(IniFile, MemoryStaysCloseToTheFileSize)
     // Ten million bare line ends once took gigabytes; they are one block now.
     const std::string crs(10'000'000, '\r');
     const TIniFile ini = TIniFile::Parse("\xEF\xBB\xBF[a]\r\nk=v\r\n" + crs);
-    EXPECT_EQ(ini.ReadString("a", "k", ""), "v");              // the byte-order mark hides nothing
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "v");               // the byte-order mark hides nothing
     EXPECT_EQ(ini.Serialize().size(), 3 + 10 + 2 * crs.size()); // every line kept (as CR LF)
 }
 

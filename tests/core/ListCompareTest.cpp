@@ -17,14 +17,14 @@ TEST(CompareListItems, NumbersDatesTextsAndEmptyLast)
         int expected;
     };
     const Case cases[] = {
-        {QStringLiteral("9"), QStringLiteral("10"), -1},           // numbers, not texts
+        {QStringLiteral("9"), QStringLiteral("10"), -1}, // numbers, not texts
         {QStringLiteral("10"), QStringLiteral("10"), 0},
         {QStringLiteral("2026/1/5"), QStringLiteral("2025/12/31"), 1}, // dates by day
-        {QStringLiteral("2026/1/5"), QStringLiteral("未知"), -1},   // date against text: bytes
-        {QStringLiteral("ABC.com"), QStringLiteral("abd.com"), -1}, // ASCII letters fold
+        {QStringLiteral("2026/1/5"), QStringLiteral("未知"), -1},      // date against text: bytes
+        {QStringLiteral("ABC.com"), QStringLiteral("abd.com"), -1},    // ASCII letters fold
         {QStringLiteral("abc.com"), QStringLiteral("ABC.COM"), 0},
-        {QStringLiteral("a_b"), QStringLiteral("aZb"), -1},         // '_' (0x5F) is below 'z' folded (0x7A)
-        {QString(), QStringLiteral("x"), 1},                        // empty goes last
+        {QStringLiteral("a_b"), QStringLiteral("aZb"), -1}, // '_' (0x5F) is below 'z' folded (0x7A)
+        {QString(), QStringLiteral("x"), 1},                // empty goes last
         {QStringLiteral("x"), QString(), -1},
         {QString(), QString(), 0},
     };

@@ -1,6 +1,6 @@
+#include "engine/ListExport.h"
 #include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
-#include "engine/ListExport.h"
 #include "engine/ResultListModel.h"
 #include "settings/AtomicFile.h"
 
@@ -27,8 +27,8 @@ TEST(ListExport, DetailedFreeListOfTwoRows)
     list.Append({"abc.com", 3, 0});
     list.Append({"xy.cn", 2, 0});
     const std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
-                                 + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-')
-                                 + "\r\n\r\n" + Gbk(u"未注册域名列表：") + "\r\n\r\nabc.com\r\nxy.cn\r\n";
+        + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-') + "\r\n\r\n"
+        + Gbk(u"未注册域名列表：") + "\r\n\r\nabc.com\r\nxy.cn\r\n";
     EXPECT_EQ(ListExport::DetailedList(list, kCaption, kWhen), expected);
 }
 
@@ -37,11 +37,10 @@ TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
     TResultListModel list(TResultListModel::Kind::Taken);
     list.Append({"google.com", 6, 0});
     std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
-                           + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-')
-                           + "\r\n\r\n\r\n" + Gbk(u"已注册域名列表：") + "\r\n\r\n" + std::string(12, ' ')
-                           + Gbk(u"域名名称") + "  " + Gbk(u"长度") + std::string(8, ' ') + Gbk(u"失效日期") + "\r\n"
-                           + std::string(10, ' ') + "google.com" + "     6" + std::string(12, ' ') + Gbk(u"未知")
-                           + "\r\n";
+        + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-') + "\r\n\r\n\r\n"
+        + Gbk(u"已注册域名列表：") + "\r\n\r\n" + std::string(12, ' ') + Gbk(u"域名名称") + "  " + Gbk(u"长度")
+        + std::string(8, ' ') + Gbk(u"失效日期") + "\r\n" + std::string(10, ' ') + "google.com" + "     6"
+        + std::string(12, ' ') + Gbk(u"未知") + "\r\n";
     EXPECT_EQ(ListExport::DetailedList(list, kCaption, kWhen), expected);
 
     TResultListModel longName(TResultListModel::Kind::Taken);
@@ -70,8 +69,10 @@ TEST(ListExport, DefaultFileNamesCarryTheShortWeekday)
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString monday = QLocale().dayName(1, QLocale::ShortFormat);
-    EXPECT_EQ(ListExport::DefaultLibraryFileName(kWhen), QStringLiteral("域名字典(08年12月22日 ") + monday + QLatin1Char(')'));
-    EXPECT_EQ(ListExport::DefaultListFileName(kWhen), QStringLiteral("域名查询(08年12月22日 ") + monday + QLatin1Char(')'));
+    EXPECT_EQ(ListExport::DefaultLibraryFileName(kWhen),
+        QStringLiteral("域名字典(08年12月22日 ") + monday + QLatin1Char(')'));
+    EXPECT_EQ(
+        ListExport::DefaultListFileName(kWhen), QStringLiteral("域名查询(08年12月22日 ") + monday + QLatin1Char(')'));
     QLocale::setDefault(QLocale::c());
 }
 

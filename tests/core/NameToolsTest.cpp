@@ -20,18 +20,16 @@ TEST(IntToBaseStr, Table)
         const char *expected;
     };
     const Case cases[] = {
-        {0, 6, 10, "0123456789", "0", "000000"},
-        {99, 6, 10, "0123456789", "0", "000099"},
-        {0, 0, 10, "", "0", "0"},                // value 0 writes one digit
-        {1234567, 3, 10, "", "0", "1234567"},    // longer than MinLength, never cut
-        {-42, 4, 10, "", "0", "0042"},           // absolute value
-        {25, 2, 26, "", "A", "AZ"},              // base 26 without alphabet: letters
-        {35, 1, 36, "", "0", "Z"},               // digits then letters
-        {5, 3, 3, "xy0", "x", "xy0"},
-        {64, 6, 2, "ab", "a", "baaaaaa"},        // 7 characters for a two-letter list
-        {3, 2, 26, "", "", "D"},                 // an empty pad adds nothing
-        {0, 3, 1, "x", "x", "xxx"},              // base 1 writes the value 0 ...
-        {1, 3, 1, "x", "x", "xxxx"},             // ... and nothing else fits
+        {0, 6, 10, "0123456789", "0", "000000"}, {99, 6, 10, "0123456789", "0", "000099"},
+        {0, 0, 10, "", "0", "0"},                                       // value 0 writes one digit
+        {1234567, 3, 10, "", "0", "1234567"},                           // longer than MinLength, never cut
+        {-42, 4, 10, "", "0", "0042"},                                  // absolute value
+        {25, 2, 26, "", "A", "AZ"},                                     // base 26 without alphabet: letters
+        {35, 1, 36, "", "0", "Z"},                                      // digits then letters
+        {5, 3, 3, "xy0", "x", "xy0"}, {64, 6, 2, "ab", "a", "baaaaaa"}, // 7 characters for a two-letter list
+        {3, 2, 26, "", "", "D"},                                        // an empty pad adds nothing
+        {0, 3, 1, "x", "x", "xxx"},                                     // base 1 writes the value 0 ...
+        {1, 3, 1, "x", "x", "xxxx"},                                    // ... and nothing else fits
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IntToBaseStr(c.value, c.minLength, c.base, c.alphabet, c.pad), c.expected)
@@ -80,9 +78,9 @@ TEST(RandomName, MixedKindIsADigitElevenTimesInThirtySix)
 
 TEST(DomainNameExt, TextsInOrderAndUnknownText)
 {
-    const char *names[] = {"com", "net", "org", "edu", "info", "biz", "name", "tw", "eu", "it", "cn",
-                           "mobi", "cc", "asia", "pro", "hk", "me", "uk", "au", "aero", "ws", "nu",
-                           "ca", "nz", "us", "fr", "tv", "ch", "be", "se", "ie", "ae", "ru"};
+    const char *names[]
+        = {"com", "net", "org", "edu", "info", "biz", "name", "tw", "eu", "it", "cn", "mobi", "cc", "asia", "pro", "hk",
+            "me", "uk", "au", "aero", "ws", "nu", "ca", "nz", "us", "fr", "tv", "ch", "be", "se", "ie", "ae", "ru"};
     ASSERT_EQ(std::size(names), static_cast<size_t>(DomainNameExtCount));
     for (int i = 0; i < DomainNameExtCount; ++i) {
         const auto ext = static_cast<TDomainNameExt>(i);
@@ -113,10 +111,22 @@ TEST(RandomName, SharedGeneratorServesSeveralThreadsAtOnce)
 TEST(NameTools, OnlyLabelsARegistryCanHoldAreQueryable)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"abc", true}, {"A-1", true}, {"a--b", true}, {std::string(63, 'x'), true},
-        {"", false}, {std::string(64, 'x'), false}, {"-abc", false}, {"abc-", false}, {" freeabc ", false},
-        {"a b", false}, {"a&b", false}, {"a.b", false}, {"\xd6\xd0\xce\xc4", false}, {std::string("a\0b", 3), false},
-        {"a_b", false}, {"\x7f", false},
+        {"abc", true},
+        {"A-1", true},
+        {"a--b", true},
+        {std::string(63, 'x'), true},
+        {"", false},
+        {std::string(64, 'x'), false},
+        {"-abc", false},
+        {"abc-", false},
+        {" freeabc ", false},
+        {"a b", false},
+        {"a&b", false},
+        {"a.b", false},
+        {"\xd6\xd0\xce\xc4", false},
+        {std::string("a\0b", 3), false},
+        {"a_b", false},
+        {"\x7f", false},
     };
     for (const auto &[label, queryable] : cases)
         EXPECT_EQ(IsQueryableLabel(label), queryable) << label;

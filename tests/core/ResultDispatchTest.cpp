@@ -52,17 +52,18 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
 
     const QStringList freeRow = {QStringLiteral("free.cn"), QStringLiteral("4"), QStringLiteral("双击进行注册"),
-                                 QStringLiteral("右键菜单扩展功能"), QString()};
+        QStringLiteral("右键菜单扩展功能"), QString()};
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(store.FreeList().index(0, column).data().toString(), freeRow[column]) << column;
-    EXPECT_EQ(store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
+    EXPECT_EQ(
+        store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
 
     store.SetHideTakenNames(false); // unchecking during a run lists only later names
     store.Add(Decided("later.com", 5, false));
     store.Flush();
     ASSERT_EQ(store.TakenList().Count(), 1);
     const QStringList takenRow = {QStringLiteral("later.com"), QStringLiteral("5"), QStringLiteral("未知"),
-                                  QStringLiteral("双击打开网站"), QStringLiteral("右键菜单扩展功能"), QString()};
+        QStringLiteral("双击打开网站"), QStringLiteral("右键菜单扩展功能"), QString()};
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(store.TakenList().index(0, column).data().toString(), takenRow[column]) << column;
     EXPECT_EQ(store.TakenList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("失效日期"));

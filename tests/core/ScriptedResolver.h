@@ -14,9 +14,8 @@
 class ScriptedResolver : public TResolver {
 public:
     std::map<std::string, std::string> answers;
-    std::function<std::optional<std::string>(const std::string &)> otherwise = [](const std::string &) {
-        return std::nullopt;
-    };
+    std::function<std::optional<std::string>(const std::string &)> otherwise
+        = [](const std::string &) { return std::nullopt; };
 
     std::optional<std::string> LookupIPv4(const std::string &host) override
     {

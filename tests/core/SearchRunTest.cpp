@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("Domain Name: taken"); });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
-                             + WhoisSection("net", whois.Address(), "No match for")
-                             + WhoisSection("cn", whois.Address(), "no matching record"),
-                         Settings(2, false, "127.0.0.1:1"));
+            + WhoisSection("net", whois.Address(), "No match for")
+            + WhoisSection("cn", whois.Address(), "no matching record"),
+        Settings(2, false, "127.0.0.1:1"));
     engine.dm->SetWordList({"a", "b"});
     engine.dm->SetExtensions({"com", "net", "cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
@@ -56,15 +56,14 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
     FakeHttpServer web([](const FakeHttpServer::Request &request) {
         FakeHttpServer::Response response;
         const bool free = request.target.find("free.com") != std::string::npos
-                          || request.target.find("free.net") != std::string::npos;
+            || request.target.find("free.net") != std::string::npos;
         response.body = free ? "No match for" : "Registrar: x";
         return response;
     });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
-                             + WhoisSection("net", whois.Address(), "No match for")
-                             + WhoisSection("org", whois.Address(), "NOT FOUND")
-                             + WhoisSection("cn", "", "no matching record"),
-                         Settings(3, false, web.Address()));
+            + WhoisSection("net", whois.Address(), "No match for") + WhoisSection("org", whois.Address(), "NOT FOUND")
+            + WhoisSection("cn", "", "no matching record"),
+        Settings(3, false, web.Address()));
     engine.dm->SetWordList({"free", "taken"});
     engine.dm->SetExtensions({"com", "net", "org", "cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
@@ -75,7 +74,7 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
         free.insert(engine.dm->Results().FreeList().Row(row).DomainName);
     EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
     EXPECT_EQ(engine.dm->Results().TakenCount(), 5); // taken.com, taken.net, taken.org and both cn names
-    EXPECT_EQ(web.Requests().size(), 4u); // only the com and net names that whois called free
+    EXPECT_EQ(web.Requests().size(), 4u);            // only the com and net names that whois called free
     int unknown = 0;
     for (int row = 0; row < engine.dm->Results().TakenList().Count(); ++row)
         unknown += engine.dm->Results().TakenList().Row(row).DomainName.ends_with(".cn");
@@ -237,8 +236,8 @@ TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)
     engine.dm->SetExtensions({"cn"});
     const std::string longest(63, 'a');
     const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
-    WriteFileAtomically(path, "good\nbad name\n\xd6\xd0\xce\xc4\n-lead\ntrail-\n" + longest + "\n" + longest
-                                  + "a\n&x\nq\x01\n\n");
+    WriteFileAtomically(
+        path, "good\nbad name\n\xd6\xd0\xce\xc4\n-lead\ntrail-\n" + longest + "\n" + longest + "a\n&x\nq\x01\n\n");
     RunConfig config = engine.Config(RunMode::Dictionary);
     config.dictionaryPath = path;
     engine.control->StartSearch(config);
@@ -255,7 +254,8 @@ TEST(SearchRun, AResolverThatNeverAnswersHoldsNoStartAndIsNotAskedOutsideFastMod
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
     for (const bool fast : {false, true}) {
-        EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(2, fast, "127.0.0.1:1"));
+        EngineHarness engine(
+            WhoisSection("cn", whois.Address(), "no matching record"), Settings(2, fast, "127.0.0.1:1"));
         std::atomic<bool> release{false};
         engine.resolver->otherwise = [&](const std::string &) -> std::optional<std::string> {
             while (!release)
@@ -293,17 +293,21 @@ TEST(RunConfig, ValidateGivesTheFirstProblemAsTheWindowsShowIt)
         std::optional<QString> message;
     };
     const Case cases[] = {
-        {RunMode::Dictionary, CharKind::Letters, QString(), {}, "", "", QStringLiteral("       词库文件还没有设置！       ")},
-        {RunMode::Dictionary, CharKind::Letters, existing + "x", {}, "", "", QStringLiteral("       词库文件不存在！       ")},
+        {RunMode::Dictionary, CharKind::Letters, QString(), {}, "", "",
+            QStringLiteral("       词库文件还没有设置！       ")},
+        {RunMode::Dictionary, CharKind::Letters, existing + "x", {}, "", "",
+            QStringLiteral("       词库文件不存在！       ")},
         {RunMode::Dictionary, CharKind::Letters, existing, {}, "", "", std::nullopt},
         {RunMode::WordList, CharKind::Letters, QString(), {}, "", "",
-         QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ")},
+            QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ")},
         {RunMode::WordList, CharKind::Letters, QString(), {"w"}, "", "", std::nullopt},
         {RunMode::SingleName, CharKind::Letters, QString(), {}, " \t", "",
-         QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
+            QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
         {RunMode::SingleName, CharKind::Letters, QString(), {}, "x", "", std::nullopt},
-        {RunMode::Random, CharKind::Custom, QString(), {}, "", "", QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
-        {RunMode::Sequential, CharKind::Custom, QString(), {}, "", "", QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+        {RunMode::Random, CharKind::Custom, QString(), {}, "", "",
+            QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
+        {RunMode::Sequential, CharKind::Custom, QString(), {}, "", "",
+            QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
         {RunMode::Sequential, CharKind::Custom, QString(), {}, "", "ab", std::nullopt},
         {RunMode::Random, CharKind::Digits, QString(), {}, "", "", std::nullopt},
     };

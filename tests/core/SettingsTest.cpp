@@ -73,7 +73,7 @@ TEST(Settings, RoundTripKeepsUnknownKeysAndProtectsThePassword)
     EXPECT_NE(text.find("FastCheck=1"), std::string::npos);
     EXPECT_NE(text.find("ThreadCount=35"), std::string::npos);
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(QFile::encodeName(folder.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -125,7 +125,7 @@ TEST(Settings, ProtectedValueIsUnreadableForAnotherUserOrMachine)
         EXPECT_TRUE(options.PasswordLost);
     }
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(QFile::encodeName(folder.dir.filePath(QStringLiteral("key/secret.key"))).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -21,8 +21,8 @@ ToolRun SignUpdate(const QStringList &arguments)
     QProcess tool;
     tool.start(QStringLiteral(SIGN_UPDATE_BINARY), arguments);
     tool.waitForFinished(20000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput().toStdString(),
-            tool.readAllStandardError().toStdString()};
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+        tool.readAllStandardOutput().toStdString(), tool.readAllStandardError().toStdString()};
 }
 
 std::string Content(const QString &path)
@@ -39,7 +39,7 @@ TEST(SignUpdateTool, KeygenKeepsTheSecretPrivateAndNeverOverwritesSilently)
     const QString secret = dir.filePath(QStringLiteral("secret.key"));
     const ToolRun made = SignUpdate({QStringLiteral("keygen"), secret});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const std::string publicKey = made.out.substr(0, made.out.find('\n'));

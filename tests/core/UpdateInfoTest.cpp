@@ -1,5 +1,5 @@
-#include "UpdateSigning.h"
 #include "engine/UpdateInfo.h"
+#include "UpdateSigning.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(UpdateInfo, OnlyASignedWellFormedFileIsBelieved)
     std::string tampered = signer.Sign(body);
     tampered.replace(tampered.find("1.8"), 3, "9.9");
     EXPECT_FALSE(ParseSignedUpdateInfo(tampered, signer.publicKey).has_value());
-    EXPECT_FALSE(ParseSignedUpdateInfo(body, signer.publicKey).has_value());               // unsigned
+    EXPECT_FALSE(ParseSignedUpdateInfo(body, signer.publicKey).has_value());                      // unsigned
     EXPECT_FALSE(ParseSignedUpdateInfo(signer.Sign(body), UpdateSigner().publicKey).has_value()); // other key
     EXPECT_FALSE(ParseSignedUpdateInfo(signer.Sign(body), kDefaultUpdatePublicKey).has_value());
     for (const char *name : {"../evil", "/etc/passwd", "..", "a\\b"}) {

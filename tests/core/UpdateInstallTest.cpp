@@ -20,7 +20,7 @@ namespace {
 
 mode_t ModeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
@@ -88,7 +88,10 @@ struct Installer {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    QStringList Leftovers() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList Leftovers() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 };
 
 } // namespace
@@ -121,12 +124,18 @@ TEST(UpdateInstall, AnyFailingFileLeavesEveryFileAsItWas)
         const char *reason;
     };
     const Case cases[] = {
-        {"checksum", [](UpdateSite &site, Installer &) { site.served["b.zip"] = {200, "tampered", {}, false}; },
-         "b.zip", "checksum"},
-        {"status", [](UpdateSite &site, Installer &) { site.served["b.zip"] = {404, "gone", {}, false}; }, "b.zip",
-         "HTTP 404"},
+        {"checksum",
+            [](UpdateSite &site, Installer &) {
+                site.served["b.zip"] = {200, "tampered", {}, false};
+            },
+            "b.zip", "checksum"},
+        {"status",
+            [](UpdateSite &site, Installer &) {
+                site.served["b.zip"] = {404, "gone", {}, false};
+            },
+            "b.zip", "HTTP 404"},
         {"target", [](UpdateSite &, Installer &install) { QDir(install.folder.path()).mkdir(QStringLiteral("c")); },
-         "c", "not a regular file"},
+            "c", "not a regular file"},
     };
     for (const Case &c : cases) {
         UpdateSite site;
@@ -143,7 +152,8 @@ TEST(UpdateInstall, AnyFailingFileLeavesEveryFileAsItWas)
         EXPECT_EQ(Content(install.Path("a")), "old a") << c.what;
         EXPECT_EQ(Content(install.Path("b")), "old b") << c.what;
         EXPECT_EQ(ModeOf(install.Path("a")), 0755u) << c.what;
-        EXPECT_FALSE(install.Leftovers().contains(QStringLiteral("c")) && QFileInfo(install.Path("c")).isFile()) << c.what;
+        EXPECT_FALSE(install.Leftovers().contains(QStringLiteral("c")) && QFileInfo(install.Path("c")).isFile())
+            << c.what;
         for (const QString &left : install.Leftovers())
             EXPECT_FALSE(left.startsWith(QLatin1Char('.'))) << c.what << ": staging left " << left.toStdString();
     }
@@ -178,8 +188,12 @@ TEST(UpdateInstall, ChecksEndInOneOfThreeSignals)
 TEST(UpdateInstall, InstalledNamesDropATrailingZipOnly)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"domscout.zip", "domscout"}, {"domscout.ZIP", "domscout"}, {"a.zip.exe", "a.zip.exe"},
-        {"zip", "zip"}, {".zip", ".zip"}, {"x.zipx", "x.zipx"},
+        {"domscout.zip", "domscout"},
+        {"domscout.ZIP", "domscout"},
+        {"a.zip.exe", "a.zip.exe"},
+        {"zip", "zip"},
+        {".zip", ".zip"},
+        {"x.zipx", "x.zipx"},
     };
     for (const auto &[listed, installed] : cases)
         EXPECT_EQ(TUpdateStaging::InstalledName(listed), installed) << listed;

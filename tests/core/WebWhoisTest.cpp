@@ -52,7 +52,7 @@ TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
     EXPECT_TRUE(request.headers.at("accept").starts_with("image/gif, image/x-xbitmap"));
     EXPECT_TRUE(request.headers.at("accept").ends_with("application/vnd.ms-powerpoint, */*"));
     EXPECT_EQ(request.headers.at("user-agent"),
-              "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/1.7.0.0)");
+        "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/1.7.0.0)");
     EXPECT_EQ(request.headers.count("cookie"), 0u);
     EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
 }

@@ -10,12 +10,12 @@
 
 namespace {
 
-std::vector<TWhoisServer> TableFor(const std::string &section, const std::string &server, const std::string &token,
-                                   int count = 1)
+std::vector<TWhoisServer> TableFor(
+    const std::string &section, const std::string &server, const std::string &token, int count = 1)
 {
-    return WhoisServersOf(TIniFile::Parse("[" + section + "]\r\ncount=" + std::to_string(count) + "\r\nwhois_0="
-                                          + server + "\r\ntoken_0=" + token + "\r\n"),
-                          section);
+    return WhoisServersOf(TIniFile::Parse("[" + section + "]\r\ncount=" + std::to_string(count)
+                              + "\r\nwhois_0=" + server + "\r\ntoken_0=" + token + "\r\n"),
+        section);
 }
 
 } // namespace
@@ -33,15 +33,15 @@ TEST(WhoisCheck, TokenDecisionsOnRegistryAnswers)
         {"cn", ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), false},
         {"cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), true},
         {"be", ReadFixtureFile("whois/be/free-u34jedzcq.be.txt"), false},
-        {"biz", "NO DATA FOUND\r\n", true},   // the token is matched case-sensitively
-        {"biz", " \r\n\t \r\n", true},        // a blank answer counts as empty
+        {"biz", "NO DATA FOUND\r\n", true}, // the token is matched case-sensitively
+        {"biz", " \r\n\t \r\n", true},      // a blank answer counts as empty
         {"biz", "", true},
     };
     for (const Case &c : cases) {
         FakeWhoisServer server([&](const std::string &) { return c.answer; });
         const TIniFile full = TIniFile::Parse(deWhois());
-        const std::vector<TWhoisServer> servers =
-            TableFor(c.section, server.Address(), full.ReadString(c.section, "token_0", ""));
+        const std::vector<TWhoisServer> servers
+            = TableFor(c.section, server.Address(), full.ReadString(c.section, "token_0", ""));
         TWhoisClient client;
         std::string asked;
         EXPECT_EQ(QueryWhois(client, servers, std::string("example.") + c.section, &asked), c.registered)
@@ -62,7 +62,8 @@ TEST(WhoisCheck, FailedQueriesAreTriedThreeTimesAndCountAsRegistered)
     const uint16_t refusedPort = server.Port();
     server.Stop();
     TWhoisClient refused;
-    EXPECT_TRUE(QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com"));
+    EXPECT_TRUE(
+        QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com"));
 
     FakeWhoisServer counted([](const std::string &) { return std::string("No match for"); });
     TWhoisClient noCount;
@@ -75,9 +76,10 @@ TEST(WhoisCheck, ThreeServersAreUsedAboutEvenly)
     FakeWhoisServer first([](const std::string &) { return std::string("free"); });
     FakeWhoisServer second([](const std::string &) { return std::string("free"); });
     FakeWhoisServer third([](const std::string &) { return std::string("free"); });
-    const std::vector<TWhoisServer> table = WhoisServersOf(TIniFile::Parse("[cn]\ncount=3\nwhois_0=" + first.Address() + "\ntoken_0=free\nwhois_1="
-                                           + second.Address() + "\ntoken_1=free\nwhois_2=" + third.Address()
-                                           + "\ntoken_2=free\n"), "cn");
+    const std::vector<TWhoisServer> table
+        = WhoisServersOf(TIniFile::Parse("[cn]\ncount=3\nwhois_0=" + first.Address() + "\ntoken_0=free\nwhois_1="
+                             + second.Address() + "\ntoken_1=free\nwhois_2=" + third.Address() + "\ntoken_2=free\n"),
+            "cn");
     for (int i = 0; i < 300; ++i) {
         TWhoisClient client;
         EXPECT_FALSE(QueryWhois(client, table, "x.cn"));

@@ -42,8 +42,9 @@ TEST(DefaultWhoisTable, LayoutOfTheBuiltInText)
     EXPECT_TRUE(text.starts_with("[com]\r\ncount=1\r\nwhois_0=whois.verisign-grs.com\r\ntoken_0=No match for\r\n\r\n"
                                  "[net]\r\n"));
     EXPECT_NE(text.find("\r\n\r\n[info]\r\ncount=1\r\nwhois_0=\r\ntoken_0=Domain not found.\r\n\r\n[biz]"),
-              std::string::npos);
-    EXPECT_NE(text.find("[be]\r\ncount=1\r\nwhois_0=whois.dns.be\r\ntoken_0=Status:\tAVAILABLE\r\n"), std::string::npos);
+        std::string::npos);
+    EXPECT_NE(
+        text.find("[be]\r\ncount=1\r\nwhois_0=whois.dns.be\r\ntoken_0=Status:\tAVAILABLE\r\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("[ru]\r\ncount=1\r\nwhois_0=whois.tcinet.ru\r\ntoken_0=No entries found\r\n\r\n"));
     size_t sections = 0;
     for (char c : text) {
@@ -57,7 +58,8 @@ TEST(DefaultWhoisTable, LayoutOfTheBuiltInText)
 TEST(DefaultWhoisTable, EveryTokenMatchesTheRegistriesAnswers)
 {
     const TIniFile table = TIniFile::Parse(deWhois());
-    for (const QString &section : QDir(QStringLiteral(FIXTURES_DIR "/whois")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &section :
+        QDir(QStringLiteral(FIXTURES_DIR "/whois")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         SCOPED_TRACE(section.toStdString());
         const std::string token = table.ReadString(section.toStdString(), "token_0", "");
         ASSERT_FALSE(token.empty());
@@ -108,7 +110,7 @@ TEST(DataModule, SettingsReachTheWorkingCopy)
         EXPECT_FALSE(dm.UpdateAddress().empty());
     }
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-                        "[Application]\r\nThreadCount=0\r\nFastCheck=1\r\n[Net]\r\nWebWhoisHost=127.0.0.1:8080\r\n");
+        "[Application]\r\nThreadCount=0\r\nFastCheck=1\r\n[Net]\r\nWebWhoisHost=127.0.0.1:8080\r\n");
     TDM_Common dm(dir.path());
     EXPECT_EQ(dm.WorkOptions().ThreadCount, 10);
     EXPECT_EQ(dm.IniOptions().ThreadCount, 0);

@@ -6,8 +6,8 @@
 #include "engine/ListExport.h"
 #include "engine/UpdateChecker.h"
 #include "engine/WebLinks.h"
-#include "ui/pForm_Export.h"
 #include "ui/ProgressWindow.h"
+#include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
 
 #include <QAction>
@@ -72,7 +72,7 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     EXPECT_EQ(urls.opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://www.google.com/search?q=a%26b"));
     EXPECT_EQ(urls.opened[1].toString(QUrl::FullyEncoded), QStringLiteral("https://www.baidu.com/s?word=a%26b"));
     EXPECT_EQ(urls.opened[2].toString(QUrl::FullyEncoded),
-              QStringLiteral("https://www.similarweb.com/website/a%26b.com.cn/"));
+        QStringLiteral("https://www.similarweb.com/website/a%26b.com.cn/"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a&b.com.cn"));
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      域名已经被复制到剪贴板。      "));
     EXPECT_EQ(MessageBox::Recorded().back().caption, QStringLiteral("确认"));
@@ -115,8 +115,8 @@ TEST(ListActions, RegistrarWindowYesAndNo)
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(MessageBox::Recorded().back().text,
-              QStringLiteral("      要到 新网 域名注册商注册您所选择的域名吗？      "));
+    EXPECT_EQ(
+        MessageBox::Recorded().back().text, QStringLiteral("      要到 新网 域名注册商注册您所选择的域名吗？      "));
 
     MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
     window.BitBtn8->click();
@@ -124,7 +124,7 @@ TEST(ListActions, RegistrarWindowYesAndNo)
     EXPECT_EQ(urls.opened[0].toString(), QStringLiteral("http://www.now.cn?domain=abc.cn&from=domscout"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc.cn"));
     EXPECT_EQ(MessageBox::Recorded().back().text,
-              QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
+        QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
     EXPECT_TRUE(window.isVisible());
     MessageBox::ClearAutoAnswer();
 }
@@ -180,13 +180,15 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10);
-    EXPECT_TRUE(bytes.ends_with("taken.com     5" + std::string(12, ' ') + QStringToGbk(QStringLiteral("未知")) + "\r\n"));
+    EXPECT_TRUE(
+        bytes.ends_with("taken.com     5" + std::string(12, ' ') + QStringToGbk(QStringLiteral("未知")) + "\r\n"));
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
 
     // A folder where no file can be made (even by root): the error names the file.
     saveTo(QStringLiteral("/proc/domscout-list.txt"));
     w.Label14Click();
-    EXPECT_TRUE(ui.Texts().back().contains(QStringLiteral("/proc/domscout-list.txt"))) << ui.Texts().back().toStdString();
+    EXPECT_TRUE(ui.Texts().back().contains(QStringLiteral("/proc/domscout-list.txt")))
+        << ui.Texts().back().toStdString();
     EXPECT_FALSE(ui.Texts().back().contains(QStringLiteral("成功")));
 
     // The next save starts in the last ordinary folder, never in a system one.
@@ -213,8 +215,8 @@ struct UpdateSite {
 
     std::string Settings() const
     {
-        return "[Update]\r\nInformationAddress=http://" + server.Address() + "/nmrinfo.inf\r\nPublicKey="
-               + signer.publicKey + "\r\n";
+        return "[Update]\r\nInformationAddress=http://" + server.Address()
+            + "/nmrinfo.inf\r\nPublicKey=" + signer.publicKey + "\r\n";
     }
     std::string Listing(const std::string &version, const std::string &sha) const
     {
@@ -273,7 +275,7 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
         ui.window->Label27Click();
         ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
         EXPECT_FALSE(ui.Texts()[0].contains(QStringLiteral("发现新版本"))); // no question asked
-        EXPECT_EQ(badSignature.server.Requests().size(), 1u); // nothing downloaded
+        EXPECT_EQ(badSignature.server.Requests().size(), 1u);               // nothing downloaded
     }
 
     UpdateSite badChecksum;
@@ -285,7 +287,7 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_EQ(ui.Texts().at(1),
-              QStringLiteral("       升级没有完成，程序文件都保持原样：domscout.ZIP: checksum does not match       "));
+        QStringLiteral("       升级没有完成，程序文件都保持原样：domscout.ZIP: checksum does not match       "));
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout.ZIP"))));
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
 }
@@ -320,11 +322,11 @@ TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
 TEST(ListActions, NamesNeverChangeTheHostOfAnAddress)
 {
     const QString hostile[] = {QStringLiteral("evil@x.com"), QStringLiteral("a/b.com"), QStringLiteral("a b.com"),
-                               QStringLiteral("x.com:81@y.com"), QStringLiteral("a#b.com")};
+        QStringLiteral("x.com:81@y.com"), QStringLiteral("a#b.com")};
     for (const QString &name : hostile) {
         EXPECT_FALSE(WebLinks::SiteOf(name).isValid()) << name.toStdString();
         for (const QUrl &url : {WebLinks::GoogleSearch(name), WebLinks::BaiduSearch(name), WebLinks::TrafficRank(name),
-                                WebLinks::WebWhois(name), WebLinks::Registrar(QStringLiteral("www.now.cn"), name)}) {
+                 WebLinks::WebWhois(name), WebLinks::Registrar(QStringLiteral("www.now.cn"), name)}) {
             EXPECT_TRUE(url.isValid()) << url.toString().toStdString();
             EXPECT_TRUE(url.userInfo().isEmpty()) << url.toString().toStdString();
             EXPECT_FALSE(url.host().contains(QStringLiteral("x.com")) || url.host().contains(QStringLiteral("y.com")))
@@ -343,7 +345,7 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
     window.show();
     window.BitBtn8->click();
     EXPECT_EQ(MessageBox::Recorded().back().text,
-              QStringLiteral("      无法启动浏览器打开：http://www.now.cn?domain=abc.cn&from=domscout      "));
+        QStringLiteral("      无法启动浏览器打开：http://www.now.cn?domain=abc.cn&from=domscout      "));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc.cn"));
     MessageBox::ClearAutoAnswer();
 

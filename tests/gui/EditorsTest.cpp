@@ -5,14 +5,13 @@
 #include "ui/editors/pForm_WordBox.h"
 
 #include <QComboBox>
-#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,10 @@ namespace {
 
 struct Editors : ::testing::Test {
     TDM_Common dm;
-    Editors() { MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; }); }
+    Editors()
+    {
+        MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    }
     ~Editors() override { MessageBox::ClearAutoAnswer(); }
 };
 
@@ -111,11 +113,11 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     EXPECT_EQ(eighth.height(), 18);
     EXPECT_LE(eighth.bottom(), selector->cbDomain->viewport()->height() - 1);
     EXPECT_GT(selector->cbDomain->visualItemRect(selector->cbDomain->item(8)).top(),
-              selector->cbDomain->viewport()->height() - 1);
+        selector->cbDomain->viewport()->height() - 1);
     selector->cbDomain->item(10)->setCheckState(Qt::Checked); // cn
     selector->cbDomain->item(1)->setCheckState(Qt::Checked);  // net
-    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com")); // not refreshed while open
-    selector->hide();                                     // the user clicks elsewhere
+    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));      // not refreshed while open
+    selector->hide();                                         // the user clicks elsewhere
     EXPECT_EQ(ui.engine.dm->Extensions(), (std::vector<std::string>{"com", "net", "cn"}));
     EXPECT_EQ(w.EditExt->text(), QStringLiteral("com, net, cn"));
     EXPECT_EQ(w.EditExt->toolTip(), QStringLiteral("com, net, cn"));
@@ -156,8 +158,9 @@ TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
 TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
 {
     FakeWhoisServer whois([](const std::string &) { return std::string("Domain Name: taken"); });
-    MainWindowHarness ui(WhoisSection("com", whois.Address(), "No match for") + WhoisSection("cn", whois.Address(), "no matching record"),
-                         Settings(1, false, "127.0.0.1:1"));
+    MainWindowHarness ui(WhoisSection("com", whois.Address(), "No match for")
+            + WhoisSection("cn", whois.Address(), "no matching record"),
+        Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetWordList({"one", "two", "three"});
     ui.engine.dm->SetExtensions({"com", "cn"});
@@ -165,8 +168,8 @@ TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
     w.cbSort->setCurrentIndex(3);
     w.btStart->click();
     ASSERT_TRUE(ui.WaitForIdle());
-    EXPECT_EQ(whois.Queries(),
-              (std::vector<std::string>{"one.com", "one.cn", "two.com", "two.cn", "three.com", "three.cn"}));
+    EXPECT_EQ(
+        whois.Queries(), (std::vector<std::string>{"one.com", "one.cn", "two.com", "two.cn", "three.com", "three.cn"}));
 }
 
 TEST(ExtensionSelector, OpensToTheLeftAtTheScreensRightEdge)

@@ -7,16 +7,16 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHeaderView>
-#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -97,8 +97,9 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries().size(), 1u);
     EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
-    EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
-                                                "        跳过 1 个无效名称（不能用作域名，没有查询）。        "));
+    EXPECT_EQ(ui.Texts().back(),
+        QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
+                       "        跳过 1 个无效名称（不能用作域名，没有查询）。        "));
 }
 
 TEST(MainWindow, StartChecksRefuseWithTheirMessages)
@@ -115,7 +116,8 @@ TEST(MainWindow, StartChecksRefuseWithTheirMessages)
         {2, 0, QString(), QString(), QStringLiteral("       词库文件还没有设置！       ")},
         {2, 0, dir.filePath(QStringLiteral("gone.txt")), QString(), QStringLiteral("       词库文件不存在！       ")},
         {3, 0, QString(), QString(), QStringLiteral("       单词列表为空，请先输入要搜索的单词，再进行操作！       ")},
-        {4, 0, QString(), QStringLiteral(" \t "), QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
+        {4, 0, QString(), QStringLiteral(" \t "),
+            QStringLiteral("       请先输入要查询的域名详细名称，再进行操作！       ")},
         {0, 3, QString(), QString(), QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
         {1, 3, QString(), QString(), QStringLiteral("       请先输入要自定义的字符列表，再进行操作！       ")},
     };
@@ -175,7 +177,8 @@ TEST(MainWindow, SortingByLengthTwice)
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     TDM_Common &dm = *ui.engine.dm;
-    for (const auto &[name, length] : std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
+    for (const auto &[name, length] :
+        std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
         dm.Results().FreeList().Append(TResultRow{name, length, 0});
     const auto lengths = [&] {
         std::vector<int> result;
@@ -258,11 +261,11 @@ TEST(Application, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn)
 TEST(MainWindow, APasswordThatNoLongerOpensIsToldOnceAndNotUsed)
 {
     MainWindowHarness ui(CnTable("127.0.0.1:1"),
-                         "[Net]\r\nSocketPw=sbx1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n"
-                             + Settings(2, false, "127.0.0.1:1"));
+        "[Net]\r\nSocketPw=sbx1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n"
+            + Settings(2, false, "127.0.0.1:1"));
     EXPECT_TRUE(EngineHarness::WaitFor([&] { return !MessageBox::Recorded().empty(); }, 5000));
-    EXPECT_EQ(ui.Texts(), std::vector<QString>{
-                              QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      ")});
+    EXPECT_EQ(ui.Texts(),
+        std::vector<QString>{QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      ")});
     EXPECT_EQ(ui.engine.dm->WorkOptions().SocketPw, "");
     ui.window->hide();
     ui.window->show();
@@ -296,7 +299,7 @@ TEST(Application, QtsOwnTextsAndTheFontAreChinese)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     const QString family = QFontInfo(ChineseUiFont(12)).family();
     EXPECT_TRUE(family == QStringLiteral("SimSun") || family.contains(QStringLiteral("CJK"))
-                || family.contains(QStringLiteral("WenQuanYi")))
+        || family.contains(QStringLiteral("WenQuanYi")))
         << family.toStdString();
     EXPECT_EQ(ChineseUiFont(14).pixelSize(), 14);
 }

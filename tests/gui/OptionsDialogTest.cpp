@@ -22,15 +22,15 @@ TEST(OptionsDialog, ChecksRefuseWithTheirMessagesAndFocus)
     };
     const Case cases[] = {
         {QStringLiteral("  "), QStringLiteral("h"), QStringLiteral("1"), "edtThreadCount",
-         QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      ")},
+            QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      ")},
         {QStringLiteral("12 "), QStringLiteral("h"), QStringLiteral("1"), "edtThreadCount",
-         QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      ")},
+            QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      ")},
         {QStringLiteral(" 12"), QStringLiteral(" "), QStringLiteral("1"), "edtProxyIP",
-         QStringLiteral("      服务器不能为空，请填入相应的地址名称。      ")},
+            QStringLiteral("      服务器不能为空，请填入相应的地址名称。      ")},
         {QStringLiteral("12"), QStringLiteral("h"), QString(), "edtProxyPort",
-         QStringLiteral("      端口值不能为空，请填入相应的数值。      ")},
+            QStringLiteral("      端口值不能为空，请填入相应的数值。      ")},
         {QStringLiteral("12"), QStringLiteral("h"), QStringLiteral("8o"), "edtProxyPort",
-         QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")},
+            QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")},
     };
     for (const Case &c : cases) {
         MessageBox::Recorded().clear();
@@ -136,7 +136,7 @@ TEST(OptionsDialog, ValuesThatWouldStartANewLineAreRefused)
             dialog.btnOK->click();
             ASSERT_EQ(MessageBox::Recorded().size(), 1u) << field;
             EXPECT_EQ(MessageBox::Recorded()[0].text,
-                      QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      "));
+                QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      "));
             EXPECT_EQ(dialog.focusWidget(), edit);
             EXPECT_TRUE(dialog.isVisible());
         }

@@ -59,7 +59,7 @@ TEST(PinyinPanel, BatchDialogLineForLine)
     dialog.Button1->click();
     EXPECT_EQ(dialog.Memo2->toPlainText(), QStringLiteral("zhongguo\n\ngongsi\nzhong guo\n\ngong si"));
     EXPECT_EQ(MessageBox::Recorded()[MessageBox::Recorded().size() - 2].text,
-              QStringLiteral("      要清空当前的拼音列表吗？      "));
+        QStringLiteral("      要清空当前的拼音列表吗？      "));
 
     clear = true; // Yes: replaced
     dialog.Button1->click();

@@ -92,8 +92,8 @@ public:
         bool gzip = false;                // body sent gzip-encoded
     };
     struct Request {
-        std::string requestLine; // "GET /path HTTP/1.0"
-        std::string target;      // "/path?query" or, to a proxy, the absolute address
+        std::string requestLine;                    // "GET /path HTTP/1.0"
+        std::string target;                         // "/path?query" or, to a proxy, the absolute address
         std::map<std::string, std::string> headers; // names lowered
     };
     using Handler = std::function<Response(const Request &)>;

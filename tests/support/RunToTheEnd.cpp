@@ -38,15 +38,14 @@ int RunToTheEnd(int argc, char **argv, const std::function<int(int, char **)> &b
     while (n < 0 && errno == EINTR);
     ::close(pipeFds[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "test binary killed by signal %d\n", WTERMSIG(status));
         return 128 + WTERMSIG(status);
     }
     if (n != 1 || marker != 'E') {
         std::fprintf(stderr, "test binary ended (exit code %d) before its last test had finished\n",
-                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return 1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;

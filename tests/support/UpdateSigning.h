@@ -24,8 +24,8 @@ struct UpdateSigner {
     std::string Sign(const std::string &body) const
     {
         unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(body.data()), body.size(),
-                             secretKey);
+        crypto_sign_detached(
+            signature, nullptr, reinterpret_cast<const unsigned char *>(body.data()), body.size(), secretKey);
         return body + "signature=" + Base64(signature, sizeof signature) + "\n";
     }
 

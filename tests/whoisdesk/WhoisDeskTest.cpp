@@ -41,7 +41,7 @@ TEST_F(Desk, ShowsTheAnswerAndReplacesItOnTheNextQuery)
 {
     FakeWhoisServer server([](const std::string &query) { return "answer for [" + query + "]\r\n\xff end"; });
     ASSERT_TRUE(Ask(QStringLiteral("  ") + QString::fromStdString(server.Address()) + QStringLiteral(" \t"),
-                    QStringLiteral("example.com ")));
+        QStringLiteral("example.com ")));
     EXPECT_EQ(messages.back(), QStringLiteral("域名信息获取成功！"));
     EXPECT_EQ(server.Queries(), std::vector<std::string>{"example.com "}); // the blank after the name is sent
     EXPECT_EQ(window.Content->toPlainText(), QStringLiteral("answer for [example.com ]\n\uFFFD end"));

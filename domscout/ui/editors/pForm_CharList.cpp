@@ -39,9 +39,11 @@ TForm_CharList::TForm_CharList(TDM_Common &dm, QWidget *parent)
     body->addWidget(BoldLabel(QStringLiteral("请填写你的字符列表，以便进行域名的自动生成："), "Label1", this));
     EditInput = Named(new QLineEdit(this), "EditInput");
     body->addWidget(EditInput);
-    auto *note = Named(new QLabel(QStringLiteral("请根据域名注册商的要求，填写合适的字符以便进行域名搜索，不被允许的字符将使得域名不能被有效的检查(空格将会被自动删除，请将你所希望被包含的字符一串的输入即可)。"),
-                                  this),
-                       "Label4");
+    auto *note = Named(
+        new QLabel(QStringLiteral("请根据域名注册商的要求，填写合适的字符以便进行域名搜索，不被允许的字符将使得域名不能"
+                                  "被有效的检查(空格将会被自动删除，请将你所希望被包含的字符一串的输入即可)。"),
+            this),
+        "Label4");
     note->setWordWrap(true);
     body->addWidget(note);
     auto *insertRow = new QHBoxLayout;

@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TForm_ExtList::TForm_ExtList(TDM_Common &dm, QWidget *parent)
-    : QFrame(parent, Qt::Popup), dm_(dm)
+TForm_ExtList::TForm_ExtList(TDM_Common &dm, QWidget *parent) : QFrame(parent, Qt::Popup), dm_(dm)
 {
     setObjectName(QStringLiteral("Form_ExtList"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -59,14 +58,15 @@ void TForm_ExtList::FormCreate()
     const QSignalBlocker quiet(cbDomain);
     cbDomain->clear();
     for (int value = 0; value < DomainNameExtCount; ++value) {
-        auto *item = new QListWidgetItem(QString::fromStdString(ExtToText(static_cast<TDomainNameExt>(value))), cbDomain);
+        auto *item
+            = new QListWidgetItem(QString::fromStdString(ExtToText(static_cast<TDomainNameExt>(value))), cbDomain);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(0, RowHeight));
     }
     for (const std::string &ext : dm_.Extensions()) {
-        const QList<QListWidgetItem *> rows =
-            cbDomain->findItems(QString::fromStdString(ext), Qt::MatchFixedString); // case not regarded
+        const QList<QListWidgetItem *> rows
+            = cbDomain->findItems(QString::fromStdString(ext), Qt::MatchFixedString); // case not regarded
         if (!rows.isEmpty())
             rows.first()->setCheckState(Qt::Checked);
     }

@@ -14,8 +14,8 @@ TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
     : TSecondaryWindow(QStringLiteral("域名单词列表"), parent), dm_(dm)
 {
     setObjectName(QStringLiteral("Form_WordBox"));
-    auto *label = Named(new QLabel(QStringLiteral("输入要查找的域名名称到以下列表中，每行一个，不含域名后缀："), this),
-                        "Label1");
+    auto *label = Named(
+        new QLabel(QStringLiteral("输入要查找的域名名称到以下列表中，每行一个，不含域名后缀："), this), "Label1");
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
