@@ -8,6 +8,7 @@
 //                        records how late it fires: the longest main-thread
 //                        stall. Goals: at 0 ms at least half the plain loop's
 //                        rate; at 50 ms 90% of the ideal; no stall over 50 ms.
+//                        BENCH_LENGTH=5 makes the 50 ms run 100,000 names.
 //   bench_engine memory  peak memory of a 1,000,000-name run with the taken
 //                        list hidden. Goal: under 300 MB.
 #include "FakeServers.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
@@ -93,12 +95,12 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     return seconds;
 }
 
-double RunPlainLoop(FakeWhoisServer &server, int names)
+double RunPlainLoop(FakeWhoisServer &server, int names, int threadCount = kWorkers)
 {
     std::atomic<int> next{0};
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int t = 0; t < kWorkers; ++t) {
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&] {
             std::string answer;
             for (int i = next++; i < names; i = next++) {
@@ -139,12 +141,18 @@ void Speed()
     {
         FakeWhoisServer server(Answer, kSlowWorkers + 16);
         server.SetDelayMs(50);
+        const char *lengthText = std::getenv("BENCH_LENGTH");
+        const int length = lengthText ? std::atoi(lengthText) : 4;
         int reported = 0;
-        const double seconds = RunEngine(server, 4, &reported, kSlowWorkers);
+        const double seconds = RunEngine(server, length, &reported, kSlowWorkers);
         const double rate = reported / seconds;
         const double ideal = kSlowWorkers * 1000.0 / 50;
-        std::printf("50 ms, %d workers: engine %.0f names/s, ideal %.0f names/s, ratio %.2f (goal >= 0.90: %s)\n",
-            kSlowWorkers, rate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED");
+        // The same queries from plain client threads: what this machine allows.
+        const double plainRate = reported / RunPlainLoop(server, reported, kSlowWorkers);
+        std::printf("50 ms, %d workers: engine %.0f names/s, plain loop %.0f names/s, ideal %.0f names/s; "
+                    "engine/ideal %.2f (goal >= 0.90: %s), engine/plain loop %.2f\n",
+                    kSlowWorkers, rate, plainRate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED",
+                    rate / plainRate);
         std::fflush(stdout);
     }
 }
