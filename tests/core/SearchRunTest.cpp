@@ -325,3 +325,28 @@ TEST(RunConfig, ValidateGivesTheFirstProblemAsTheWindowsShowIt)
     workers.workers = 0;
     EXPECT_EQ(workers.EffectiveWorkers(), RunDefaults::kWorkers);
 }
+
+TEST(SearchRun, AfterAStopNoFurtherLookupStarts)
+{
+    EngineHarness engine(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, true, "127.0.0.1:1"));
+    std::atomic<bool> release{false};
+    std::atomic<bool> holding{false};
+    engine.resolver->otherwise = [&](const std::string &host) -> std::optional<std::string> {
+        while (!release && host == "held.cn") { // the run's first lookup cannot be cut
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    };
+    engine.dm->SetExtensions({"cn"});
+    RunConfig config = engine.Config(RunMode::SingleName);
+    config.singleName = "held";
+    engine.control->StartSearch(config);
+    ASSERT_TRUE(engine.WaitFor([&] { return holding.load(); }));
+    engine.control->Stop(false);
+    release = true;
+    ASSERT_TRUE(engine.WaitForEnd());
+    const std::vector<std::string> asked = engine.resolver->Asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "www.held.cn"), 0);
+    EXPECT_EQ(engine.dm->Results().TakenCount() + engine.dm->Results().FreeCount(), 0);
+}
