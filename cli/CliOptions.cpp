@@ -235,6 +235,6 @@ std::string CliHelpText()
            "  -q, --quiet        no progress on standard error\n"
            "  -h, --help         this text\n"
            "\n"
-           "Records carry name, ext, verdict (free or taken), reason, expiry, method, server and checked_at.\n"
+           "Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server and checked_at.\n"
            "Exit codes: 0 done, 1 failed, 2 usage, 3 interrupted (SIGINT or SIGTERM).\n";
 }

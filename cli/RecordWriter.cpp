@@ -22,10 +22,23 @@ std::string TimeIso(std::chrono::system_clock::time_point at)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate).toStdString();
 }
 
+const char *VerdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Free:
+        return "free";
+    case Verdict::Taken:
+        return "taken";
+    case Verdict::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
 std::vector<std::string> Values(const TCheckedName &name)
 {
     // Names are ASCII; a reason may be Chinese (GBK in the core): UTF-8 out.
-    return {name.domainName, name.ext, name.free ? "free" : "taken", GbkToQString(name.reason).toStdString(),
+    return {name.domainName, name.ext, VerdictText(name.verdict), name.reason,
         ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt)};
 }
 

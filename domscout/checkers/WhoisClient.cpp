@@ -32,46 +32,95 @@ void TWhoisClient::Disconnect()
     cancel_.Raise();
 }
 
-bool TWhoisClient::WaitFor(int socket, short events)
+bool TWhoisClient::Fail(Failure failure)
+{
+    failure_ = cancel_.IsRaised() ? Failure::Cancelled : failure;
+    return false;
+}
+
+std::string TWhoisClient::FailureText(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        return {};
+    case Failure::Lookup:
+        return "找不到服务器地址";
+    case Failure::Refused:
+        return "连接被拒绝";
+    case Failure::TimedOut:
+        return "连接超时";
+    case Failure::Reset:
+        return "连接被重置";
+    case Failure::TooLong:
+        return "应答过长";
+    case Failure::NoResources:
+        return "系统资源不足";
+    case Failure::Cancelled:
+        return "已停止";
+    }
+    return {};
+}
+
+TWhoisClient::Wait TWhoisClient::WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
 {
     pollfd items[2] = {{socket, events, 0}, {cancel_.Descriptor(), POLLIN, 0}};
     for (;;) {
-        const int rc = ::poll(items, 2, -1);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
+        const int rc = ::poll(items, 2, static_cast<int>(std::min<long long>(left.count(), 60000)));
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Wait::Error;
         }
         if (items[1].revents != 0)
-            return false;
+            return Wait::Cancelled;
         if (items[0].revents != 0)
-            return true;
+            return Wait::Ready;
     }
 }
 
-int TWhoisClient::Connect()
+int TWhoisClient::Connect(std::chrono::steady_clock::time_point deadline)
 {
-    if (Host.empty() || cancel_.IsRaised())
+    if (Host.empty()) {
+        Fail(Failure::Lookup);
         return -1;
+    }
+    if (cancel_.IsRaised()) {
+        Fail(Failure::Cancelled);
+        return -1;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *addresses = nullptr;
     const std::string port = std::to_string(Port);
-    if (::getaddrinfo(Host.c_str(), port.c_str(), &hints, &addresses) != 0)
+    const int lookup = ::getaddrinfo(Host.c_str(), port.c_str(), &hints, &addresses);
+    if (lookup != 0) {
+        Fail(lookup == EAI_MEMORY || lookup == EAI_SYSTEM ? Failure::NoResources : Failure::Lookup);
         return -1;
+    }
 
     int connected = -1;
+    Failure last = Failure::Refused;
     for (addrinfo *address = addresses; address && connected < 0 && !cancel_.IsRaised(); address = address->ai_next) {
         const int fd
             = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
-        if (fd < 0)
+        if (fd < 0) {
+            last = (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ? Failure::NoResources
+                                                                                               : Failure::Refused;
             continue;
+        }
         int rc = ::connect(fd, address->ai_addr, address->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT)) {
+        if (rc != 0 && errno == EINPROGRESS) {
+            const Wait wait = WaitFor(fd, POLLOUT, deadline);
             int error = 0;
             socklen_t length = sizeof error;
-            rc = (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) ? 0 : -1;
+            rc = wait == Wait::Ready && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0
+                                                                                                                  : -1;
+            if (rc != 0)
+                last = wait == Wait::TimedOut ? Failure::TimedOut : Failure::Refused;
         }
         if (rc == 0)
             connected = fd;
@@ -79,17 +128,28 @@ int TWhoisClient::Connect()
             ::close(fd);
     }
     ::freeaddrinfo(addresses);
+    if (connected < 0)
+        Fail(last);
     return connected;
 }
 
 bool TWhoisClient::Query(std::string_view query, std::string &answer)
 {
+    using Clock = std::chrono::steady_clock;
     answer.clear();
-    const int fd = Connect();
+    failure_ = Failure::None;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point queryDeadline = start + std::chrono::milliseconds(QueryTimeoutMs);
+    const auto nearer = [&](int ms) { return std::min(queryDeadline, Clock::now() + std::chrono::milliseconds(ms)); };
+    const int fd = Connect(nearer(ConnectTimeoutMs));
     if (fd < 0)
         return false;
     SocketCloser closer(fd);
 
+    const auto failedWait = [this](Wait wait) {
+        return Fail(wait == Wait::TimedOut ? Failure::TimedOut : wait == Wait::Cancelled ? Failure::Cancelled
+                                                                                       : Failure::Reset);
+    };
     std::string request(query);
     request += "\r\n";
     size_t sent = 0;
@@ -100,10 +160,10 @@ bool TWhoisClient::Query(std::string_view query, std::string &answer)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(fd, POLLOUT))
-                return false;
+            if (const Wait wait = WaitFor(fd, POLLOUT, nearer(IdleTimeoutMs)); wait != Wait::Ready)
+                return failedWait(wait);
         } else {
-            return false;
+            return Fail(Failure::Reset);
         }
     }
 
@@ -111,17 +171,18 @@ bool TWhoisClient::Query(std::string_view query, std::string &answer)
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
-            const size_t room = MaxAnswerBytes - answer.size();
-            answer.append(buffer, std::min(room, static_cast<size_t>(n)));
+            if (answer.size() + static_cast<size_t>(n) > MaxAnswerBytes)
+                return Fail(Failure::TooLong);
+            answer.append(buffer, static_cast<size_t>(n));
         } else if (n == 0) {
-            return !cancel_.IsRaised();
+            return cancel_.IsRaised() ? Fail(Failure::Cancelled) : true;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!WaitFor(fd, POLLIN))
-                return false;
+            if (const Wait wait = WaitFor(fd, POLLIN, nearer(IdleTimeoutMs)); wait != Wait::Ready)
+                return failedWait(wait);
         } else {
-            return false;
+            return Fail(errno == ENOMEM || errno == ENOBUFS ? Failure::NoResources : Failure::Reset);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "checkers/HostPort.h"
 #include "checkers/SharedRandom.h"
 #include "checkers/TextTools.h"
+#include "checkers/WhoisAnswer.h"
 
 namespace {
 
@@ -24,15 +25,17 @@ template <typename Client, typename Attempt> bool TryThreeTimes(const Client &cl
 
 } // namespace
 
-bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-    std::string *serverUsed)
+Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
+                   std::string *serverUsed)
 {
     if (servers.empty())
-        return true;
+        return Outcome::Unknown(kNoServerReason);
     const size_t count = servers.size();
     const TWhoisServer &server = servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
     if (serverUsed)
         *serverUsed = server.address;
+    if (IsBlank(server.address) || server.token.empty())
+        return Outcome::Unknown(kNoServerReason);
 
     const THostPort target = SplitHostPort(server.address, 43);
     client.Host = target.host;
@@ -40,11 +43,8 @@ bool QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, 
 
     std::string answer;
     if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }))
-        return true;
-    const std::string_view stripped = TrimBlanks(answer);
-    if (stripped.empty() || server.token.empty())
-        return true;
-    return stripped.find(server.token) == std::string_view::npos;
+        return Outcome::Unknown(TWhoisClient::FailureText(client.LastFailure()));
+    return ClassifyWhoisAnswer(answer, domainName, server.token, server.throttlePhrases);
 }
 
 void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy)
@@ -62,7 +62,7 @@ void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &pr
     client.Proxy = proxy;
 }
 
-bool QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)
+Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)
 {
     // The Host header follows from the address, which names the report host.
     client.Headers.push_back(std::string("Referer: ") + kWebWhoisReferer);
@@ -70,12 +70,12 @@ bool QueryWebWhois(TWebClient &client, const std::string &domainName, const std:
         = "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
 
     std::string body;
-    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }) || body.empty())
-        return false;
+    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }))
+        return Outcome::Unknown("网页查询失败：" + client.ErrorText());
     AsciiLowerInPlace(body);
-    if (body.find("no match") != std::string::npos)
-        return false;
-    if (body.find("not found") != std::string::npos)
-        return false;
-    return true;
+    if (body.find("no match") != std::string::npos || body.find("not found") != std::string::npos)
+        return Outcome::Free();
+    if (body.find(AsciiLower(domainName)) != std::string::npos)
+        return Outcome::Taken();
+    return Outcome::Unknown(body.empty() ? "网页查询没有应答" : kUnreadableReason);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One whois server of an extension: "host", "host:port" or "[IPv6]:port",
-// and the token its answer holds for a name that is not registered.
+// the token its answer holds for a name that is not registered, and the
+// phrases it answers instead of the record when it throttles.
 struct TWhoisServer {
     std::string address;
     std::string token;
+    std::vector<std::string> throttlePhrases;
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr std::array<const char16_t *, 5> kFreeCaptions = {u"域名名称", u"长度", u"注册域名向导", u"扩展功能", u""};
 constexpr std::array<const char16_t *, 6> kTakenCaptions
     = {u"域名名称", u"长度", u"失效日期", u"打开网站浏览", u"扩展功能", u""};
+constexpr std::array<const char16_t *, 5> kUnknownCaptions = {u"域名名称", u"长度", u"原因", u"查询次数", u""};
 
 } // namespace
 
@@ -32,7 +33,15 @@ int TResultListModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return kind_ == Kind::Free ? static_cast<int>(kFreeCaptions.size()) : static_cast<int>(kTakenCaptions.size());
+    switch (kind_) {
+    case Kind::Free:
+        return static_cast<int>(kFreeCaptions.size());
+    case Kind::Taken:
+        return static_cast<int>(kTakenCaptions.size());
+    case Kind::Unknown:
+        break;
+    }
+    return static_cast<int>(kUnknownCaptions.size());
 }
 
 QString TResultListModel::ExpiryText(double expiryDate)
@@ -50,6 +59,16 @@ QString TResultListModel::ItemText(int row, int column) const
         return GbkToQString(item.DomainName);
     if (column == 1)
         return QString::number(item.LabelLength);
+    if (kind_ == Kind::Unknown) {
+        switch (column) {
+        case 2:
+            return QString::fromStdString(item.Reason);
+        case 3:
+            return QString::number(item.Tries);
+        default:
+            return {};
+        }
+    }
     if (kind_ == Kind::Free) {
         switch (column) {
         case 2:
@@ -88,8 +107,10 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole) {
-        const char16_t *caption = kind_ == Kind::Free ? kFreeCaptions[static_cast<size_t>(section)]
-                                                      : kTakenCaptions[static_cast<size_t>(section)];
+        const size_t at = static_cast<size_t>(section);
+        const char16_t *caption = kind_ == Kind::Free    ? kFreeCaptions[at]
+                                  : kind_ == Kind::Taken ? kTakenCaptions[at]
+                                                         : kUnknownCaptions[at];
         return QString::fromUtf16(caption);
     }
     if (role == Qt::TextAlignmentRole)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One checked name as the result lists hold it.
@@ -11,15 +12,26 @@ struct TResultRow {
     std::string DomainName; // GBK bytes
     int32_t LabelLength = 0;
     double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
+    std::string Reason;    // why it could not be decided (UTF-8)
+    int32_t Tries = 0;
+
+    TResultRow() = default;
+    TResultRow(std::string domainName, int32_t labelLength, double expiryDate = 0, std::string reason = {},
+               int32_t tries = 0)
+        : DomainName(std::move(domainName)), LabelLength(labelLength), ExpiryDate(expiryDate),
+          Reason(std::move(reason)), Tries(tries)
+    {
+    }
 };
 
-// A result list: the names still free (five columns) or the names taken (six
-// columns). Rows are typed; the column texts are made when asked for.
+// A result list: the names still free (five columns), the names taken (six
+// columns) or the names that could not be decided (five: name, length,
+// reason, tries). Rows are typed; the column texts are made when asked for.
 class TResultListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum class Kind { Free, Taken };
+    enum class Kind { Free, Taken, Unknown };
 
     explicit TResultListModel(Kind kind, QObject *parent = nullptr);
 

@@ -35,16 +35,32 @@ void TResultStore::Flush()
     const std::string lastName = batch.back().domainName;
     std::vector<TResultRow> freeRows;
     std::vector<TResultRow> takenRows;
+    std::vector<TResultRow> unknownRows;
     const int32_t freeBefore = freeCount_;
     const int32_t takenBefore = takenCount_;
+    const int32_t unknownBefore = unknownCount_;
     for (const TCheckedName &name : batch) {
-        ++(name.free ? freeCount_ : takenCount_);
-        if (!keepRows_ || (!name.free && hideTakenNames_))
-            continue;
-        (name.free ? freeRows : takenRows).push_back(TResultRow{name.domainName, name.labelLength, name.expiryDate});
+        switch (name.verdict) {
+        case Verdict::Free:
+            ++freeCount_;
+            if (keepRows_)
+                freeRows.push_back({name.domainName, name.labelLength, name.expiryDate, {}, name.tries});
+            break;
+        case Verdict::Taken:
+            ++takenCount_;
+            if (keepRows_ && !hideTakenNames_)
+                takenRows.push_back({name.domainName, name.labelLength, name.expiryDate, {}, name.tries});
+            break;
+        case Verdict::Unknown:
+            ++unknownCount_;
+            if (keepRows_)
+                unknownRows.push_back({name.domainName, name.labelLength, 0, name.reason, name.tries});
+            break;
+        }
     }
     free_.AppendRows(std::move(freeRows));
     taken_.AppendRows(std::move(takenRows));
+    unknown_.AppendRows(std::move(unknownRows));
     emit StatusCaptionChanged(QStringLiteral("（已经检查域名 %1 的注册情况...）").arg(GbkToQString(lastName)));
     if (freeCount_ != freeBefore) {
         emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 %1 个】").arg(freeCount_));
@@ -52,6 +68,8 @@ void TResultStore::Flush()
     }
     if (takenCount_ != takenBefore)
         emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
+    if (unknownCount_ != unknownBefore)
+        emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 %1 个】").arg(unknownCount_));
     emit Batch(batch);
 }
 
@@ -64,11 +82,14 @@ void TResultStore::Reset()
     }
     free_.Clear();
     taken_.Clear();
+    unknown_.Clear();
     freeCount_ = 0;
     takenCount_ = 0;
+    unknownCount_ = 0;
     emit StatusCaptionChanged(QStringLiteral("（正在准备搜索进程，请稍候...）"));
     emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
     emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+    emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 0 个】"));
 }
 
 void TResultStore::StartFlushing()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/Outcome.h"
 #include "engine/ResultListModel.h"
 
 #include <QObject>
@@ -16,9 +17,10 @@ struct TCheckedName {
     std::string domainName; // GBK bytes, with the extension
     int32_t labelLength = 0;
     double expiryDate = 0; // days since 1899-12-30; 0 = not known
-    bool free = false;
+    Verdict verdict = Verdict::Unknown;
+    int32_t tries = 1;
     std::string ext;
-    std::string reason; // shown to the user; empty for a plain verdict
+    std::string reason; // shown to the user (UTF-8); empty for a plain verdict
     std::string method; // "dns", "whois" or "web"
     std::string server; // the server that answered, where one did
     std::chrono::system_clock::time_point checkedAt{};
@@ -43,7 +45,8 @@ public:
 
     // Main thread: files the names that arrived since the last flush (free
     // names into the free list; taken ones counted and, unless hidden,
-    // listed) and brings the captions up to date.
+    // listed; undecided ones into the unknown list) and brings the captions
+    // up to date.
     void Flush();
     // Main thread: empties lists, counts and captions (a run starts).
     void Reset();
@@ -53,10 +56,13 @@ public:
 
     TResultListModel &FreeList() { return free_; }
     TResultListModel &TakenList() { return taken_; }
+    TResultListModel &UnknownList() { return unknown_; }
     const TResultListModel &FreeList() const { return free_; }
     const TResultListModel &TakenList() const { return taken_; }
+    const TResultListModel &UnknownList() const { return unknown_; }
     int32_t FreeCount() const { return freeCount_; }
     int32_t TakenCount() const { return takenCount_; }
+    int32_t UnknownCount() const { return unknownCount_; }
     // Whether flushed names go into the lists (the window) or only pass by
     // through Batch (a stream such as the command line's, memory flat).
     void SetKeepRows(bool keep) { keepRows_ = keep; }
@@ -68,6 +74,7 @@ signals:
     void StatusCaptionChanged(const QString &caption);
     void FreeTabCaptionChanged(const QString &caption);
     void TakenTabCaptionChanged(const QString &caption);
+    void UnknownTabCaptionChanged(const QString &caption);
     void TrayHintChanged(const QString &hint);
     // A flush filed these names (in the order they were decided).
     void Batch(const std::vector<TCheckedName> &names);
@@ -79,8 +86,10 @@ private:
 
     TResultListModel free_{TResultListModel::Kind::Free};
     TResultListModel taken_{TResultListModel::Kind::Taken};
+    TResultListModel unknown_{TResultListModel::Kind::Unknown};
     int32_t freeCount_ = 0;
     int32_t takenCount_ = 0;
+    int32_t unknownCount_ = 0;
     bool hideTakenNames_ = true;
     bool keepRows_ = true;
     class QTimer *flushTimer_;

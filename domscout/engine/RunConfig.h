@@ -38,6 +38,9 @@ struct RunConfig {
     TWebClient::ProxySettings proxy;
     std::string webWhoisHost; // "host" or "host:port"; empty: the InterNIC report host
     long webTimeoutMs = RunDefaults::kWebTimeoutMs;
+    int whoisConnectTimeoutMs = RunDefaults::kWhoisConnectTimeoutMs;
+    int whoisIdleTimeoutMs = RunDefaults::kWhoisIdleTimeoutMs;
+    int whoisQueryTimeoutMs = RunDefaults::kWhoisQueryTimeoutMs;
 
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;

@@ -14,6 +14,11 @@ inline constexpr char kProxyUser[] = "USER";
 inline constexpr char kProxyHost[] = "127.0.0.1";
 inline constexpr int32_t kNameLength = 5;
 inline constexpr int32_t kMaxNameLength = 60;
+// The whois query's time-outs: connecting, waiting for the next byte, the
+// whole exchange.
+inline constexpr int kWhoisConnectTimeoutMs = 10000;
+inline constexpr int kWhoisIdleTimeoutMs = 15000;
+inline constexpr int kWhoisQueryTimeoutMs = 30000;
 // The web confirmation's connect and read time-out.
 inline constexpr long kWebTimeoutMs = 40000;
 // How long the probe for the resolver's made-up answers may take in all.

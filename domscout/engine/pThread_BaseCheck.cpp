@@ -60,10 +60,11 @@ void TThread_BaseCheck::Execute()
                 name.domainName = label + "." + ext;
                 name.labelLength = static_cast<int32_t>(label.size());
                 name.ext = ext;
-                const RegStatus status = Check(name);
+                const Outcome outcome = Check(name);
                 if (Stopped)
                     break; // cut short by the stop: no verdict to file
-                name.free = status == RegStatus::Unregistered;
+                name.verdict = outcome.verdict;
+                name.reason = outcome.reason;
                 name.checkedAt = std::chrono::system_clock::now();
                 run_->results->Add(std::move(name));
             }
@@ -78,11 +79,11 @@ void TThread_BaseCheck::Execute()
     });
 }
 
-RegStatus TThread_BaseCheck::Check(TCheckedName &name)
+Outcome TThread_BaseCheck::Check(TCheckedName &name)
 {
     if (DecidedByDns(name.domainName)) {
         name.method = "dns";
-        return RegStatus::Registered;
+        return Outcome::Taken();
     }
     return CheckWhois(name);
 }
@@ -113,45 +114,49 @@ bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
     return !Stopped && resolvesForReal("www." + domainName);
 }
 
-RegStatus TThread_BaseCheck::CheckWhois(TCheckedName &name)
+Outcome TThread_BaseCheck::CheckWhois(TCheckedName &name)
 {
     name.method = "whois";
     const auto found = run_->whoisServers.find(name.ext);
-    if (found == run_->whoisServers.end() || found->second.empty() || IsBlank(found->second.front().address)
-        || IsBlank(found->second.front().token))
-        return RegStatus::Unknown;
-
-    bool registered = true;
-    {
+    if (found == run_->whoisServers.end())
+        return Outcome::Unknown(kNoServerReason);
+    Outcome outcome;
+    try {
         auto client = std::make_unique<TWhoisClient>();
+        client->ConnectTimeoutMs = run_->config.whoisConnectTimeoutMs;
+        client->IdleTimeoutMs = run_->config.whoisIdleTimeoutMs;
+        client->QueryTimeoutMs = run_->config.whoisQueryTimeoutMs;
         SetClient(WhoisClient, client.get());
-        try {
-            registered = QueryWhois(*client, found->second, name.domainName, &name.server);
-            if (!registered && (name.ext == "com" || name.ext == "net")) {
-                name.method = "web";
-                registered = CheckWebWhois(name.domainName);
-            }
-        } catch (...) {
-            registered = true;
-        }
+        outcome = QueryWhois(*client, found->second, name.domainName, &name.server);
         SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
+    } catch (const std::exception &) {
+        // No descriptor or memory for a client: this name only, the worker goes on.
+        SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
+        return Outcome::Unknown("系统资源不足");
     }
-    return registered ? RegStatus::Registered : RegStatus::Unregistered;
+    // The web report confirms a port-43 free for com and net; it can turn it
+    // into taken, and when it fails the name stays undecided, never free.
+    if (outcome.verdict == Verdict::Free && (name.ext == "com" || name.ext == "net")) {
+        name.method = "web";
+        return CheckWebWhois(name.domainName);
+    }
+    return outcome;
 }
 
-bool TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
+Outcome TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
 {
-    auto client = std::make_unique<TWebClient>();
-    SetUpWebWhoisClient(*client, run_->config.proxy);
-    client->TimeoutMs = run_->config.webTimeoutMs;
-    SetClient(WebClient, client.get());
-    bool registered = false;
     try {
-        registered = QueryWebWhois(*client, domainName,
-            run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run_->config.webWhoisHost);
-    } catch (...) {
-        registered = false;
+        auto client = std::make_unique<TWebClient>();
+        SetUpWebWhoisClient(*client, run_->config.proxy);
+        client->TimeoutMs = run_->config.webTimeoutMs;
+        SetClient(WebClient, client.get());
+        Outcome outcome = QueryWebWhois(*client, domainName,
+                                        run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost)
+                                                                          : run_->config.webWhoisHost);
+        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
+        return outcome;
+    } catch (const std::exception &) {
+        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
+        return Outcome::Unknown("系统资源不足");
     }
-    SetClient(WebClient, static_cast<TWebClient *>(nullptr));
-    return registered;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RegStatus.h"
+#include "checkers/Outcome.h"
 #include "engine/pUnit_Const.h"
 
 #include <atomic>
@@ -40,11 +40,11 @@ public:
 
 private:
     void Execute();
-    // Decides one name: status, method and server of `name` are set.
-    RegStatus Check(TCheckedName &name);
+    // Decides one name: its outcome; method and server of `name` are set.
+    Outcome Check(TCheckedName &name);
     bool DecidedByDns(const std::string &domainName);
-    RegStatus CheckWhois(TCheckedName &name);
-    bool CheckWebWhois(const std::string &domainName);
+    Outcome CheckWhois(TCheckedName &name);
+    Outcome CheckWebWhois(const std::string &domainName);
 
     // Puts a client into its slot, or empties the slot (nullptr). A client
     // put in after StopCheck is marked and cut at once.

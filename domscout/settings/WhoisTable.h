@@ -8,5 +8,7 @@
 
 // The whois servers whois.ini names for an extension: the section's `count`
 // entries whois_0/token_0 ... (an entry the section lacks comes back blank).
-// None when the section is missing or its count is 0 or below.
+// None when the section is missing or its count is 0 or below. Every server
+// gets the section's throttle phrases throttle_0, throttle_1, ... or, when
+// it names none, the built-in ones of the extension.
 std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view ext);

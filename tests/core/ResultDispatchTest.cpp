@@ -13,12 +13,12 @@
 
 namespace {
 
-TCheckedName Decided(std::string name, int32_t labelLength, bool free)
+TCheckedName Decided(std::string name, int32_t labelLength, bool free, Verdict otherwise = Verdict::Taken)
 {
     TCheckedName decided;
     decided.domainName = std::move(name);
     decided.labelLength = labelLength;
-    decided.free = free;
+    decided.verdict = free ? Verdict::Free : otherwise;
     return decided;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -26,7 +27,7 @@ std::set<std::string> AllListed(const TDM_Common &dm)
 
 TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
 {
-    FakeWhoisServer whois([](const std::string &) { return std::string("Domain Name: taken"); });
+    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
             + WhoisSection("net", whois.Address(), "No match for")
             + WhoisSection("cn", whois.Address(), "no matching record"),
@@ -48,7 +49,7 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
     EXPECT_FALSE(engine.control->IsRunning());
 }
 
-TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
+TEST(SearchRun, WebCheckDecidesComAndNetAndSectionsWithoutServerAreUnknown)
 {
     FakeWhoisServer whois([](const std::string &query) {
         return query == "free.org" ? std::string("NOT FOUND") : std::string("No match for \"") + query + "\"";
@@ -57,7 +58,7 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
         FakeHttpServer::Response response;
         const bool free = request.target.find("free.com") != std::string::npos
             || request.target.find("free.net") != std::string::npos;
-        response.body = free ? "No match for" : "Registrar: x";
+        response.body = free ? "No match for" : "Domain Name: " + request.target.substr(request.target.find("=") + 1);
         return response;
     });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
@@ -73,12 +74,13 @@ TEST(SearchRun, WebCheckDecidesComAndUnknownSectionsAreFiledAsTaken)
     for (int row = 0; row < engine.dm->Results().FreeList().Count(); ++row)
         free.insert(engine.dm->Results().FreeList().Row(row).DomainName);
     EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
-    EXPECT_EQ(engine.dm->Results().TakenCount(), 5); // taken.com, taken.net, taken.org and both cn names
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 3); // taken.com, taken.net, taken.org
     EXPECT_EQ(web.Requests().size(), 4u);            // only the com and net names that whois called free
-    int unknown = 0;
-    for (int row = 0; row < engine.dm->Results().TakenList().Count(); ++row)
-        unknown += engine.dm->Results().TakenList().Row(row).DomainName.ends_with(".cn");
-    EXPECT_EQ(unknown, 2);
+    // No server for cn: both cn names are undecided, never taken.
+    const TResultListModel &unknown = engine.dm->Results().UnknownList();
+    ASSERT_EQ(unknown.Count(), 2);
+    EXPECT_TRUE(unknown.Row(0).DomainName.ends_with(".cn"));
+    EXPECT_EQ(unknown.Row(0).Reason, "whois服务器设置错误");
 }
 
 TEST(SearchRun, FastCheckDecidesResolvingNamesWithoutWhois)
@@ -125,7 +127,7 @@ TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
 TEST(SearchRun, TwentyWorkersReportEveryCandidateExactlyOnce)
 {
     FakeWhoisServer whois([](const std::string &query) {
-        return (query[3] - '0') % 2 == 0 ? std::string("no matching record") : std::string("registered");
+        return (query[3] - '0') % 2 == 0 ? std::string("no matching record") : "Domain Name: " + query;
     });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(20, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"cn"});
@@ -349,4 +351,44 @@ TEST(SearchRun, AfterAStopNoFurtherLookupStarts)
     const std::vector<std::string> asked = engine.resolver->Asked();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "www.held.cn"), 0);
     EXPECT_EQ(engine.dm->Results().TakenCount() + engine.dm->Results().FreeCount(), 0);
+}
+
+TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
+{
+    struct Case {
+        const char *what;
+        std::function<std::string(const std::string &)> answer;
+        int delay;
+        bool stopServer;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"throttled", [](const std::string &) { return std::string("WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG"); }, 0,
+         false, "查询过于频繁"},
+        {"empty", [](const std::string &) { return std::string(); }, 0, false, "空的应答"},
+        {"garbage", [](const std::string &) { return std::string("\x01\x02 ???"); }, 0, false, "无法识别的应答"},
+        {"reset", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::ResetConnection, false,
+         "连接被重置"},
+        {"silent", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::NeverAnswer, false,
+         "连接超时"},
+        {"refused", [](const std::string &q) { return "Domain Name: " + q; }, 0, true, "连接被拒绝"},
+    };
+    for (const Case &c : cases) {
+        FakeWhoisServer whois(c.answer);
+        whois.SetDelayMs(c.delay);
+        EngineHarness engine(WhoisSection("org", whois.Address(), "NOT FOUND"), Settings(2, false, "127.0.0.1:1"));
+        if (c.stopServer)
+            whois.Stop();
+        engine.dm->SetExtensions({"org"});
+        RunConfig config = engine.Config(RunMode::SingleName);
+        config.singleName = "name";
+        config.whoisIdleTimeoutMs = 200;
+        engine.control->StartSearch(config);
+        ASSERT_TRUE(engine.WaitForEnd()) << c.what;
+        const TResultStore &results = engine.dm->Results();
+        EXPECT_EQ(results.FreeCount() + results.TakenCount(), 0) << c.what;
+        ASSERT_EQ(results.UnknownList().Count(), 1) << c.what;
+        EXPECT_EQ(results.UnknownList().Row(0).DomainName, "name.org");
+        EXPECT_EQ(results.UnknownList().Row(0).Reason, c.reason) << c.what;
+    }
 }

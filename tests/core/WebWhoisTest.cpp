@@ -7,11 +7,11 @@
 
 namespace {
 
-bool AskWeb(FakeHttpServer &server, const std::string &domain, TWebClient::ProxySettings proxy = {})
+Verdict AskWeb(FakeHttpServer &server, const std::string &domain, TWebClient::ProxySettings proxy = {})
 {
     TWebClient client;
     SetUpWebWhoisClient(client, proxy);
-    return QueryWebWhois(client, domain, server.Address());
+    return QueryWebWhois(client, domain, server.Address()).verdict;
 }
 
 FakeHttpServer::Response Body(std::string body)
@@ -23,18 +23,19 @@ FakeHttpServer::Response Body(std::string body)
 
 } // namespace
 
-TEST(WebWhois, BodyDecidesByTheTwoPhrases)
+TEST(WebWhois, BodyDecidesByTheTwoPhrasesOrTheNameAndNothingElse)
 {
-    const std::pair<const char *, bool> cases[] = {
-        {"<p>NO MATCH for x.com</p>", false},
-        {"no Match", false},
-        {"Domain NOT FOUND", false},
-        {"Registrar: Example Inc.", true},
-        {"", false},
+    const std::pair<const char *, Verdict> cases[] = {
+        {"<p>NO MATCH for x.com</p>", Verdict::Free},
+        {"no Match", Verdict::Free},
+        {"Domain NOT FOUND", Verdict::Free},
+        {"Domain Name: X.COM\nRegistrar: Example Inc.", Verdict::Taken},
+        {"Registrar: Example Inc.", Verdict::Unknown}, // names no domain: no evidence
+        {"", Verdict::Unknown},
     };
-    for (const auto &[body, registered] : cases) {
+    for (const auto &[body, verdict] : cases) {
         FakeHttpServer server([&](const FakeHttpServer::Request &) { return Body(body); });
-        EXPECT_EQ(AskWeb(server, "x.com"), registered) << body;
+        EXPECT_EQ(AskWeb(server, "x.com"), verdict) << body;
         EXPECT_EQ(server.Requests().size(), 1u);
     }
 }
@@ -42,7 +43,7 @@ TEST(WebWhois, BodyDecidesByTheTwoPhrases)
 TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
 {
     FakeHttpServer server([](const FakeHttpServer::Request &) { return Body("Registrar"); });
-    EXPECT_TRUE(AskWeb(server, "a b&c#d.com"));
+    AskWeb(server, "a b&c#d.com");
     const FakeHttpServer::Request request = server.Requests().at(0);
     EXPECT_EQ(request.requestLine, "GET /cgi/whois?whois_nic=a%20b%26c%23d.com&type=domain HTTP/1.0");
     EXPECT_EQ(request.headers.at("host"), server.Address());
@@ -57,15 +58,26 @@ TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
     EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
 }
 
-TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenNotRegistered)
+TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
 {
     FakeHttpServer server([](const FakeHttpServer::Request &) {
         FakeHttpServer::Response response = Body("Registrar");
         response.status = 404;
         return response;
     });
-    EXPECT_FALSE(AskWeb(server, "x.com"));
+    TWebClient client;
+    SetUpWebWhoisClient(client, {});
+    const Outcome outcome = QueryWebWhois(client, "x.com", server.Address());
+    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(outcome.reason, "网页查询失败：HTTP 404");
     EXPECT_EQ(server.Requests().size(), 3u);
+
+    FakeHttpServer gone([](const FakeHttpServer::Request &) { return Body("x"); });
+    const std::string address = gone.Address();
+    gone.Stop();
+    TWebClient refused;
+    SetUpWebWhoisClient(refused, {});
+    EXPECT_EQ(QueryWebWhois(refused, "x.com", address).verdict, Verdict::Unknown);
 }
 
 TEST(WebWhois, FollowsARedirectAndDecodesGzip)
@@ -76,12 +88,12 @@ TEST(WebWhois, FollowsARedirectAndDecodesGzip)
             response.status = 302;
             response.headers.push_back("Location: /final");
         } else {
-            response.body = "Registrar: Example";
+            response.body = "Domain Name: x.com\nRegistrar: Example";
             response.gzip = true;
         }
         return response;
     });
-    EXPECT_TRUE(AskWeb(server, "x.com"));
+    EXPECT_EQ(AskWeb(server, "x.com"), Verdict::Taken);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].target, "/final");
 
@@ -90,7 +102,7 @@ TEST(WebWhois, FollowsARedirectAndDecodesGzip)
         response.gzip = true;
         return response;
     });
-    EXPECT_FALSE(AskWeb(gzipFree, "x.com"));
+    EXPECT_EQ(AskWeb(gzipFree, "x.com"), Verdict::Free);
 }
 
 TEST(WebWhois, ProxyGetsEveryRequestWithBasicCredentials)
@@ -104,7 +116,7 @@ TEST(WebWhois, ProxyGetsEveryRequestWithBasicCredentials)
         proxy.port = proxyServer.Port();
         TWebClient client;
         SetUpWebWhoisClient(client, proxy);
-        EXPECT_TRUE(QueryWebWhois(client, "x.com", "reports.example"));
+        EXPECT_EQ(QueryWebWhois(client, "x.com", "reports.example").verdict, Verdict::Unknown);
         const FakeHttpServer::Request request = proxyServer.Requests().at(0);
         EXPECT_EQ(request.target, "http://reports.example/cgi/whois?whois_nic=x.com&type=domain");
         EXPECT_EQ(request.headers.at("proxy-authorization"), expected);
@@ -123,7 +135,7 @@ TEST(WebWhois, DisconnectCutsAGetThatNeverAnswers)
         client.Tag = 1;
         client.Disconnect();
     });
-    EXPECT_FALSE(QueryWebWhois(client, "x.com", server.Address()));
+    EXPECT_EQ(QueryWebWhois(client, "x.com", server.Address()).verdict, Verdict::Unknown);
     stopper.join();
     EXPECT_EQ(server.Requests().size(), 1u);
 }

@@ -2,6 +2,7 @@
 #include "checkers/HostPort.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"
+#include "checkers/WhoisAnswer.h"
 #include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>
@@ -20,55 +21,88 @@ std::vector<TWhoisServer> TableFor(
 
 } // namespace
 
-TEST(WhoisCheck, TokenDecisionsOnRegistryAnswers)
+TEST(WhoisCheck, OutcomesOfRegistryAnswers)
 {
     struct Case {
         const char *section;
+        std::string domain;
         std::string answer;
-        bool registered;
+        Verdict verdict;
+        std::string reason;
     };
     const Case cases[] = {
-        {"org", ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), false},
-        {"org", ReadFixtureFile("whois/org/registered-google.org.txt"), true},
-        {"cn", ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), false},
-        {"cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), true},
-        {"be", ReadFixtureFile("whois/be/free-u34jedzcq.be.txt"), false},
-        {"biz", "NO DATA FOUND\r\n", true}, // the token is matched case-sensitively
-        {"biz", " \r\n\t \r\n", true},      // a blank answer counts as empty
-        {"biz", "", true},
+        {"org", "likexian-have-no-money-to-register.org",
+         ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free, ""},
+        {"org", "google.org", ReadFixtureFile("whois/org/registered-google.org.txt"), Verdict::Taken, ""},
+        {"org", "google.org", ReadFixtureFile("whois-throttled/org/throttled-pir-whois-limit-exceeded.txt"),
+         Verdict::Unknown, kThrottledReason},
+        {"cn", "likexian-have-no-money-to-register.cn",
+         ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ""},
+        {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ""},
+        {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Unknown, kUnreadableReason}, // the token is case-sensitive
+        {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, "空的应答"},
+        {"biz", "example.biz", "", Verdict::Unknown, "空的应答"},
+        {"biz", "example.biz", std::string(300 * 1024, 'x'), Verdict::Unknown, "应答过长"},
     };
+    const TIniFile full = TIniFile::Parse(deWhois());
     for (const Case &c : cases) {
         FakeWhoisServer server([&](const std::string &) { return c.answer; });
-        const TIniFile full = TIniFile::Parse(deWhois());
-        const std::vector<TWhoisServer> servers
-            = TableFor(c.section, server.Address(), full.ReadString(c.section, "token_0", ""));
+        const std::vector<TWhoisServer> servers = WhoisServersOf(
+            TIniFile::Parse(std::string("[") + c.section + "]\ncount=1\nwhois_0=" + server.Address()
+                            + "\ntoken_0=" + full.ReadString(c.section, "token_0", "") + "\n"),
+            c.section);
         TWhoisClient client;
         std::string asked;
-        EXPECT_EQ(QueryWhois(client, servers, std::string("example.") + c.section, &asked), c.registered)
-            << c.section << ": " << c.answer.substr(0, 60);
-        EXPECT_EQ(server.Queries(), std::vector<std::string>{std::string("example.") + c.section});
+        const Outcome outcome = QueryWhois(client, servers, c.domain, &asked);
+        EXPECT_EQ(outcome.verdict, c.verdict) << c.domain << ": " << c.answer.substr(0, 60);
+        EXPECT_EQ(outcome.reason, c.reason) << c.domain;
+        // An answer that arrived is not asked again; a cut one (too long) is.
+        EXPECT_EQ(server.Queries().size(), c.reason == "应答过长" ? 3u : 1u) << c.domain;
+        EXPECT_EQ(server.Queries().at(0), c.domain);
         EXPECT_EQ(asked, server.Address());
     }
 }
 
-TEST(WhoisCheck, FailedQueriesAreTriedThreeTimesAndCountAsRegistered)
+TEST(WhoisCheck, FailuresAreUnknownWithTheirReasonNeverAVerdict)
 {
     FakeWhoisServer server([](const std::string &) { return std::string("No match for"); });
     server.SetDelayMs(FakeWhoisServer::ResetConnection);
     TWhoisClient client;
-    EXPECT_TRUE(QueryWhois(client, TableFor("com", server.Address(), "No match for"), "a.com"));
-    EXPECT_EQ(server.ConnectionCount(), 3u);
+    Outcome outcome = QueryWhois(client, TableFor("com", server.Address(), "No match for"), "a.com");
+    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(server.ConnectionCount(), 3u); // tried three times
 
     const uint16_t refusedPort = server.Port();
     server.Stop();
     TWhoisClient refused;
-    EXPECT_TRUE(
-        QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com"));
+    outcome = QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com");
+    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(outcome.reason, "连接被拒绝");
+
+    FakeWhoisServer silent;
+    silent.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    TWhoisClient waiting;
+    waiting.IdleTimeoutMs = 200;
+    outcome = QueryWhois(waiting, TableFor("com", silent.Address(), "No match for"), "a.com");
+    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(outcome.reason, "连接超时");
 
     FakeWhoisServer counted([](const std::string &) { return std::string("No match for"); });
     TWhoisClient noCount;
-    EXPECT_TRUE(QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), "a.com"));
-    EXPECT_EQ(counted.QueryCount(), 0u);
+    outcome = QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), "a.com");
+    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(outcome.reason, kNoServerReason);
+    // count=2 without whois_1: the missing server decides nothing and is never asked.
+    const std::vector<TWhoisServer> half = TableFor("com", counted.Address(), "No match for", 2);
+    int unknown = 0;
+    for (int i = 0; i < 40; ++i) {
+        TWhoisClient one;
+        outcome = QueryWhois(one, half, "a.com");
+        EXPECT_NE(outcome.verdict, Verdict::Taken);
+        unknown += outcome.verdict == Verdict::Unknown;
+    }
+    EXPECT_GT(unknown, 0);
+    EXPECT_EQ(counted.QueryCount(), static_cast<size_t>(40 - unknown));
 }
 
 TEST(WhoisCheck, ThreeServersAreUsedAboutEvenly)
@@ -82,7 +116,7 @@ TEST(WhoisCheck, ThreeServersAreUsedAboutEvenly)
             "cn");
     for (int i = 0; i < 300; ++i) {
         TWhoisClient client;
-        EXPECT_FALSE(QueryWhois(client, table, "x.cn"));
+        EXPECT_EQ(QueryWhois(client, table, "x.cn").verdict, Verdict::Free);
     }
     for (const FakeWhoisServer *server : {&first, &second, &third}) {
         EXPECT_GT(server->QueryCount(), 60u);
@@ -90,7 +124,7 @@ TEST(WhoisCheck, ThreeServersAreUsedAboutEvenly)
     }
 }
 
-TEST(WhoisClient, SendsTheNameWithCrLfAndBoundsTheAnswer)
+TEST(WhoisClient, SendsTheNameWithCrLfAndRefusesAnOverlongAnswer)
 {
     const std::string huge(TWhoisClient::MaxAnswerBytes + 3 * 1024 * 1024, 'x');
     FakeWhoisServer server([&](const std::string &query) { return query == "big.com" ? huge : "hello " + query; });
@@ -100,8 +134,9 @@ TEST(WhoisClient, SendsTheNameWithCrLfAndBoundsTheAnswer)
     std::string answer;
     ASSERT_TRUE(client.Query(" spaced name ", answer));
     EXPECT_EQ(answer, "hello  spaced name ");
-    ASSERT_TRUE(client.Query("big.com", answer));
-    EXPECT_EQ(answer.size(), TWhoisClient::MaxAnswerBytes);
+    EXPECT_FALSE(client.Query("big.com", answer));
+    EXPECT_EQ(client.LastFailure(), TWhoisClient::Failure::TooLong);
+    EXPECT_LE(answer.size(), TWhoisClient::MaxAnswerBytes);
 }
 
 TEST(WhoisClient, DisconnectCutsAPendingReadAndEveryLaterQuery)
