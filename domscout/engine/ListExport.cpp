@@ -59,6 +59,13 @@ std::string DetailedList(
                     + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
                     + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
         }
+    } else if (list.ListKind() == TResultListModel::Kind::Unknown) {
+        AddLine(out, QStringToGbk(QStringLiteral("未能确定的域名列表：")));
+        AddLine(out, "");
+        for (int row = 0; row < list.Count(); ++row) {
+            ticker.Step(row + 1);
+            AddLine(out, list.Row(row).DomainName + "  " + QStringToGbk(list.ItemText(row, 2)));
+        }
     } else {
         AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));
         AddLine(out, "");

@@ -149,6 +149,8 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
         [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
     connect(&results, &TResultStore::TakenTabCaptionChanged, this,
         [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
+    connect(&results, &TResultStore::UnknownTabCaptionChanged, this,
+        [this](const QString &text) { QueueCaption(UnknownTabCaption, text); });
     connect(
         &results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
     connect(searchControl_, &TSearchControl::ProgressChanged, this,
@@ -157,7 +159,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
     connect(Button4, &QPushButton::clicked, this, &TForm_Main::Button4Click);
-    for (QLabel *link : {Label11, Label14, Label4, Label27, Label10})
+    for (QLabel *link : {Label11, Label14, Label16, Label4, Label27, Label10})
         link->installEventFilter(this);
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
@@ -217,6 +219,8 @@ void TForm_Main::FlushCaptions()
         JvTabBar1->setTabText(0, pendingCaptions_[FreeTabCaption]);
     if (std::exchange(captionPending_[TakenTabCaption], false))
         JvTabBar1->setTabText(1, pendingCaptions_[TakenTabCaption]);
+    if (std::exchange(captionPending_[UnknownTabCaption], false))
+        JvTabBar1->setTabText(2, pendingCaptions_[UnknownTabCaption]);
     if (std::exchange(captionPending_[TrayHint], false))
         JvTrayIcon->setToolTip(pendingCaptions_[TrayHint]);
 }
@@ -299,6 +303,7 @@ QWidget *TForm_Main::BuildResultArea()
     JvTabBar1 = Named(new QTabBar(Panel3), "JvTabBar1");
     JvTabBar1->addTab(QStringLiteral("还没有被注册的域名列表"));
     JvTabBar1->addTab(QStringLiteral("已经被注册的域名列表"));
+    JvTabBar1->addTab(QStringLiteral("未能确定"));
     JvTabBar1->setTabsClosable(false);
     JvTabBar1->setExpanding(false);
     JvTabBar1->setDrawBase(false);
@@ -342,6 +347,16 @@ QWidget *TForm_Main::BuildResultArea()
     ListView2 = BuildList(dm_.Results().TakenList(), 2, {200, 70, 100, 100, 150, 100});
     ListView2->setObjectName(QStringLiteral("ListView2"));
     takenLayout->addWidget(ListView2, 1);
+
+    // Names no registry answered for: kept apart, never counted as taken.
+    QWidget *unknownBar = nullptr;
+    QVBoxLayout *unknownLayout = page("TSUnknownList",
+        QStringLiteral(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &unknownBar);
+    Label16 = LinkLabel(QStringLiteral("保存当前列表"), "Label16", unknownBar);
+    static_cast<QHBoxLayout *>(unknownBar->layout())->addWidget(Label16);
+    ListView3 = BuildList(dm_.Results().UnknownList(), 3, {200, 70, 150, 70, 100});
+    ListView3->setObjectName(QStringLiteral("ListView3"));
+    unknownLayout->addWidget(ListView3, 1);
     layout->addWidget(PCSearch, 1);
 
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) { dm_.Results().SetHideTakenNames(checked); });
@@ -502,6 +517,8 @@ bool TForm_Main::eventFilter(QObject *watched, QEvent *event)
             Label11Click();
         else if (watched == Label14)
             Label14Click();
+        else if (watched == Label16)
+            SaveList(dm_.Results().UnknownList());
         else if (watched == Label4)
             Label4Click();
         else if (watched == Label27)

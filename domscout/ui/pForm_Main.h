@@ -102,6 +102,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The message with a line on the names the run skipped, when it skipped any.
     QString WithSkippedNote(const QString &message) const;
+    // The three counts of the run, as a line of the end message.
+    QString CountsLine() const;
     // The run the rule panel and the settings describe.
     RunConfig RunConfigFromControls();
     void FitFrameToWorkArea();
@@ -124,7 +126,15 @@ private:
     void SearchEnded(bool stopped);
     // Results can arrive thousands of times a second; the captions they
     // change are shown at most every 50 ms, and at once where a step needs it.
-    enum Caption { StatusCaption, FreeTabCaption, TakenTabCaption, TrayHint, ProgressLine, CaptionCount };
+    enum Caption {
+        StatusCaption,
+        FreeTabCaption,
+        TakenTabCaption,
+        UnknownTabCaption,
+        TrayHint,
+        ProgressLine,
+        CaptionCount
+    };
     void QueueCaption(Caption which, const QString &text);
     void FlushCaptions();
 
@@ -174,9 +184,11 @@ public:
     QStackedWidget *PCSearch = nullptr;
     QTreeView *ListView1 = nullptr;
     QTreeView *ListView2 = nullptr;
+    QTreeView *ListView3 = nullptr; // the names that could not be decided
     QCheckBox *CheckBox1 = nullptr;
     QLabel *Label11 = nullptr;
     QLabel *Label14 = nullptr;
+    QLabel *Label16 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QToolButton *btnOption = nullptr;
     QToolButton *SpeedButton6 = nullptr;

@@ -41,6 +41,15 @@ QString TForm_Main::WithSkippedNote(const QString &message) const
     return message + QStringLiteral("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(skipped);
 }
 
+QString TForm_Main::CountsLine() const
+{
+    const TResultStore &results = dm_.Results();
+    return QStringLiteral("\n\n        未注册 %1 个，已注册 %2 个，未能确定 %3 个。        ")
+        .arg(results.FreeCount())
+        .arg(results.TakenCount())
+        .arg(results.UnknownCount());
+}
+
 RunConfig TForm_Main::RunConfigFromControls()
 {
     RunConfig config;
@@ -112,7 +121,8 @@ void TForm_Main::StopSearch(bool closing)
         if (searchControl_->IsRunning())
             wait.exec();
     }
-    MessageBox::Information(this, WithSkippedNote(QStringLiteral("        所有域名搜索进程已经全部被停止。        ")));
+    MessageBox::Information(
+        this, WithSkippedNote(QStringLiteral("        所有域名搜索进程已经全部被停止。        ") + CountsLine()));
 }
 
 void TForm_Main::SearchEnded(bool stopped)
@@ -120,9 +130,15 @@ void TForm_Main::SearchEnded(bool stopped)
     pendingCaptions_[ProgressLine].clear();
     FlushCaptions();
     lbStatus->setText(lbStatus->toolTip());
-    if (!stopped)
-        MessageBox::Information(
-            this, WithSkippedNote(QStringLiteral("        已经完成当前所有组合的域名搜索。        ")));
+    if (!stopped) {
+        // A run that left names undecided did not search every combination.
+        const TResultStore &results = dm_.Results();
+        const QString ended = results.UnknownCount() == 0
+                                  ? QStringLiteral("        已经完成当前所有组合的域名搜索。        ")
+                                  : QStringLiteral("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
+                                        .arg(results.UnknownCount());
+        MessageBox::Information(this, WithSkippedNote(ended + CountsLine()));
+    }
     EnableRulePanel();
     btStart->setEnabled(true);
     btStop->setEnabled(false);

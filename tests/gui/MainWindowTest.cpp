@@ -87,7 +87,8 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
     EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
     EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
-    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        ")});
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
+                                                              "        未注册 1 个，已注册 0 个，未能确定 0 个。        ")});
     EXPECT_TRUE(w.EditPrefix->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
 
@@ -99,6 +100,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
     EXPECT_EQ(ui.Texts().back(),
         QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
+                       "        未注册 0 个，已注册 0 个，未能确定 0 个。        \n\n"
                        "        跳过 1 个无效名称（不能用作域名，没有查询）。        "));
 }
 
@@ -149,7 +151,8 @@ TEST(MainWindow, StopDuringARunGivesOneMessage)
     EXPECT_TRUE(w.lbStatus->text().startsWith(QStringLiteral("（正在准备搜索进程，请稍候...）")));
 
     w.btStop->click(); // returns once the wait window has closed
-    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        ")});
+    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        \n\n"
+                                                              "        未注册 0 个，已注册 0 个，未能确定 0 个。        ")});
     EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("信息"));
     EXPECT_TRUE(w.btStart->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
@@ -302,4 +305,28 @@ TEST(Application, QtsOwnTextsAndTheFontAreChinese)
         || family.contains(QStringLiteral("WenQuanYi")))
         << family.toStdString();
     EXPECT_EQ(ChineseUiFont(14).pixelSize(), 14);
+}
+
+TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("Queried interval is too short."); });
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->SetExtensions({"cn"});
+    w.acShowExtListExecute();
+    w.edtDomainName->setText(QStringLiteral("busy"));
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    EXPECT_EQ(w.JvTabBar1->count(), 3);
+    EXPECT_EQ(w.JvTabBar1->tabText(2), QStringLiteral("未能确定 【共 1 个】"));
+    EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+    ASSERT_EQ(w.ListView3->model()->rowCount(), 1);
+    EXPECT_EQ(w.ListView3->model()->index(0, 0).data().toString(), QStringLiteral("busy.cn"));
+    EXPECT_EQ(w.ListView3->model()->index(0, 2).data().toString(), QStringLiteral("查询过于频繁"));
+    EXPECT_EQ(w.ListView3->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("原因"));
+    EXPECT_EQ(ui.Texts().back(),
+        QStringLiteral("        搜索已经结束，但有 1 个域名未能确定，可以稍后再次查询。        \n\n"
+                       "        未注册 0 个，已注册 0 个，未能确定 1 个。        "));
+    w.JvTabBar1->setCurrentIndex(2);
+    EXPECT_EQ(w.PCSearch->currentIndex(), 2);
 }
