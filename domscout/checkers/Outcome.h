@@ -14,11 +14,24 @@ struct Outcome {
     std::string reason;
     // When the server said when to ask again.
     std::optional<std::chrono::seconds> retryAfter;
+    // An Unknown that may pass when asked again later (throttled, time-out,
+    // reset, refused); one that will not (no server, an unreadable answer)
+    // is final at once.
+    bool passing = false;
+    // The server refused to answer because it was asked too often.
+    bool throttled = false;
 
-    static Outcome Taken() { return {Verdict::Taken, {}, {}}; }
-    static Outcome Free() { return {Verdict::Free, {}, {}}; }
-    static Outcome Unknown(std::string why, std::optional<std::chrono::seconds> after = {})
+    static Outcome Taken() { return {Verdict::Taken, {}, {}, false, false}; }
+    static Outcome Free() { return {Verdict::Free, {}, {}, false, false}; }
+    // Undecided for good: asking again would give the same.
+    static Outcome Unknown(std::string why) { return {Verdict::Unknown, std::move(why), {}, false, false}; }
+    // Undecided for now: worth asking again later.
+    static Outcome Passing(std::string why, std::optional<std::chrono::seconds> after = {})
     {
-        return {Verdict::Unknown, std::move(why), after};
+        return {Verdict::Unknown, std::move(why), after, true, false};
+    }
+    static Outcome Throttled(std::string why, std::optional<std::chrono::seconds> after)
+    {
+        return {Verdict::Unknown, std::move(why), after, true, true};
     }
 };

@@ -65,14 +65,14 @@ const std::vector<std::string> &DefaultThrottlePhrases(std::string_view ext)
 }
 
 Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName, std::string_view freePhrase,
-                            const std::vector<std::string> &throttlePhrases)
+    const std::vector<std::string> &throttlePhrases)
 {
     if (IsBlank(answer))
-        return Outcome::Unknown("空的应答");
+        return Outcome::Passing("空的应答");
     const std::string lowered = AsciiLower(answer);
     for (const std::string &phrase : throttlePhrases) {
         if (!phrase.empty() && lowered.find(AsciiLower(phrase)) != std::string::npos)
-            return Outcome::Unknown(kThrottledReason, NamedWait(lowered));
+            return Outcome::Throttled(kThrottledReason, NamedWait(lowered));
     }
     if (!freePhrase.empty() && answer.find(freePhrase) != std::string_view::npos)
         return Outcome::Free();

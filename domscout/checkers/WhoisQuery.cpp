@@ -26,7 +26,7 @@ template <typename Client, typename Attempt> bool TryThreeTimes(const Client &cl
 } // namespace
 
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-                   std::string *serverUsed)
+    std::string *serverUsed)
 {
     if (servers.empty())
         return Outcome::Unknown(kNoServerReason);
@@ -42,8 +42,11 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
     client.Port = target.port;
 
     std::string answer;
-    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }))
-        return Outcome::Unknown(TWhoisClient::FailureText(client.LastFailure()));
+    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); })) {
+        const TWhoisClient::Failure failure = client.LastFailure();
+        const std::string why = TWhoisClient::FailureText(failure);
+        return failure == TWhoisClient::Failure::TooLong ? Outcome::Unknown(why) : Outcome::Passing(why);
+    }
     return ClassifyWhoisAnswer(answer, domainName, server.token, server.throttlePhrases);
 }
 
@@ -71,7 +74,7 @@ Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const s
 
     std::string body;
     if (!TryThreeTimes(client, [&] { return client.Get(url, body); }))
-        return Outcome::Unknown("网页查询失败：" + client.ErrorText());
+        return Outcome::Passing("网页查询失败：" + client.ErrorText());
     AsciiLowerInPlace(body);
     if (body.find("no match") != std::string::npos || body.find("not found") != std::string::npos)
         return Outcome::Free();

@@ -11,3 +11,10 @@ struct TWhoisServer {
     std::string token;
     std::vector<std::string> throttlePhrases;
 };
+
+// How hard one registry may be asked: queries at once, and the least time
+// between two query starts.
+struct TServerLimits {
+    int maxParallel = 1 << 30;
+    int minGapMs = 0;
+};

@@ -41,6 +41,10 @@ struct RunConfig {
     int whoisConnectTimeoutMs = RunDefaults::kWhoisConnectTimeoutMs;
     int whoisIdleTimeoutMs = RunDefaults::kWhoisIdleTimeoutMs;
     int whoisQueryTimeoutMs = RunDefaults::kWhoisQueryTimeoutMs;
+    // Tries of a name whose answer may pass (throttled, time-out, refused),
+    // and the first back-off before the next one.
+    int maxTries = RunDefaults::kMaxTries;
+    int retryBaseDelayMs = RunDefaults::kRetryBaseDelayMs;
 
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;

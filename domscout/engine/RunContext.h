@@ -3,6 +3,7 @@
 #include "checkers/DnsCheck.h"
 #include "checkers/WhoisServer.h"
 #include "engine/RunConfig.h"
+#include "engine/Scheduler.h"
 
 #include <chrono>
 #include <future>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class TCandidateSource;
+class TScheduler;
 class TResultStore;
 
 // What the workers of one run share. Everything here is fixed when the run
@@ -26,5 +28,6 @@ struct TRunContext {
     std::shared_future<std::vector<std::string>> redirectAddresses;
     std::chrono::steady_clock::time_point redirectDeadline;
     TCandidateSource *source = nullptr;
+    std::unique_ptr<TScheduler> scheduler;
     TResultStore *results = nullptr;
 };

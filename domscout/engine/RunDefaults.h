@@ -19,6 +19,8 @@ inline constexpr int32_t kMaxNameLength = 60;
 inline constexpr int kWhoisConnectTimeoutMs = 10000;
 inline constexpr int kWhoisIdleTimeoutMs = 15000;
 inline constexpr int kWhoisQueryTimeoutMs = 30000;
+inline constexpr int kMaxTries = 3;
+inline constexpr int kRetryBaseDelayMs = 2000;
 // The web confirmation's connect and read time-out.
 inline constexpr long kWebTimeoutMs = 40000;
 // How long the probe for the resolver's made-up answers may take in all.

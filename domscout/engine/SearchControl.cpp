@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace {
@@ -82,8 +83,13 @@ void TSearchControl::StartSearch(const RunConfig &config)
         run->config.extensions = {"com"};
     for (std::string &ext : run->config.extensions)
         AsciiLowerInPlace(ext);
-    for (const std::string &ext : run->config.extensions)
+    std::map<std::string, TServerLimits> limits;
+    for (const std::string &ext : run->config.extensions) {
         run->whoisServers[ext] = WhoisServersOf(dm_.WhoisTable(), ext);
+        limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
+    }
+    run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
+        TRetryPolicy{std::max(1, run->config.maxTries), run->config.retryBaseDelayMs, 60000});
     run->resolver = dm_.Resolver();
     run->source = &dm_.Source();
     run->results = &dm_.Results();
@@ -116,6 +122,8 @@ void TSearchControl::Stop(bool closing)
 {
     emit dm_.Results().StatusCaptionChanged(QStringLiteral("（正在停止搜索进程，请稍候...）"));
     emit dm_.Results().TrayHintChanged(ApplicationTitle());
+    if (run_)
+        run_->scheduler->Stop();
     for (const auto &entry : SearchThreads)
         entry.second->StopCheck();
     if (!closing)
@@ -125,7 +133,23 @@ void TSearchControl::Stop(bool closing)
 void TSearchControl::UpdateProgress()
 {
     progress_.Update(dm_.Results().Decided());
-    emit ProgressChanged(progress_.Text());
+    QString text = progress_.Text();
+    // A run held up by a registry's limit says so: slow, not frozen.
+    if (const QString waiting = WaitingOn(); !waiting.isEmpty())
+        text += QStringLiteral(" · 等待 %1 限速…").arg(waiting);
+    emit ProgressChanged(text);
+}
+
+QString TSearchControl::WaitingOn() const
+{
+    if (!run_ || !running_)
+        return {};
+    const std::string ext = run_->scheduler->WaitingOn();
+    if (ext.empty())
+        return {};
+    const auto servers = run_->whoisServers.find(ext);
+    const bool named = servers != run_->whoisServers.end() && !servers->second.empty();
+    return QString::fromStdString(named ? servers->second.front().address : ext);
 }
 
 void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
@@ -155,6 +179,8 @@ bool TSearchControl::Shutdown()
         = [this] { return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); }); };
     if (!shutDown_) {
         shutDown_ = true;
+        if (run_)
+            run_->scheduler->Stop();
         for (const auto &worker : workers_)
             worker->StopCheck();
         SearchThreads.clear();

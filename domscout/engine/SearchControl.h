@@ -55,6 +55,8 @@ public:
     const TRunProgress &Progress() const { return progress_; }
     // Labels the run passed over because no registry could hold them.
     int64_t SkippedCount() const;
+    // The whois server whose limit holds the run up right now, or empty.
+    QString WaitingOn() const;
 
 signals:
     // The last worker of the run has ended. `stopped`: a stop asked for it.

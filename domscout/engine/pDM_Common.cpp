@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
 {
     DataModuleCreate();
@@ -71,6 +73,8 @@ void TDM_Common::LoadSettings()
         const TIniFile file = TIniFile::Parse(bytes);
         iniOptions_.Load(file);
         webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
+        maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, 20);
+        retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
         updateAddress_ = file.ReadString("Update", "InformationAddress", updateAddress_);
         updatePublicKey_ = file.ReadString("Update", "PublicKey", updatePublicKey_);
     }
@@ -100,4 +104,6 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort, workOptions_.SocketUser,
         workOptions_.SocketPw};
     config.webWhoisHost = webWhoisHost_;
+    config.maxTries = maxTries_;
+    config.retryBaseDelayMs = retryDelayMs_;
 }

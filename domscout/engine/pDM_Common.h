@@ -71,6 +71,10 @@ public:
     // Replaces the web whois report host ("host" or "host:port") when the
     // settings file names one under [Net] WebWhoisHost; never written.
     const std::string &WebWhoisHost() const { return webWhoisHost_; }
+    // [Application] MaxTries and RetryDelayMs: how often and how soon an
+    // undecided name is asked again; read, never written.
+    int MaxTries() const { return maxTries_; }
+    int RetryDelayMs() const { return retryDelayMs_; }
 
 private:
     void DataModuleCreate();
@@ -88,6 +92,8 @@ private:
     std::string updateAddress_;
     std::string updatePublicKey_;
     std::string webWhoisHost_;
+    int maxTries_ = RunDefaults::kMaxTries;
+    int retryDelayMs_ = RunDefaults::kRetryBaseDelayMs;
     TCandidateSource source_;
     TResultStore results_;
 };

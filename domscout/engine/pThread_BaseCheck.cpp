@@ -51,23 +51,23 @@ void TThread_BaseCheck::StopCheck()
 void TThread_BaseCheck::Execute()
 {
     try {
-        std::string label;
-        while (!Stopped && run_->source->Next(label)) {
-            for (const std::string &ext : run_->config.extensions) {
-                if (Stopped)
-                    break;
-                TCheckedName name;
-                name.domainName = label + "." + ext;
-                name.labelLength = static_cast<int32_t>(label.size());
-                name.ext = ext;
-                const Outcome outcome = Check(name);
-                if (Stopped)
-                    break; // cut short by the stop: no verdict to file
-                name.verdict = outcome.verdict;
-                name.reason = outcome.reason;
-                name.checkedAt = std::chrono::system_clock::now();
-                run_->results->Add(std::move(name));
+        while (std::optional<TJob> job = run_->scheduler->Next()) {
+            TCheckedName name;
+            name.domainName = job->label + "." + job->ext;
+            name.labelLength = static_cast<int32_t>(job->label.size());
+            name.ext = job->ext;
+            const Outcome outcome = Check(name);
+            if (Stopped) {
+                run_->scheduler->Abandon(*job); // cut short by the stop: nothing decided it
+                break;
             }
+            if (!run_->scheduler->Finish(*job, outcome))
+                continue; // it comes back later
+            name.verdict = outcome.verdict;
+            name.reason = outcome.reason;
+            name.tries = job->tries;
+            name.checkedAt = std::chrono::system_clock::now();
+            run_->results->Add(std::move(name));
         }
     } catch (...) {
         // An error ends this worker only; its end notice still runs.
@@ -132,7 +132,7 @@ Outcome TThread_BaseCheck::CheckWhois(TCheckedName &name)
     } catch (const std::exception &) {
         // No descriptor or memory for a client: this name only, the worker goes on.
         SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
-        return Outcome::Unknown("系统资源不足");
+        return Outcome::Passing("系统资源不足");
     }
     // The web report confirms a port-43 free for com and net; it can turn it
     // into taken, and when it fails the name stays undecided, never free.
@@ -151,12 +151,11 @@ Outcome TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
         client->TimeoutMs = run_->config.webTimeoutMs;
         SetClient(WebClient, client.get());
         Outcome outcome = QueryWebWhois(*client, domainName,
-                                        run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost)
-                                                                          : run_->config.webWhoisHost);
+            run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run_->config.webWhoisHost);
         SetClient(WebClient, static_cast<TWebClient *>(nullptr));
         return outcome;
     } catch (const std::exception &) {
         SetClient(WebClient, static_cast<TWebClient *>(nullptr));
-        return Outcome::Unknown("系统资源不足");
+        return Outcome::Passing("系统资源不足");
     }
 }

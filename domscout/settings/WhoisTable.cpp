@@ -3,6 +3,8 @@
 #include "checkers/TextTools.h"
 #include "checkers/WhoisAnswer.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view ext)
@@ -23,7 +25,25 @@ std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view
     for (int index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
         servers.push_back({std::string(TrimBlanks(table.ReadString(ext, "whois_" + number, ""))),
-                           table.ReadString(ext, "token_" + number, ""), throttlePhrases});
+            table.ReadString(ext, "token_" + number, ""), throttlePhrases});
     }
     return servers;
+}
+
+TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext)
+{
+    // Published limits: Nominet 5/s, .nz 10/s, EURid 15 a minute, .ru 30 a
+    // minute, HKIRC one query every 10 s.
+    static const std::map<std::string, TServerLimits, std::less<>> published = {
+        {"uk", {2, 220}},
+        {"nz", {2, 110}},
+        {"eu", {1, 4100}},
+        {"ru", {1, 2100}},
+        {"hk", {1, 10100}},
+    };
+    const auto found = published.find(AsciiLower(ext));
+    TServerLimits limits = found == published.end() ? TServerLimits{} : found->second;
+    limits.maxParallel = std::max(1, table.ReadInteger(ext, "max_parallel", limits.maxParallel));
+    limits.minGapMs = std::max(0, table.ReadInteger(ext, "min_gap_ms", limits.minGapMs));
+    return limits;
 }

@@ -12,3 +12,7 @@
 // gets the section's throttle phrases throttle_0, throttle_1, ... or, when
 // it names none, the built-in ones of the extension.
 std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view ext);
+
+// How hard the extension's registry may be asked: whois.ini's max_parallel
+// and min_gap_ms, else where the registry publishes a limit, just under it.
+TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext);

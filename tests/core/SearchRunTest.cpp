@@ -1,13 +1,14 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
 #include "checkers/TextTools.h"
+#include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -25,7 +26,7 @@ std::set<std::string> AllListed(const TDM_Common &dm)
 
 } // namespace
 
-TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
+TEST(SearchRun, EveryLabelIsAskedOnceUnderEveryExtension)
 {
     FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
@@ -38,11 +39,9 @@ TEST(SearchRun, EachWorkerTakesItsLabelThroughEveryExtensionInOrder)
     EXPECT_EQ(engine.control->SearchThreadNames(), (std::vector<QString>{"Search0", "Search1"}));
     ASSERT_TRUE(engine.WaitForEnd());
 
-    std::vector<std::string> forA, forB;
-    for (const std::string &query : whois.Queries())
-        (query.starts_with("a.") ? forA : forB).push_back(query);
-    EXPECT_EQ(forA, (std::vector<std::string>{"a.com", "a.net", "a.cn"}));
-    EXPECT_EQ(forB, (std::vector<std::string>{"b.com", "b.net", "b.cn"}));
+    std::vector<std::string> queries = whois.Queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"a.cn", "a.com", "a.net", "b.cn", "b.com", "b.net"}));
     EXPECT_EQ(engine.dm->Results().TakenCount(), 6);
     EXPECT_EQ(engine.ended->at(0).at(0).toBool(), false);
     EXPECT_EQ(engine.control->RunningThreads(), 0);
@@ -364,13 +363,13 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
     };
     const Case cases[] = {
         {"throttled", [](const std::string &) { return std::string("WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG"); }, 0,
-         false, "查询过于频繁"},
+            false, "查询过于频繁"},
         {"empty", [](const std::string &) { return std::string(); }, 0, false, "空的应答"},
         {"garbage", [](const std::string &) { return std::string("\x01\x02 ???"); }, 0, false, "无法识别的应答"},
         {"reset", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::ResetConnection, false,
-         "连接被重置"},
+            "连接被重置"},
         {"silent", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::NeverAnswer, false,
-         "连接超时"},
+            "连接超时"},
         {"refused", [](const std::string &q) { return "Domain Name: " + q; }, 0, true, "连接被拒绝"},
     };
     for (const Case &c : cases) {
@@ -383,6 +382,7 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
         RunConfig config = engine.Config(RunMode::SingleName);
         config.singleName = "name";
         config.whoisIdleTimeoutMs = 200;
+        config.retryBaseDelayMs = 10;
         engine.control->StartSearch(config);
         ASSERT_TRUE(engine.WaitForEnd()) << c.what;
         const TResultStore &results = engine.dm->Results();
@@ -390,5 +390,46 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
         ASSERT_EQ(results.UnknownList().Count(), 1) << c.what;
         EXPECT_EQ(results.UnknownList().Row(0).DomainName, "name.org");
         EXPECT_EQ(results.UnknownList().Row(0).Reason, c.reason) << c.what;
+        // What may pass later is asked three times in all; an unreadable answer would read the same again.
+        EXPECT_EQ(results.UnknownList().Row(0).Tries, c.reason == "无法识别的应答" ? 1 : 3) << c.what;
     }
+}
+
+TEST(SearchRun, AThrottledNameIsAskedAgainLaterAndFiledOnceWithItsTries)
+{
+    std::atomic<int> asked{0};
+    FakeWhoisServer whois([&](const std::string &) {
+        return ++asked <= 2 ? std::string("WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS")
+                            : std::string("NOT FOUND");
+    });
+    EngineHarness engine(WhoisSection("org", whois.Address(), "NOT FOUND"), Settings(3, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"org"});
+    RunConfig config = engine.Config(RunMode::SingleName);
+    config.singleName = "name";
+    config.retryBaseDelayMs = 10;
+    engine.control->StartSearch(config);
+    ASSERT_TRUE(engine.WaitForEnd());
+    const TResultStore &results = engine.dm->Results();
+    ASSERT_EQ(results.FreeList().Count(), 1);
+    EXPECT_EQ(results.FreeList().Row(0).Tries, 3);
+    EXPECT_EQ(results.TakenCount() + results.UnknownCount(), 0);
+    EXPECT_EQ(whois.QueryCount(), 3u);
+}
+
+TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
+{
+    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    EngineHarness limited(std::string("[cn]\r\ncount=1\r\nwhois_0=") + whois.Address()
+            + "\r\ntoken_0=no matching record\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
+        Settings(4, false, "127.0.0.1:1"));
+    limited.dm->SetExtensions({"cn"});
+    limited.dm->SetWordList({"a", "b", "c", "d", "e", "f"});
+    limited.control->StartSearch(limited.Config(RunMode::WordList));
+    ASSERT_TRUE(limited.WaitForEnd());
+    const std::vector<std::chrono::steady_clock::time_point> times = whois.QueryTimes();
+    ASSERT_EQ(times.size(), 6u);
+    // Starts lie at least 100 ms apart: six arrivals span at least five gaps,
+    // less one connect's worth of slack.
+    EXPECT_GE(times.back() - times.front(), std::chrono::milliseconds(450));
+    EXPECT_EQ(limited.dm->Results().TakenCount(), 6);
 }

@@ -1,5 +1,5 @@
-#include "FakeServers.h"
 #include "checkers/WhoisAnswer.h"
+#include "FakeServers.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/IniFile.h"
 
@@ -46,17 +46,18 @@ TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
         for (const QString &ext : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const std::string freePhrase = table.ReadString(ext.toStdString(), "token_0", "");
             for (const QString &file : CapturesOf(QDir(root.filePath(ext)), ext)) {
-                const std::string answer =
-                    ReadFixtureFile(std::string(folder) + "/" + ext.toStdString() + "/" + file.toStdString());
-                const Outcome outcome = ClassifyWhoisAnswer(answer, DomainOf(file, ext), freePhrase,
-                                                            DefaultThrottlePhrases(ext.toStdString()));
+                const std::string answer
+                    = ReadFixtureFile(std::string(folder) + "/" + ext.toStdString() + "/" + file.toStdString());
+                const Outcome outcome = ClassifyWhoisAnswer(
+                    answer, DomainOf(file, ext), freePhrase, DefaultThrottlePhrases(ext.toStdString()));
                 const Verdict expected = file.startsWith(QStringLiteral("throttled")) ? Verdict::Unknown
-                                         : file.startsWith(QStringLiteral("free"))    ? Verdict::Free
+                    : file.startsWith(QStringLiteral("free"))                         ? Verdict::Free
                                                                                       : Verdict::Taken;
-                EXPECT_EQ(outcome.verdict, expected) << folder << "/" << ext.toStdString() << "/" << file.toStdString()
-                                                     << " " << outcome.reason;
-                if (expected == Verdict::Unknown)
+                EXPECT_EQ(outcome.verdict, expected)
+                    << folder << "/" << ext.toStdString() << "/" << file.toStdString() << " " << outcome.reason;
+                if (expected == Verdict::Unknown) {
                     EXPECT_EQ(outcome.reason, kThrottledReason) << file.toStdString();
+                }
                 ++checked;
             }
         }
@@ -77,12 +78,12 @@ TEST(WhoisAnswer, TheOutcomeTable)
         {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", Verdict::Taken, "", std::nullopt},
         {"NOT FOUND\r\n", Verdict::Free, "", std::nullopt},
         {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", Verdict::Unknown, kThrottledReason,
-         std::nullopt},
+            std::nullopt},
         {"Limit Exceeded\r\nNOT FOUND\r\n", Verdict::Unknown, kThrottledReason, std::nullopt}, // throttle first
         {"the WHOIS query quota for 1.2.3.4 has been exceeded\nand will be replenished in 0.61 seconds\n",
-         Verdict::Unknown, kThrottledReason, std::chrono::seconds(1)},
+            Verdict::Unknown, kThrottledReason, std::chrono::seconds(1)},
         {"The WHOIS query quota ... will be replenished in 50 seconds.", Verdict::Unknown, kThrottledReason,
-         std::chrono::seconds(50)},
+            std::chrono::seconds(50)},
         {"", Verdict::Unknown, "空的应答", std::nullopt},
         {" \r\n\t\r\n", Verdict::Unknown, "空的应答", std::nullopt},
         {"Some text that names nothing\r\n", Verdict::Unknown, kUnreadableReason, std::nullopt},

@@ -172,6 +172,12 @@ std::vector<std::string> FakeWhoisServer::Queries() const
     return queries_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> FakeWhoisServer::QueryTimes() const
+{
+    std::lock_guard guard(dataLock_);
+    return queryTimes_;
+}
+
 size_t FakeWhoisServer::QueryCount() const
 {
     std::lock_guard guard(dataLock_);
@@ -195,6 +201,7 @@ void FakeWhoisServer::Serve(int fd)
         std::lock_guard guard(dataLock_);
         ++connections_;
         queries_.push_back(line);
+        queryTimes_.push_back(std::chrono::steady_clock::now());
         delay = delayMs_;
     }
     if (delay == ResetConnection) {

@@ -4,6 +4,7 @@
 // server that also serves as a recording HTTP proxy. Each listens on
 // 127.0.0.1 at a free port and serves connections on a small thread pool.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,8 @@ public:
     void SetDelayMs(int ms);
     std::vector<std::string> Queries() const;
     size_t QueryCount() const;
+    // When each query arrived, in order.
+    std::vector<std::chrono::steady_clock::time_point> QueryTimes() const;
     size_t ConnectionCount() const;
 
 private:
@@ -79,6 +82,7 @@ private:
     Responder responder_;
     mutable std::mutex dataLock_;
     std::vector<std::string> queries_;
+    std::vector<std::chrono::steady_clock::time_point> queryTimes_;
     size_t connections_ = 0;
     int delayMs_ = 0;
 };

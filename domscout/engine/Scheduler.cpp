@@ -1,0 +1,158 @@
+#include "engine/Scheduler.h"
+
+#include "engine/CandidateSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Labels kept ready for every registry, and the most one slow registry may
+// fall behind the others before the source is read no further.
+constexpr size_t kPendingLabels = 256;
+constexpr size_t kMostLabelsBehind = 8192;
+// How much a registry's gap shrinks after each answer, back towards its own.
+constexpr double kGapEasing = 0.9;
+constexpr double kFirstThrottleGapMs = 500;
+
+} // namespace
+
+TScheduler::TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
+    std::map<std::string, TServerLimits> limits, TRetryPolicy retry)
+    : source_(source), order_(std::move(extensions)), retry_(retry)
+{
+    for (const std::string &ext : order_) {
+        Lane &lane = lanes_[ext];
+        lane.limits = limits.count(ext) ? limits.at(ext) : TServerLimits{};
+        lane.gapMs = lane.limits.minGapMs;
+    }
+}
+
+void TScheduler::Refill()
+{
+    const auto [fewest, most] = std::minmax_element(lanes_.begin(), lanes_.end(),
+        [](const auto &a, const auto &b) { return a.second.pending.size() < b.second.pending.size(); });
+    if (fewest == lanes_.end())
+        return;
+    size_t least = fewest->second.pending.size();
+    size_t greatest = most->second.pending.size();
+    while (!sourceDone_ && least < kPendingLabels && greatest < kMostLabelsBehind) {
+        std::string label;
+        if (!source_.Next(label)) {
+            sourceDone_ = true;
+            break;
+        }
+        for (const std::string &ext : order_)
+            lanes_[ext].pending.push_back(TJob{label, ext, 0});
+        ++least;
+        ++greatest;
+    }
+}
+
+bool TScheduler::AllDone() const
+{
+    if (!sourceDone_ || inFlight_ > 0 || !retries_.empty())
+        return false;
+    return std::all_of(lanes_.begin(), lanes_.end(), [](const auto &entry) { return entry.second.pending.empty(); });
+}
+
+std::optional<TJob> TScheduler::Next()
+{
+    std::unique_lock guard(lock_);
+    for (;;) {
+        if (stopped_)
+            return std::nullopt;
+        const Clock::time_point now = Clock::now();
+        while (!retries_.empty() && retries_.begin()->first <= now) {
+            TJob job = std::move(retries_.begin()->second);
+            retries_.erase(retries_.begin());
+            lanes_[job.ext].pending.push_front(std::move(job));
+        }
+        Refill();
+
+        // Round robin over the registries, so that one registry's gap never
+        // holds up the others.
+        std::optional<Clock::time_point> wake;
+        std::string gapped;
+        for (size_t step = 0; step < order_.size(); ++step) {
+            const std::string &ext = order_[(rotation_ + step) % order_.size()];
+            Lane &lane = lanes_[ext];
+            if (lane.pending.empty() || lane.inFlight >= lane.limits.maxParallel)
+                continue;
+            if (lane.nextStart > now) {
+                if (!wake || lane.nextStart < *wake) {
+                    wake = lane.nextStart;
+                    gapped = ext;
+                }
+                continue;
+            }
+            rotation_ = (rotation_ + step + 1) % order_.size();
+            TJob job = std::move(lane.pending.front());
+            lane.pending.pop_front();
+            ++lane.inFlight;
+            ++inFlight_;
+            lane.nextStart = now + std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
+            waitingOn_.clear();
+            return job;
+        }
+        if (AllDone()) {
+            changed_.notify_all();
+            return std::nullopt;
+        }
+        if (!retries_.empty() && (!wake || retries_.begin()->first < *wake))
+            wake = retries_.begin()->first;
+        waitingOn_ = gapped;
+        if (wake)
+            changed_.wait_until(guard, *wake);
+        else
+            changed_.wait(guard);
+    }
+}
+
+bool TScheduler::Finish(TJob &job, const Outcome &outcome)
+{
+    std::lock_guard guard(lock_);
+    Lane &lane = lanes_[job.ext];
+    --lane.inFlight;
+    --inFlight_;
+    ++job.tries;
+    if (outcome.throttled)
+        lane.gapMs = std::min<double>(std::max(lane.gapMs * 2, kFirstThrottleGapMs), retry_.maxGapMs);
+    else if (outcome.verdict != Verdict::Unknown)
+        lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * kGapEasing);
+    changed_.notify_all();
+
+    if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries || stopped_)
+        return true;
+    std::chrono::milliseconds delay;
+    if (outcome.retryAfter) {
+        delay = std::chrono::duration_cast<std::chrono::milliseconds>(*outcome.retryAfter);
+    } else {
+        const double backOff = retry_.baseDelayMs * std::pow(2.0, job.tries - 1);
+        std::uniform_real_distribution<double> spread(1.0, 1.5);
+        delay = std::chrono::milliseconds(static_cast<int64_t>(backOff * spread(jitter_)));
+    }
+    retries_.emplace(Clock::now() + delay, job);
+    return false;
+}
+
+void TScheduler::Abandon(const TJob &job)
+{
+    std::lock_guard guard(lock_);
+    --lanes_[job.ext].inFlight;
+    --inFlight_;
+    changed_.notify_all();
+}
+
+void TScheduler::Stop()
+{
+    std::lock_guard guard(lock_);
+    stopped_ = true;
+    changed_.notify_all();
+}
+
+std::string TScheduler::WaitingOn() const
+{
+    std::lock_guard guard(lock_);
+    return waitingOn_;
+}

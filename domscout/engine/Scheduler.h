@@ -1,0 +1,89 @@
+#pragma once
+
+#include "checkers/Outcome.h"
+#include "checkers/WhoisServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+class TCandidateSource;
+
+// One name under one extension, as the workers take it.
+struct TJob {
+    std::string label;
+    std::string ext;
+    int32_t tries = 0; // tries made so far
+};
+
+// When an undecided name is asked again.
+struct TRetryPolicy {
+    int maxTries = 3;
+    int baseDelayMs = 2000; // doubled at every further try, with jitter
+    int maxGapMs = 60000;   // the most a throttled registry's gap grows to
+};
+
+// Hands the workers their jobs: the candidate labels under every chosen
+// extension, interleaved over the registries so that no worker waits on one
+// registry's gap while another could be asked. Each registry (extension)
+// has a budget: at most `maxParallel` queries at once and at least the gap
+// between two starts; the gap doubles when the registry throttles and
+// shrinks back slowly as answers come through. An undecided name that may
+// pass goes back in with back-off and jitter (or after the wait the server
+// named) until the tries run out. Thread-safe.
+class TScheduler {
+public:
+    TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
+        std::map<std::string, TServerLimits> limits, TRetryPolicy retry);
+
+    // The next job that may start now; waits while none may. Nothing once
+    // the run has no more work or Stop was called.
+    std::optional<TJob> Next();
+    // A job ended with `outcome`. True when the outcome is final (to be
+    // filed, `job.tries` counting this try); false when the job went back
+    // into the queue to be tried again.
+    bool Finish(TJob &job, const Outcome &outcome);
+    // A job ended without an outcome (the run was stopped meanwhile).
+    void Abandon(const TJob &job);
+    // Wakes every waiting worker; Next gives nothing from now on.
+    void Stop();
+
+    // The extension whose gap the run waits for when nothing else can start,
+    // or empty.
+    std::string WaitingOn() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Lane {
+        std::deque<TJob> pending;
+        int inFlight = 0;
+        Clock::time_point nextStart{};
+        double gapMs = 0;
+        TServerLimits limits;
+    };
+
+    void Refill();
+    bool AllDone() const;
+
+    TCandidateSource &source_;
+    std::vector<std::string> order_;
+    TRetryPolicy retry_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::map<std::string, Lane> lanes_;
+    std::multimap<Clock::time_point, TJob> retries_;
+    size_t rotation_ = 0;
+    int inFlight_ = 0;
+    bool sourceDone_ = false;
+    bool stopped_ = false;
+    std::string waitingOn_;
+    std::mt19937 jitter_{std::random_device{}()};
+};
