@@ -145,6 +145,8 @@ int RunCli(const CliOptions &given)
         Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
         return kExitFailed;
     }
+    for (const QString &problem : control.TableProblems())
+        Complain("whois.ini: " + problem.toStdString() + " (left out)");
     const int code = QCoreApplication::exec();
     std::fflush(stdout);
     if (!control.Shutdown()) {

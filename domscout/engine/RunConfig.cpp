@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <sys/resource.h>
+
 std::optional<QString> RunConfig::Validate() const
 {
     switch (mode) {
@@ -32,5 +35,20 @@ std::optional<QString> RunConfig::Validate() const
 
 int32_t RunConfig::EffectiveWorkers() const
 {
-    return workers < 1 ? RunDefaults::kWorkers : workers;
+    const int32_t wanted = workers < 1 ? RunDefaults::kWorkers : workers;
+    return std::min(wanted, MostWorkers());
+}
+
+int32_t MostWorkers()
+{
+    // A worker holds up to four descriptors at once (its stop signal, a
+    // socket, the web client's and the resolver's); some stay for the rest
+    // of the program.
+    constexpr rlim_t kKeptForTheProgram = 64;
+    constexpr rlim_t kPerWorker = 4;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 10000;
+    const rlim_t room = limit.rlim_cur > kKeptForTheProgram ? limit.rlim_cur - kKeptForTheProgram : 0;
+    return static_cast<int32_t>(std::clamp<rlim_t>(room / kPerWorker, 1, 10000));
 }

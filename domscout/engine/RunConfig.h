@@ -49,6 +49,10 @@ struct RunConfig {
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;
 
-    // The worker count a run uses (below 1: the default).
+    // The worker count a run uses: below 1 the default, and never more than
+    // the process may open descriptors for (MostWorkers).
     int32_t EffectiveWorkers() const;
 };
+
+// The most workers this process can give descriptors to (its open-files limit).
+int32_t MostWorkers();

@@ -84,8 +84,22 @@ void TSearchControl::StartSearch(const RunConfig &config)
     for (std::string &ext : run->config.extensions)
         AsciiLowerInPlace(ext);
     std::map<std::string, TServerLimits> limits;
+    std::vector<QString> problems;
     for (const std::string &ext : run->config.extensions) {
-        run->whoisServers[ext] = WhoisServersOf(dm_.WhoisTable(), ext);
+        // An entry without a server or a free phrase could decide nothing:
+        // it is left out and named, instead of filing names as undecided.
+        std::vector<TWhoisServer> servers = WhoisServersOf(dm_.WhoisTable(), ext);
+        for (size_t index = 0; index < servers.size(); ++index) {
+            if (IsBlank(servers[index].address))
+                problems.push_back(
+                    QStringLiteral("[%1] whois_%2 没有设置服务器").arg(QString::fromStdString(ext)).arg(index));
+            else if (servers[index].token.empty())
+                problems.push_back(
+                    QStringLiteral("[%1] token_%2 没有设置").arg(QString::fromStdString(ext)).arg(index));
+        }
+        std::erase_if(
+            servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });
+        run->whoisServers[ext] = std::move(servers);
         limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
     }
     run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
@@ -106,6 +120,7 @@ void TSearchControl::StartSearch(const RunConfig &config)
     progress_.Start(
         labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())) : std::nullopt);
     run_ = run;
+    tableProblems_ = std::move(problems);
     running_ = true;
     stopping_ = false;
     for (int32_t i = 0; i < count; ++i) {

@@ -57,6 +57,8 @@ public:
     int64_t SkippedCount() const;
     // The whois server whose limit holds the run up right now, or empty.
     QString WaitingOn() const;
+    // The whois.ini entries the run started without: "[cn] whois_1 没有设置服务器".
+    const std::vector<QString> &TableProblems() const { return tableProblems_; }
 
 signals:
     // The last worker of the run has ended. `stopped`: a stop asked for it.
@@ -74,6 +76,7 @@ private:
     std::vector<std::pair<QString, TThread_BaseCheck *>> SearchThreads;
     std::vector<std::unique_ptr<TThread_BaseCheck>> workers_; // every worker not yet released
     TRunProgress progress_;
+    std::vector<QString> tableProblems_;
     QTimer *progressTimer_;
     bool running_ = false;
     bool stopping_ = false;

@@ -1,6 +1,7 @@
 #include "ui/pForm_ApplicationOption.h"
 
 #include "checkers/TextTools.h"
+#include "engine/RunConfig.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
@@ -60,6 +61,11 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
     edtThreadCount = Named(new QLineEdit(this), "edtThreadCount");
     edtThreadCount->setFixedWidth(80);
     threads->addWidget(edtThreadCount);
+    // More workers than the process may open connections for would fail.
+    auto *threadLimit
+        = Named(new QLabel(QStringLiteral("（最多 %1 个，受系统可打开文件数的限制）").arg(MostWorkers()), this),
+            "lbThreadLimit");
+    threads->addWidget(threadLimit);
     threads->addStretch();
     layout->addLayout(threads);
 

@@ -101,6 +101,14 @@ void TForm_Main::btStartClick()
     btStart->setEnabled(false);
     btStop->setEnabled(true);
     FlushCaptions();
+    if (const std::vector<QString> &problems = searchControl_->TableProblems(); !problems.empty()) {
+        QStringList lines;
+        for (const QString &problem : problems)
+            lines.append(problem);
+        MessageBox::Plain(this,
+            QStringLiteral("      whois.ini 设置不完整，以下项目不会被使用：      \n\n      ")
+                + lines.join(QStringLiteral("\n      ")));
+    }
 }
 
 void TForm_Main::btStopClick()
@@ -134,9 +142,9 @@ void TForm_Main::SearchEnded(bool stopped)
         // A run that left names undecided did not search every combination.
         const TResultStore &results = dm_.Results();
         const QString ended = results.UnknownCount() == 0
-                                  ? QStringLiteral("        已经完成当前所有组合的域名搜索。        ")
-                                  : QStringLiteral("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
-                                        .arg(results.UnknownCount());
+            ? QStringLiteral("        已经完成当前所有组合的域名搜索。        ")
+            : QStringLiteral("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
+                  .arg(results.UnknownCount());
         MessageBox::Information(this, WithSkippedNote(ended + CountsLine()));
     }
     EnableRulePanel();

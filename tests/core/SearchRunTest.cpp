@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -432,4 +433,46 @@ TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
     // less one connect's worth of slack.
     EXPECT_GE(times.back() - times.front(), std::chrono::milliseconds(450));
     EXPECT_EQ(limited.dm->Results().TakenCount(), 6);
+}
+
+TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
+{
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    {
+        FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; }, 16);
+        EngineHarness engine(
+            WhoisSection("cn", whois.Address(), "no matching record"), Settings(400, false, "127.0.0.1:1"));
+        engine.dm->SetExtensions({"cn"});
+        RunConfig config = engine.Config(RunMode::Sequential);
+        config.charKind = CharKind::Digits;
+        config.nameLength = 3;
+        EXPECT_EQ(config.workers, 400);
+        EXPECT_LT(config.EffectiveWorkers(), 64);
+        engine.control->StartSearch(config);
+        EXPECT_EQ(static_cast<int>(engine.control->SearchThreadNames().size()), config.EffectiveWorkers());
+        ASSERT_TRUE(engine.WaitForEnd(60000));
+        EXPECT_EQ(engine.dm->Results().TakenCount(), 1000);
+        EXPECT_EQ(engine.dm->Results().UnknownCount(), 0);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST(SearchRun, AnIncompleteSectionIsNamedAtTheStartAndItsGapsAreNeverAsked)
+{
+    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=no matching record\r\n"
+            + "whois_2=" + whois.Address() + "\r\n",
+        Settings(2, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"cn"});
+    engine.dm->SetWordList({"a", "b", "c", "d", "e", "f", "g", "h"});
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
+    EXPECT_EQ(engine.control->TableProblems(),
+        (std::vector<QString>{QStringLiteral("[cn] whois_1 没有设置服务器"), QStringLiteral("[cn] token_2 没有设置")}));
+    ASSERT_TRUE(engine.WaitForEnd());
+    EXPECT_EQ(engine.dm->Results().TakenCount(), 8); // every name asked at the one complete server
+    EXPECT_EQ(engine.dm->Results().UnknownCount(), 0);
 }
