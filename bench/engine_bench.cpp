@@ -87,7 +87,7 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     control.StartSearch(config);
     beat.start(10);
     while (!ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until there is work
     if (stallMs)
         *stallMs = worst;
     const double seconds = SecondsSince(start);
@@ -151,8 +151,8 @@ void Speed()
         const double plainRate = reported / RunPlainLoop(server, reported, kSlowWorkers);
         std::printf("50 ms, %d workers: engine %.0f names/s, plain loop %.0f names/s, ideal %.0f names/s; "
                     "engine/ideal %.2f (goal >= 0.90: %s), engine/plain loop %.2f\n",
-                    kSlowWorkers, rate, plainRate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED",
-                    rate / plainRate);
+            kSlowWorkers, rate, plainRate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED",
+            rate / plainRate);
         std::fflush(stdout);
     }
 }

@@ -11,9 +11,14 @@ namespace {
 // fall behind the others before the source is read no further.
 constexpr size_t kPendingLabels = 256;
 constexpr size_t kMostLabelsBehind = 8192;
-// How much a registry's gap shrinks after each answer, back towards its own.
-constexpr double kGapEasing = 0.9;
-constexpr double kFirstThrottleGapMs = 500;
+// A registry that throttles or fails gets a gap a quarter wider, at most
+// once per gap (a burst of refusals counts once), starting from 20 ms; each
+// answer narrows it by 1 %, back towards its own: the rate settles just
+// under what the registry accepts.
+constexpr double kGapWidening = 1.25;
+constexpr double kGapEasing = 0.99;
+constexpr double kFirstGapMs = 20;
+constexpr auto kLeastWideningInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -116,10 +121,16 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     --lane.inFlight;
     --inFlight_;
     ++job.tries;
-    if (outcome.throttled)
-        lane.gapMs = std::min<double>(std::max(lane.gapMs * 2, kFirstThrottleGapMs), retry_.maxGapMs);
-    else if (outcome.verdict != Verdict::Unknown)
+    const Clock::time_point now = Clock::now();
+    if (outcome.throttled || outcome.passing) {
+        const auto gap = std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
+        if (now - lane.widened >= std::max<Clock::duration>(gap, kLeastWideningInterval)) {
+            lane.gapMs = std::min<double>(std::max(lane.gapMs * kGapWidening, kFirstGapMs), retry_.maxGapMs);
+            lane.widened = now;
+        }
+    } else if (outcome.verdict != Verdict::Unknown) {
         lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * kGapEasing);
+    }
     changed_.notify_all();
 
     if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries || stopped_)
@@ -130,9 +141,10 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     } else {
         const double backOff = retry_.baseDelayMs * std::pow(2.0, job.tries - 1);
         std::uniform_real_distribution<double> spread(1.0, 1.5);
-        delay = std::chrono::milliseconds(static_cast<int64_t>(backOff * spread(jitter_)));
+        delay = std::chrono::milliseconds(
+            static_cast<int64_t>(std::min<double>(backOff * spread(jitter_), retry_.maxGapMs)));
     }
-    retries_.emplace(Clock::now() + delay, job);
+    retries_.emplace(now + delay, job);
     return false;
 }
 

@@ -35,8 +35,8 @@ struct TRetryPolicy {
 // extension, interleaved over the registries so that no worker waits on one
 // registry's gap while another could be asked. Each registry (extension)
 // has a budget: at most `maxParallel` queries at once and at least the gap
-// between two starts; the gap doubles when the registry throttles and
-// shrinks back slowly as answers come through. An undecided name that may
+// between two starts; the gap widens when the registry throttles or fails
+// and narrows back slowly as answers come through. An undecided name that may
 // pass goes back in with back-off and jitter (or after the wait the server
 // named) until the tries run out. Thread-safe.
 class TScheduler {
@@ -67,6 +67,7 @@ private:
         int inFlight = 0;
         Clock::time_point nextStart{};
         double gapMs = 0;
+        Clock::time_point widened{};
         TServerLimits limits;
     };
 

@@ -331,3 +331,46 @@ std::string ReadFixtureFile(const std::string &relativePath)
     data << file.rdbuf();
     return data.str();
 }
+
+FakeRegistry::FakeRegistry(
+    double perSecond, std::function<bool(const std::string &)> isFree, int penaltyMs, int strikes)
+    : perSecond_(perSecond), isFree_(std::move(isFree)), penaltyMs_(penaltyMs), strikes_(strikes), tokens_(perSecond),
+      server_([this](const std::string &name) { return Answer(name); }, 64)
+{
+}
+
+std::string FakeRegistry::Answer(const std::string &name)
+{
+    using Clock = std::chrono::steady_clock;
+    std::lock_guard guard(lock_);
+    const Clock::time_point now = Clock::now();
+    if (now < silentUntil_)
+        return {};
+    tokens_ = std::min(perSecond_, tokens_ + std::chrono::duration<double>(now - refilled_).count() * perSecond_);
+    refilled_ = now;
+    if (tokens_ < 1) {
+        ++throttled_;
+        if (now - strikeWindow_ > std::chrono::seconds(1)) {
+            strikeWindow_ = now;
+            strikesInWindow_ = 0;
+        }
+        if (++strikesInWindow_ >= strikes_)
+            silentUntil_ = now + std::chrono::milliseconds(penaltyMs_);
+        return "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n";
+    }
+    tokens_ -= 1;
+    ++answered_;
+    return isFree_(name) ? "NOT FOUND\r\n" : "Domain Name: " + name + "\r\n";
+}
+
+size_t FakeRegistry::Answered() const
+{
+    std::lock_guard guard(lock_);
+    return answered_;
+}
+
+size_t FakeRegistry::Throttled() const
+{
+    std::lock_guard guard(lock_);
+    return throttled_;
+}

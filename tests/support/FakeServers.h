@@ -120,3 +120,34 @@ private:
 
 // The text of a file under the test fixtures folder.
 std::string ReadFixtureFile(const std::string &relativePath);
+
+// A registry that allows `perSecond` queries a second (a token bucket with a
+// burst of one second's worth) and answers a real throttle text beyond
+// that; after `strikes` throttled queries within a second it answers
+// nothing at all for `penaltyMs`. Free names answer "NOT FOUND", others a
+// record naming the domain.
+class FakeRegistry {
+public:
+    FakeRegistry(
+        double perSecond, std::function<bool(const std::string &name)> isFree, int penaltyMs = 2000, int strikes = 20);
+    std::string Address() const { return server_.Address(); }
+    size_t Answered() const;
+    size_t Throttled() const;
+
+private:
+    std::string Answer(const std::string &name);
+
+    double perSecond_;
+    std::function<bool(const std::string &)> isFree_;
+    int penaltyMs_;
+    int strikes_;
+    mutable std::mutex lock_;
+    double tokens_;
+    std::chrono::steady_clock::time_point refilled_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point strikeWindow_ = refilled_;
+    int strikesInWindow_ = 0;
+    std::chrono::steady_clock::time_point silentUntil_ = refilled_;
+    size_t answered_ = 0;
+    size_t throttled_ = 0;
+    FakeWhoisServer server_;
+};
