@@ -1,4 +1,5 @@
 #include "settings/AtomicFile.h"
+#include "FileFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-mode_t ModeOf(const QString &path)
-{
-    struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string Content(const QString &path)
-{
-    std::string bytes;
-    return ReadWholeFile(path, bytes) ? bytes : "<missing>";
-}
-
-} // namespace
 
 TEST(AtomicFile, ReplacingKeepsPermissionBitsAndPrivateStaysPrivate)
 {

@@ -1,3 +1,4 @@
+#include "FileFacts.h"
 #include "engine/UpdateInfo.h"
 #include "settings/AtomicFile.h"
 
@@ -23,12 +24,6 @@ ToolRun SignUpdate(const QStringList &arguments)
     tool.waitForFinished(20000);
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
         tool.readAllStandardOutput().toStdString(), tool.readAllStandardError().toStdString()};
-}
-
-std::string Content(const QString &path)
-{
-    std::string bytes;
-    return ReadWholeFile(path, bytes) ? bytes : "<missing>";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "FakeServers.h"
+#include "FileFacts.h"
 #include "UpdateSigning.h"
 #include "engine/UpdateChecker.h"
 #include "engine/UpdateInfo.h"
@@ -17,18 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-mode_t ModeOf(const QString &path)
-{
-    struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string Content(const QString &path)
-{
-    std::string bytes;
-    return ReadWholeFile(path, bytes) ? bytes : "<missing>";
-}
 
 // A maker's site listing files; `served` overrides what a file's address
 // answers (status 404, or other bytes than the listed checksum's).
