@@ -108,9 +108,9 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole) {
         const size_t at = static_cast<size_t>(section);
-        const char16_t *caption = kind_ == Kind::Free    ? kFreeCaptions[at]
-                                  : kind_ == Kind::Taken ? kTakenCaptions[at]
-                                                         : kUnknownCaptions[at];
+        const char16_t *caption = kind_ == Kind::Free ? kFreeCaptions[at]
+            : kind_ == Kind::Taken                    ? kTakenCaptions[at]
+                                                      : kUnknownCaptions[at];
         return QString::fromUtf16(caption);
     }
     if (role == Qt::TextAlignmentRole)
@@ -134,6 +134,15 @@ void TResultListModel::AppendRows(std::vector<TResultRow> rows)
     beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
+}
+
+int TResultListModel::RemoveNames(const std::set<std::string> &names)
+{
+    beginResetModel();
+    const size_t before = rows_.size();
+    std::erase_if(rows_, [&names](const TResultRow &row) { return names.count(row.DomainName) > 0; });
+    endResetModel();
+    return static_cast<int>(before - rows_.size());
 }
 
 void TResultListModel::Clear()

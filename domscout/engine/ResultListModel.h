@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,8 @@ struct TResultRow {
     int32_t Tries = 0;
 
     TResultRow() = default;
-    TResultRow(std::string domainName, int32_t labelLength, double expiryDate = 0, std::string reason = {},
-               int32_t tries = 0)
+    TResultRow(
+        std::string domainName, int32_t labelLength, double expiryDate = 0, std::string reason = {}, int32_t tries = 0)
         : DomainName(std::move(domainName)), LabelLength(labelLength), ExpiryDate(expiryDate),
           Reason(std::move(reason)), Tries(tries)
     {
@@ -45,6 +46,8 @@ public:
     // Many rows in one insertion (one notice to the views).
     void AppendRows(std::vector<TResultRow> rows);
     void Clear();
+    // Takes out every row whose name is in `names`; returns how many.
+    int RemoveNames(const std::set<std::string> &names);
     int Count() const { return static_cast<int>(rows_.size()); }
     const TResultRow &Row(int row) const { return rows_[static_cast<size_t>(row)]; }
     // The text that column `column` shows for row `row` (column 0: the name).

@@ -92,6 +92,12 @@ void TResultStore::Reset()
     emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 0 个】"));
 }
 
+void TResultStore::ForgetUndecided(const std::set<std::string> &names)
+{
+    unknownCount_ -= unknown_.RemoveNames(names);
+    emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 %1 个】").arg(unknownCount_));
+}
+
 void TResultStore::StartFlushing()
 {
     flushTimer_->start();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     void Flush();
     // Main thread: empties lists, counts and captions (a run starts).
     void Reset();
+    // Main thread: takes these names out of the undecided list (they are
+    // asked again); the other lists stand.
+    void ForgetUndecided(const std::set<std::string> &names);
     // Main thread: flushes every kFlushIntervalMs until StopFlushing.
     void StartFlushing();
     void StopFlushing();

@@ -9,6 +9,8 @@
 
 std::optional<QString> RunConfig::Validate() const
 {
+    if (!recheckNames.empty())
+        return std::nullopt;
     switch (mode) {
     case RunMode::Dictionary:
         if (dictionaryPath.isEmpty())

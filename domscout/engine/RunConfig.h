@@ -32,6 +32,9 @@ struct RunConfig {
     std::vector<std::string> wordList;
     std::string singleName;
     std::vector<std::string> extensions{"com"};
+    // Full names to ask again (the undecided list): when given, the run
+    // checks exactly these, and the other lists stay as they are.
+    std::vector<std::string> recheckNames;
 
     int32_t workers = RunDefaults::kWorkers;
     bool fastDns = false;

@@ -33,6 +33,17 @@ TScheduler::TScheduler(TCandidateSource &source, std::vector<std::string> extens
     }
 }
 
+void TScheduler::Seed(std::vector<TJob> jobs)
+{
+    std::lock_guard guard(lock_);
+    for (TJob &job : jobs) {
+        if (!lanes_.count(job.ext))
+            continue;
+        lanes_[job.ext].pending.push_back(std::move(job));
+    }
+    changed_.notify_all();
+}
+
 void TScheduler::Refill()
 {
     const auto [fewest, most] = std::minmax_element(lanes_.begin(), lanes_.end(),

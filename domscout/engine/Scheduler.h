@@ -44,6 +44,8 @@ public:
     TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
         std::map<std::string, TServerLimits> limits, TRetryPolicy retry);
 
+    // Jobs to do besides the source's (names asked again).
+    void Seed(std::vector<TJob> jobs);
     // The next job that may start now; waits while none may. Nothing once
     // the run has no more work or Stop was called.
     std::optional<TJob> Next();

@@ -75,10 +75,28 @@ void TSearchControl::StartSearch(const RunConfig &config)
     // Everything that can fail comes first, so that a failure leaves the
     // lists, counts and captions of the last run as they were.
     std::vector<std::string> dictionary;
-    if (config.mode == RunMode::Dictionary)
+    const bool recheck = !config.recheckNames.empty();
+    if (config.mode == RunMode::Dictionary && !recheck)
         dictionary = ReadDictionaryFile(config.dictionaryPath);
     auto run = std::make_shared<TRunContext>();
     run->config = config;
+    // Asking names again: exactly these, each under its own extension.
+    std::vector<TJob> again;
+    if (recheck) {
+        run->config.mode = RunMode::WordList;
+        run->config.wordList.clear();
+        run->config.extensions.clear();
+        for (const std::string &name : config.recheckNames) {
+            const size_t dot = name.find('.');
+            if (dot == std::string::npos || dot == 0)
+                continue;
+            const std::string ext = AsciiLower(name.substr(dot + 1));
+            if (std::find(run->config.extensions.begin(), run->config.extensions.end(), ext)
+                == run->config.extensions.end())
+                run->config.extensions.push_back(ext);
+            again.push_back(TJob{name.substr(0, dot), ext, 0});
+        }
+    }
     if (run->config.extensions.empty())
         run->config.extensions = {"com"};
     for (std::string &ext : run->config.extensions)
@@ -114,11 +132,19 @@ void TSearchControl::StartSearch(const RunConfig &config)
     }
     const int32_t count = run->config.EffectiveWorkers();
 
-    dm_.Results().Reset();
-    dm_.Source().Reset(run->config, std::move(dictionary));
-    const std::optional<int64_t> labels = dm_.Source().Total();
-    progress_.Start(
-        labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())) : std::nullopt);
+    decidedAtStart_ = recheck ? dm_.Results().Decided() : 0;
+    if (recheck) {
+        dm_.Results().ForgetUndecided({config.recheckNames.begin(), config.recheckNames.end()});
+        dm_.Source().Reset(run->config);
+        progress_.Start(static_cast<int64_t>(again.size()));
+        run->scheduler->Seed(std::move(again));
+    } else {
+        dm_.Results().Reset();
+        dm_.Source().Reset(run->config, std::move(dictionary));
+        const std::optional<int64_t> labels = dm_.Source().Total();
+        progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size()))
+                               : std::nullopt);
+    }
     run_ = run;
     tableProblems_ = std::move(problems);
     running_ = true;
@@ -147,7 +173,7 @@ void TSearchControl::Stop(bool closing)
 
 void TSearchControl::UpdateProgress()
 {
-    progress_.Update(dm_.Results().Decided());
+    progress_.Update(dm_.Results().Decided() - decidedAtStart_);
     QString text = progress_.Text();
     // A run held up by a registry's limit says so: slow, not frozen.
     if (const QString waiting = WaitingOn(); !waiting.isEmpty())

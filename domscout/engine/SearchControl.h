@@ -77,6 +77,7 @@ private:
     std::vector<std::unique_ptr<TThread_BaseCheck>> workers_; // every worker not yet released
     TRunProgress progress_;
     std::vector<QString> tableProblems_;
+    int64_t decidedAtStart_ = 0; // names a run asking again finds decided already
     QTimer *progressTimer_;
     bool running_ = false;
     bool stopping_ = false;

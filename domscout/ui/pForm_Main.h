@@ -40,6 +40,11 @@ public:
 
     // Search run.
     void btStartClick();
+    // Starts a run over `config` (validated); the rule panel waits meanwhile.
+    void StartRun(const RunConfig &config);
+    // Asks the undecided names again: the focused one, or all of them.
+    void RecheckUndecided(bool all);
+    void pmUnknownPopup();
     void btStopClick();
     void StopSearch(bool closing);
     void DisableRulePanel();
@@ -213,6 +218,9 @@ public:
     QAction *N4 = nullptr;
     QAction *N8 = nullptr;
     QAction *N6 = nullptr;
+    QMenu *pmUnknown = nullptr;
+    QAction *N11 = nullptr;
+    QAction *N12 = nullptr;
     TUpdateChecker *auAutoUpgrader1 = nullptr;
     bool manualUpdateCheck_ = false;
     bool workersStuck_ = false;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -71,6 +72,43 @@ void TForm_Main::BuildPopupMenus()
         });
         connect(list, &QTreeView::doubleClicked, this, [this, list] { ListView1DblClick(list); });
     }
+
+    // The undecided names can be asked again, the selected one or all.
+    pmUnknown = new QMenu(this);
+    pmUnknown->setObjectName(QStringLiteral("pmUnknown"));
+    N11 = item(pmUnknown, QStringLiteral("重新查询当前选定的域名"), "N11");
+    N12 = item(pmUnknown, QStringLiteral("重新查询列表中全部的域名"), "N12");
+    connect(N11, &QAction::triggered, this, [this] { RecheckUndecided(false); });
+    connect(N12, &QAction::triggered, this, [this] { RecheckUndecided(true); });
+    ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView3, &QTreeView::customContextMenuRequested, this, [this](const QPoint &at) {
+        pmUnknownPopup();
+        pmUnknown->popup(ListView3->viewport()->mapToGlobal(at));
+    });
+}
+
+void TForm_Main::pmUnknownPopup()
+{
+    const bool idle = btStart->isEnabled();
+    N11->setEnabled(idle && !FocusedName(ListView3).isEmpty());
+    N12->setEnabled(idle && dm_.Results().UnknownList().Count() > 0);
+}
+
+void TForm_Main::RecheckUndecided(bool all)
+{
+    if (!btStart->isEnabled())
+        return;
+    RunConfig config = RunConfigFromControls();
+    const TResultListModel &list = dm_.Results().UnknownList();
+    if (all) {
+        for (int row = 0; row < list.Count(); ++row)
+            config.recheckNames.push_back(list.Row(row).DomainName);
+    } else if (const QString name = FocusedName(ListView3); !name.isEmpty()) {
+        config.recheckNames.push_back(QStringToGbk(name));
+    }
+    if (config.recheckNames.empty())
+        return;
+    StartRun(config);
 }
 
 QString TForm_Main::FocusedName(QTreeView *list) const

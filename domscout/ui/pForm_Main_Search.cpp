@@ -88,6 +88,11 @@ void TForm_Main::btStartClick()
         MessageBox::Plain(this, *refusal);
         return;
     }
+    StartRun(config);
+}
+
+void TForm_Main::StartRun(const RunConfig &config)
+{
     try {
         searchControl_->StartSearch(config);
     } catch (const std::exception &error) {

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 std::string CnTable(const std::string &server)
@@ -87,8 +90,9 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
     EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
     EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
-    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
-                                                              "        未注册 1 个，已注册 0 个，未能确定 0 个。        ")});
+    EXPECT_EQ(ui.Texts(),
+        std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
+                                            "        未注册 1 个，已注册 0 个，未能确定 0 个。        ")});
     EXPECT_TRUE(w.EditPrefix->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
 
@@ -151,8 +155,9 @@ TEST(MainWindow, StopDuringARunGivesOneMessage)
     EXPECT_TRUE(w.lbStatus->text().startsWith(QStringLiteral("（正在准备搜索进程，请稍候...）")));
 
     w.btStop->click(); // returns once the wait window has closed
-    EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        \n\n"
-                                                              "        未注册 0 个，已注册 0 个，未能确定 0 个。        ")});
+    EXPECT_EQ(ui.Texts(),
+        std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        \n\n"
+                                            "        未注册 0 个，已注册 0 个，未能确定 0 个。        ")});
     EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("信息"));
     EXPECT_TRUE(w.btStart->isEnabled());
     EXPECT_FALSE(w.btStop->isEnabled());
@@ -329,4 +334,41 @@ TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
                        "        未注册 0 个，已注册 0 个，未能确定 1 个。        "));
     w.JvTabBar1->setCurrentIndex(2);
     EXPECT_EQ(w.PCSearch->currentIndex(), 2);
+}
+
+TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
+{
+    std::atomic<bool> throttling{true};
+    FakeWhoisServer whois([&](const std::string &query) {
+        if (query.starts_with("kept"))
+            return std::string("no matching record");
+        return throttling ? std::string("Queried interval is too short.") : "Domain Name: " + query;
+    });
+    MainWindowHarness ui(CnTable(whois.Address()), "[Application]\r\nThreadCount=2\r\nMaxTries=1\r\n");
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->SetExtensions({"cn"});
+    ui.engine.dm->SetWordList({"kept", "busy", "late"});
+    w.acShowExtListExecute();
+    w.cbSort->setCurrentIndex(3);
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    ASSERT_EQ(ui.engine.dm->Results().UnknownCount(), 2);
+    ASSERT_EQ(ui.engine.dm->Results().FreeCount(), 1);
+
+    w.pmUnknownPopup();
+    EXPECT_FALSE(w.N11->isEnabled()); // nothing focused yet
+    EXPECT_TRUE(w.N12->isEnabled());
+    throttling = false;
+    w.N12->trigger();
+    ASSERT_TRUE(ui.WaitForIdle());
+    const TResultStore &results = ui.engine.dm->Results();
+    EXPECT_EQ(results.UnknownCount(), 0);
+    EXPECT_EQ(results.UnknownList().Count(), 0);
+    EXPECT_EQ(results.TakenCount(), 2);
+    EXPECT_EQ(results.FreeCount(), 1); // the first run's free name stays
+    EXPECT_EQ(results.FreeList().Count(), 1);
+    EXPECT_EQ(w.JvTabBar1->tabText(2), QStringLiteral("未能确定 【共 0 个】"));
+    std::vector<std::string> asked = whois.Queries();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "kept.cn"), 1); // only the undecided were asked again
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "busy.cn"), 2);
 }
