@@ -43,7 +43,7 @@ public:
 std::string Answer(const std::string &query)
 {
     // Every tenth name is free.
-    return query.size() > 1 && query[query.size() - 4] == '7' ? "no matching record" : "Domain Name: " + query;
+    return query.size() > 1 && query[query.size() - 4] == '7' ? "no matching record" : RegisteredAnswer(query);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)

@@ -2,6 +2,7 @@
 
 #include "checkers/TextTools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +56,13 @@ std::optional<std::chrono::seconds> NamedWait(const std::string &lowered)
     return std::nullopt;
 }
 
+size_t NonBlankLines(std::string_view answer)
+{
+    const std::vector<std::string> lines = SplitTextLines(answer);
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string &line) { return !IsBlank(line); }));
+}
+
 } // namespace
 
 const std::vector<std::string> &DefaultThrottlePhrases(std::string_view ext)
@@ -76,7 +84,12 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
     }
     if (!freePhrase.empty() && answer.find(freePhrase) != std::string_view::npos)
         return Outcome::Free();
-    if (!domainName.empty() && lowered.find(AsciiLower(domainName)) != std::string::npos)
+    if (!domainName.empty() && lowered.find(AsciiLower(domainName)) != std::string::npos) {
+        // A record is several lines; one that ends after its first line was
+        // cut off, or is a refusal that happens to repeat the name.
+        if (NonBlankLines(answer) < 2)
+            return Outcome::Passing(kCutAnswerReason);
         return Outcome::Taken();
+    }
     return Outcome::Unknown(kUnreadableReason);
 }

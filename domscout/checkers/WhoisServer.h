@@ -17,4 +17,5 @@ struct TWhoisServer {
 struct TServerLimits {
     int maxParallel = 1 << 30;
     int minGapMs = 0;
+    int dailyQuota = 0; // queries in any 24 hours; 0: no quota
 };

@@ -19,6 +19,9 @@ constexpr double kGapWidening = 1.25;
 constexpr double kGapEasing = 0.99;
 constexpr double kFirstGapMs = 20;
 constexpr auto kLeastWideningInterval = std::chrono::milliseconds(100);
+// A registry that names a longer wait is paused rather than waited for.
+constexpr auto kLongestWait = std::chrono::minutes(15);
+constexpr auto kQuotaPeriod = std::chrono::hours(24);
 
 } // namespace
 
@@ -59,7 +62,7 @@ void TScheduler::Refill()
             break;
         }
         for (const std::string &ext : order_)
-            lanes_[ext].pending.push_back(TJob{label, ext, 0});
+            lanes_[ext].pending.push_back(TJob{label, ext, 0, {}});
         ++least;
         ++greatest;
     }
@@ -93,7 +96,17 @@ std::optional<TJob> TScheduler::Next()
         for (size_t step = 0; step < order_.size(); ++step) {
             const std::string &ext = order_[(rotation_ + step) % order_.size()];
             Lane &lane = lanes_[ext];
-            if (lane.pending.empty() || lane.inFlight >= lane.limits.maxParallel)
+            if (lane.pending.empty())
+                continue;
+            if (lane.pausedUntil > now || QuotaUsed(lane, now)) {
+                TJob job = std::move(lane.pending.front());
+                lane.pending.pop_front();
+                job.settled = Outcome::Unknown(lane.pauseReason);
+                ++lane.inFlight;
+                ++inFlight_;
+                return job;
+            }
+            if (lane.inFlight >= lane.limits.maxParallel)
                 continue;
             if (lane.nextStart > now) {
                 if (!wake || lane.nextStart < *wake) {
@@ -108,6 +121,8 @@ std::optional<TJob> TScheduler::Next()
             ++lane.inFlight;
             ++inFlight_;
             lane.nextStart = now + std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
+            if (lane.limits.dailyQuota > 0)
+                lane.starts.push_back(now);
             waitingOn_.clear();
             return job;
         }
@@ -125,12 +140,28 @@ std::optional<TJob> TScheduler::Next()
     }
 }
 
+bool TScheduler::QuotaUsed(Lane &lane, Clock::time_point now) const
+{
+    if (lane.limits.dailyQuota <= 0)
+        return false;
+    while (!lane.starts.empty() && now - lane.starts.front() >= kQuotaPeriod)
+        lane.starts.pop_front();
+    if (static_cast<int>(lane.starts.size()) < lane.limits.dailyQuota)
+        return false;
+    lane.pausedUntil = lane.starts.front() + kQuotaPeriod;
+    lane.pauseReason = kQuotaUsedReason;
+    return true;
+}
+
 bool TScheduler::Finish(TJob &job, const Outcome &outcome)
 {
     std::lock_guard guard(lock_);
     Lane &lane = lanes_[job.ext];
     --lane.inFlight;
     --inFlight_;
+    changed_.notify_all();
+    if (job.settled)
+        return true; // not asked: no try, and nothing learnt of the registry
     ++job.tries;
     const Clock::time_point now = Clock::now();
     if (outcome.throttled || outcome.passing) {
@@ -143,7 +174,11 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * kGapEasing);
     }
     changed_.notify_all();
-
+    if (outcome.retryAfter && *outcome.retryAfter > kLongestWait) {
+        lane.pausedUntil = now + *outcome.retryAfter;
+        lane.pauseReason = kServerPausedReason;
+        return true;
+    }
     if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries || stopped_)
         return true;
     std::chrono::milliseconds delay;
@@ -178,4 +213,16 @@ std::string TScheduler::WaitingOn() const
 {
     std::lock_guard guard(lock_);
     return waitingOn_;
+}
+
+std::map<std::string, std::string> TScheduler::Paused() const
+{
+    std::lock_guard guard(lock_);
+    std::map<std::string, std::string> paused;
+    const Clock::time_point now = Clock::now();
+    for (const auto &[ext, lane] : lanes_) {
+        if (lane.pausedUntil > now)
+            paused[ext] = lane.pauseReason;
+    }
+    return paused;
 }

@@ -22,7 +22,13 @@ struct TJob {
     std::string label;
     std::string ext;
     int32_t tries = 0; // tries made so far
+    // Set when the job is decided without asking: its registry is paused
+    // (its daily quota is used up, or it asked for a long wait).
+    std::optional<Outcome> settled;
 };
+
+inline constexpr char kQuotaUsedReason[] = "今日查询配额已用完";
+inline constexpr char kServerPausedReason[] = "服务器要求暂停查询";
 
 // When an undecided name is asked again.
 struct TRetryPolicy {
@@ -38,7 +44,10 @@ struct TRetryPolicy {
 // between two starts; the gap widens when the registry throttles or fails
 // and narrows back slowly as answers come through. An undecided name that may
 // pass goes back in with back-off and jitter (or after the wait the server
-// named) until the tries run out. Thread-safe.
+// named) until the tries run out. A registry with a daily quota is asked no
+// more once the quota is used, and one that asks for a wait longer than a
+// run should sit through is paused for that long: the names left for it are
+// handed out settled as Unknown, with the reason. Thread-safe.
 class TScheduler {
 public:
     TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
@@ -61,6 +70,8 @@ public:
     // The extension whose gap the run waits for when nothing else can start,
     // or empty.
     std::string WaitingOn() const;
+    // The extensions paused now, with why.
+    std::map<std::string, std::string> Paused() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -71,7 +82,11 @@ private:
         double gapMs = 0;
         Clock::time_point widened{};
         TServerLimits limits;
+        std::deque<Clock::time_point> starts; // within the last day, with a quota only
+        Clock::time_point pausedUntil{};
+        std::string pauseReason;
     };
+    bool QuotaUsed(Lane &lane, Clock::time_point now) const;
 
     void Refill();
     bool AllDone() const;

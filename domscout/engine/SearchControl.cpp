@@ -94,7 +94,7 @@ void TSearchControl::StartSearch(const RunConfig &config)
             if (std::find(run->config.extensions.begin(), run->config.extensions.end(), ext)
                 == run->config.extensions.end())
                 run->config.extensions.push_back(ext);
-            again.push_back(TJob{name.substr(0, dot), ext, 0});
+            again.push_back(TJob{name.substr(0, dot), ext, 0, {}});
         }
     }
     if (run->config.extensions.empty())
@@ -178,6 +178,10 @@ void TSearchControl::UpdateProgress()
     // A run held up by a registry's limit says so: slow, not frozen.
     if (const QString waiting = WaitingOn(); !waiting.isEmpty())
         text += QStringLiteral(" · 等待 %1 限速…").arg(waiting);
+    if (run_) {
+        for (const auto &[ext, reason] : run_->scheduler->Paused())
+            text += QStringLiteral(" · %1 %2").arg(ServerOf(ext), QString::fromStdString(reason));
+    }
     emit ProgressChanged(text);
 }
 
@@ -186,8 +190,11 @@ QString TSearchControl::WaitingOn() const
     if (!run_ || !running_)
         return {};
     const std::string ext = run_->scheduler->WaitingOn();
-    if (ext.empty())
-        return {};
+    return ext.empty() ? QString() : ServerOf(ext);
+}
+
+QString TSearchControl::ServerOf(const std::string &ext) const
+{
     const auto servers = run_->whoisServers.find(ext);
     const bool named = servers != run_->whoisServers.end() && !servers->second.empty();
     return QString::fromStdString(named ? servers->second.front().address : ext);

@@ -67,6 +67,8 @@ signals:
     void ProgressChanged(const QString &text);
 
 private:
+    // The server the run asks for the extension (the extension without one).
+    QString ServerOf(const std::string &ext) const;
     void SearchThreadDone(TThread_BaseCheck *worker);
     void UpdateProgress();
 

@@ -56,7 +56,7 @@ void TThread_BaseCheck::Execute()
             name.domainName = job->label + "." + job->ext;
             name.labelLength = static_cast<int32_t>(job->label.size());
             name.ext = job->ext;
-            const Outcome outcome = Check(name);
+            const Outcome outcome = job->settled ? *job->settled : Check(name);
             if (Stopped) {
                 run_->scheduler->Abandon(*job); // cut short by the stop: nothing decided it
                 break;

@@ -32,10 +32,11 @@ std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view
 
 TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext)
 {
-    // Published limits: Nominet 5/s, .nz 10/s, EURid 15 a minute, .ru 30 a
-    // minute, HKIRC one query every 10 s.
+    // Published limits: Nominet 5/s and 1,000 a day, .nz 10/s, EURid 15 a
+    // minute, .ru 30 a minute, HKIRC one query every 10 s, .ie 100 a day.
     static const std::map<std::string, TServerLimits, std::less<>> published = {
-        {"uk", {2, 220}},
+        {"uk", {2, 220, 990}},
+        {"ie", {1, 0, 99}},
         {"nz", {2, 110}},
         {"eu", {1, 4100}},
         {"ru", {1, 2100}},
@@ -45,5 +46,6 @@ TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext)
     TServerLimits limits = found == published.end() ? TServerLimits{} : found->second;
     limits.maxParallel = std::max(1, table.ReadInteger(ext, "max_parallel", limits.maxParallel));
     limits.minGapMs = std::max(0, table.ReadInteger(ext, "min_gap_ms", limits.minGapMs));
+    limits.dailyQuota = std::max(0, table.ReadInteger(ext, "daily_quota", limits.dailyQuota));
     return limits;
 }

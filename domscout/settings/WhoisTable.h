@@ -13,6 +13,7 @@
 // it names none, the built-in ones of the extension.
 std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view ext);
 
-// How hard the extension's registry may be asked: whois.ini's max_parallel
-// and min_gap_ms, else where the registry publishes a limit, just under it.
+// How hard the extension's registry may be asked: whois.ini's max_parallel,
+// min_gap_ms and daily_quota, else where the registry publishes a limit,
+// just under it.
 TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext);

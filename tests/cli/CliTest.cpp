@@ -72,7 +72,7 @@ std::vector<std::string> Lines(const std::string &text)
 
 std::string Answer(const std::string &query)
 {
-    return query.starts_with("free") ? "No match for \"" + query + "\"\r\n" : "Domain Name: " + query + "\r\n";
+    return query.starts_with("free") ? "No match for \"" + query + "\"\r\n" : RegisteredAnswer(query);
 }
 
 } // namespace
@@ -173,8 +173,8 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
     name.ext = "cn";
     name.reason = "x,\"y\"\n\\";
     name.method = "whois";
-    EXPECT_TRUE(
-        TRecordWriter::Record(name, CliOptions::Format::Csv).starts_with("a.cn,cn,unknown,\"x,\"\"y\"\"\n\\\",,whois,"));
+    EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv)
+                    .starts_with("a.cn,cn,unknown,\"x,\"\"y\"\"\n\\\",,whois,"));
     const QJsonObject record
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();

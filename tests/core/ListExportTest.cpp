@@ -109,6 +109,7 @@ TEST(ListExport, TheUndecidedListNamesEachReason)
     TResultListModel list(TResultListModel::Kind::Unknown);
     list.Append({"busy.cn", 4, 0, "查询过于频繁", 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
-    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n")) << text;
+    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"))
+        << text;
     EXPECT_EQ(ListExport::WordLibrary(list), "busy\r\n");
 }

@@ -29,7 +29,7 @@ std::set<std::string> AllListed(const TDM_Common &dm)
 
 TEST(SearchRun, EveryLabelIsAskedOnceUnderEveryExtension)
 {
-    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
             + WhoisSection("net", whois.Address(), "No match for")
             + WhoisSection("cn", whois.Address(), "no matching record"),
@@ -52,7 +52,9 @@ TEST(SearchRun, EveryLabelIsAskedOnceUnderEveryExtension)
 TEST(SearchRun, WebCheckDecidesComAndNetAndSectionsWithoutServerAreUnknown)
 {
     FakeWhoisServer whois([](const std::string &query) {
-        return query == "free.org" ? std::string("NOT FOUND") : std::string("No match for \"") + query + "\"";
+        if (query.ends_with(".org"))
+            return query == "free.org" ? std::string("NOT FOUND") : RegisteredAnswer(query);
+        return std::string("No match for \"") + query + "\"";
     });
     FakeHttpServer web([](const FakeHttpServer::Request &request) {
         FakeHttpServer::Response response;
@@ -127,7 +129,7 @@ TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
 TEST(SearchRun, TwentyWorkersReportEveryCandidateExactlyOnce)
 {
     FakeWhoisServer whois([](const std::string &query) {
-        return (query[3] - '0') % 2 == 0 ? std::string("no matching record") : "Domain Name: " + query;
+        return (query[3] - '0') % 2 == 0 ? std::string("no matching record") : RegisteredAnswer(query);
     });
     EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(20, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"cn"});
@@ -367,11 +369,12 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
             false, "查询过于频繁"},
         {"empty", [](const std::string &) { return std::string(); }, 0, false, "空的应答"},
         {"garbage", [](const std::string &) { return std::string("\x01\x02 ???"); }, 0, false, "无法识别的应答"},
-        {"reset", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::ResetConnection, false,
+        {"cut", [](const std::string &q) { return "Domain Name: " + q + "\r\n"; }, 0, false, "应答不完整"},
+        {"reset", [](const std::string &q) { return RegisteredAnswer(q); }, FakeWhoisServer::ResetConnection, false,
             "连接被重置"},
-        {"silent", [](const std::string &q) { return "Domain Name: " + q; }, FakeWhoisServer::NeverAnswer, false,
+        {"silent", [](const std::string &q) { return RegisteredAnswer(q); }, FakeWhoisServer::NeverAnswer, false,
             "连接超时"},
-        {"refused", [](const std::string &q) { return "Domain Name: " + q; }, 0, true, "连接被拒绝"},
+        {"refused", [](const std::string &q) { return RegisteredAnswer(q); }, 0, true, "连接被拒绝"},
     };
     for (const Case &c : cases) {
         FakeWhoisServer whois(c.answer);
@@ -419,7 +422,7 @@ TEST(SearchRun, AThrottledNameIsAskedAgainLaterAndFiledOnceWithItsTries)
 
 TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
 {
-    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
     EngineHarness limited(std::string("[cn]\r\ncount=1\r\nwhois_0=") + whois.Address()
             + "\r\ntoken_0=no matching record\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
         Settings(4, false, "127.0.0.1:1"));
@@ -435,6 +438,54 @@ TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
     EXPECT_EQ(limited.dm->Results().TakenCount(), 6);
 }
 
+TEST(SearchRun, ARegistryWhoseQuotaIsUsedOrThatAsksForALongWaitIsPausedAndItsNamesFiledUndecided)
+{
+    struct Case {
+        const char *what;
+        std::string ext;
+        std::string answer;
+        std::string limitKeys;
+        size_t queries;
+        std::string firstReason;
+        std::string restReason;
+    };
+    const Case cases[] = {
+        {"quota", "uk", "", "daily_quota=3\r\n", 3, "", "今日查询配额已用完"},
+        {"long wait", "eu", "% WHOIS x.eu\r\n-1: Still in grace period, wait 7777777 seconds\r\n", "", 1,
+            "查询过于频繁", "服务器要求暂停查询"},
+    };
+    for (const Case &c : cases) {
+        FakeWhoisServer whois(
+            [&](const std::string &query) { return c.answer.empty() ? RegisteredAnswer(query) : c.answer; });
+        EngineHarness engine("[" + c.ext + "]\r\ncount=1\r\nwhois_0=" + whois.Address()
+                + "\r\ntoken_0=No entries found\r\nmax_parallel=1\r\nmin_gap_ms=0\r\n" + c.limitKeys,
+            Settings(3, false, "127.0.0.1:1"));
+        engine.dm->SetExtensions({c.ext});
+        engine.dm->SetWordList({"a", "b", "c", "d", "e", "f"});
+        QSignalSpy progress(engine.control.get(), &TSearchControl::ProgressChanged);
+        engine.control->StartSearch(engine.Config(RunMode::WordList));
+        ASSERT_TRUE(engine.WaitForEnd()) << c.what;
+        EXPECT_EQ(whois.QueryCount(), c.queries) << c.what;
+        const TResultListModel &unknown = engine.dm->Results().UnknownList();
+        ASSERT_EQ(unknown.Count() + engine.dm->Results().TakenCount(), 6) << c.what;
+        int paused = 0;
+        for (int row = 0; row < unknown.Count(); ++row) {
+            if (unknown.Row(row).Reason == c.restReason) {
+                ++paused;
+                EXPECT_EQ(unknown.Row(row).Tries, 0) << c.what;
+            } else {
+                EXPECT_EQ(unknown.Row(row).Reason, c.firstReason) << c.what;
+            }
+        }
+        EXPECT_EQ(paused, static_cast<int>(6 - c.queries)) << c.what;
+        // The status line names the paused server and why.
+        ASSERT_FALSE(progress.isEmpty()) << c.what;
+        EXPECT_TRUE(
+            progress.last().at(0).toString().contains(QString::fromStdString(whois.Address() + " " + c.restReason)))
+            << progress.last().at(0).toString().toStdString();
+    }
+}
+
 TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
 {
     rlimit saved{};
@@ -443,7 +494,7 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
     low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 256);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     {
-        FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; }, 16);
+        FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); }, 16);
         EngineHarness engine(
             WhoisSection("cn", whois.Address(), "no matching record"), Settings(400, false, "127.0.0.1:1"));
         engine.dm->SetExtensions({"cn"});
@@ -463,7 +514,7 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
 
 TEST(SearchRun, AnIncompleteSectionIsNamedAtTheStartAndItsGapsAreNeverAsked)
 {
-    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
     EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=no matching record\r\n"
             + "whois_2=" + whois.Address() + "\r\n",
         Settings(2, false, "127.0.0.1:1"));

@@ -77,6 +77,7 @@ TEST(WhoisAnswer, TheOutcomeTable)
     const Case cases[] = {
         {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", Verdict::Taken, "", std::nullopt},
         {"NOT FOUND\r\n", Verdict::Free, "", std::nullopt},
+        {"Domain Name: EXAMPLE.ORG\r\n", Verdict::Unknown, kCutAnswerReason, std::nullopt}, // closed after a line
         {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", Verdict::Unknown, kThrottledReason,
             std::nullopt},
         {"Limit Exceeded\r\nNOT FOUND\r\n", Verdict::Unknown, kThrottledReason, std::nullopt}, // throttle first

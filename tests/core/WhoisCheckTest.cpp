@@ -1,8 +1,8 @@
 #include "FakeServers.h"
 #include "checkers/HostPort.h"
+#include "checkers/WhoisAnswer.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"
-#include "checkers/WhoisAnswer.h"
 #include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +32,12 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
     };
     const Case cases[] = {
         {"org", "likexian-have-no-money-to-register.org",
-         ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free, ""},
+            ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free, ""},
         {"org", "google.org", ReadFixtureFile("whois/org/registered-google.org.txt"), Verdict::Taken, ""},
         {"org", "google.org", ReadFixtureFile("whois-throttled/org/throttled-pir-whois-limit-exceeded.txt"),
-         Verdict::Unknown, kThrottledReason},
+            Verdict::Unknown, kThrottledReason},
         {"cn", "likexian-have-no-money-to-register.cn",
-         ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ""},
+            ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ""},
         {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ""},
         {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Unknown, kUnreadableReason}, // the token is case-sensitive
         {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, "空的应答"},
@@ -47,10 +47,10 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
     const TIniFile full = TIniFile::Parse(deWhois());
     for (const Case &c : cases) {
         FakeWhoisServer server([&](const std::string &) { return c.answer; });
-        const std::vector<TWhoisServer> servers = WhoisServersOf(
-            TIniFile::Parse(std::string("[") + c.section + "]\ncount=1\nwhois_0=" + server.Address()
-                            + "\ntoken_0=" + full.ReadString(c.section, "token_0", "") + "\n"),
-            c.section);
+        const std::vector<TWhoisServer> servers
+            = WhoisServersOf(TIniFile::Parse(std::string("[") + c.section + "]\ncount=1\nwhois_0=" + server.Address()
+                                 + "\ntoken_0=" + full.ReadString(c.section, "token_0", "") + "\n"),
+                c.section);
         TWhoisClient client;
         std::string asked;
         const Outcome outcome = QueryWhois(client, servers, c.domain, &asked);

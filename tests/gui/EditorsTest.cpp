@@ -157,7 +157,7 @@ TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
 
 TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
 {
-    FakeWhoisServer whois([](const std::string &query) { return "Domain Name: " + query; });
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
     MainWindowHarness ui(WhoisSection("com", whois.Address(), "No match for")
             + WhoisSection("cn", whois.Address(), "no matching record"),
         Settings(1, false, "127.0.0.1:1"));

@@ -342,7 +342,7 @@ TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
     FakeWhoisServer whois([&](const std::string &query) {
         if (query.starts_with("kept"))
             return std::string("no matching record");
-        return throttling ? std::string("Queried interval is too short.") : "Domain Name: " + query;
+        return throttling ? std::string("Queried interval is too short.") : RegisteredAnswer(query);
     });
     MainWindowHarness ui(CnTable(whois.Address()), "[Application]\r\nThreadCount=2\r\nMaxTries=1\r\n");
     TForm_Main &w = *ui.window;

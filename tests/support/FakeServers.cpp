@@ -360,7 +360,7 @@ std::string FakeRegistry::Answer(const std::string &name)
     }
     tokens_ -= 1;
     ++answered_;
-    return isFree_(name) ? "NOT FOUND\r\n" : "Domain Name: " + name + "\r\n";
+    return isFree_(name) ? "NOT FOUND\r\n" : RegisteredAnswer(name);
 }
 
 size_t FakeRegistry::Answered() const

@@ -121,6 +121,13 @@ private:
 // The text of a file under the test fixtures folder.
 std::string ReadFixtureFile(const std::string &relativePath);
 
+// What a registry answers for a registered name: a record of a few lines
+// that names it.
+inline std::string RegisteredAnswer(const std::string &domain)
+{
+    return "Domain Name: " + domain + "\r\nRegistrar: Example Registrar\r\n";
+}
+
 // A registry that allows `perSecond` queries a second (a token bucket with a
 // burst of one second's worth) and answers a real throttle text beyond
 // that; after `strikes` throttled queries within a second it answers
