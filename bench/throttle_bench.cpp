@@ -2,22 +2,29 @@
 // fake registry that allows 20 queries a second, answers a real throttle
 // text beyond that and goes silent after repeated excess. Goal: correct
 // verdicts per second at least 0.9 of the 200/s the registries allow in
-// all, no wrong verdict, no name lost.
+// all, no wrong verdict, no name lost. For contrast, the same registries
+// asked the way domscout asked before an undecided name had a list of its
+// own.
 //
 //   bench_throttle [names per extension, default 5000]
 #include "FakeServers.h"
+#include "checkers/WhoisClient.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -35,17 +42,59 @@ public:
     std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
 };
 
-} // namespace
+struct Tally {
+    int64_t correct = 0;
+    int64_t wrong = 0;
+    int64_t unknown = 0;
+    int64_t lost = 0;
+    int64_t twice = 0;
+    int64_t freeNames = 0;
+    int64_t freeFound = 0;
+    size_t throttled = 0;
+    double seconds = 0;
 
-int main(int argc, char **argv)
+    void Count(const std::string &domainName, Verdict verdict, std::set<std::string> &seen)
+    {
+        twice += seen.insert(domainName).second ? 0 : 1;
+        freeNames += IsFree(domainName) ? 1 : 0;
+        freeFound += IsFree(domainName) && verdict == Verdict::Free ? 1 : 0;
+        if (verdict == Verdict::Unknown)
+            ++unknown;
+        else if ((verdict == Verdict::Free) == IsFree(domainName))
+            ++correct;
+        else
+            ++wrong;
+    }
+};
+
+std::vector<std::string> Labels(int names)
 {
-    QCoreApplication app(argc, argv);
-    const int names = argc > 1 ? std::atoi(argv[1]) : 5000;
+    std::vector<std::string> words;
+    for (int i = 0; i < names; ++i)
+        words.push_back("n" + std::to_string(100000 + i));
+    return words;
+}
+
+std::vector<std::unique_ptr<FakeRegistry>> Registries()
+{
     std::vector<std::unique_ptr<FakeRegistry>> registries;
-    std::string whoisIni;
-    for (const char *ext : kExtensions) {
+    for (size_t i = 0; i < std::size(kExtensions); ++i)
         registries.push_back(std::make_unique<FakeRegistry>(kPerSecond, IsFree));
-        whoisIni += std::string("[") + ext + "]\r\ncount=1\r\nwhois_0=" + registries.back()->Address()
+    return registries;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The engine as it runs: registry budgets, throttle phrases, retries.
+Tally RunEngine(int names)
+{
+    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries();
+    std::string whoisIni;
+    for (size_t i = 0; i < std::size(kExtensions); ++i) {
+        whoisIni += std::string("[") + kExtensions[i] + "]\r\ncount=1\r\nwhois_0=" + registries[i]->Address()
             + "\r\ntoken_0=NOT FOUND\r\nthrottle_0=limit exceeded\r\n\r\n";
     }
     QTemporaryDir dir;
@@ -55,53 +104,101 @@ int main(int argc, char **argv)
         "[Application]\r\nThreadCount=40\r\nMaxTries=20\r\nRetryDelayMs=500\r\n");
     TDM_Common dm(dir.path());
     dm.SetResolver(std::make_shared<NoResolver>());
-    std::vector<std::string> words;
-    for (int i = 0; i < names; ++i)
-        words.push_back("n" + std::to_string(100000 + i));
     RunConfig config;
     config.mode = RunMode::WordList;
-    config.wordList = words;
+    config.wordList = Labels(names);
     config.extensions.assign(std::begin(kExtensions), std::end(kExtensions));
     dm.ApplySettings(config);
     dm.Results().SetKeepRows(false);
 
-    int64_t correct = 0;
-    int64_t wrong = 0;
-    int64_t unknown = 0;
+    Tally tally;
     std::set<std::string> seen;
-    int64_t twice = 0;
     QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &batch) {
-        for (const TCheckedName &name : batch) {
-            twice += seen.insert(name.domainName).second ? 0 : 1;
-            if (name.verdict == Verdict::Unknown)
-                ++unknown;
-            else if ((name.verdict == Verdict::Free) == IsFree(name.domainName))
-                ++correct;
-            else
-                ++wrong;
-        }
+        for (const TCheckedName &name : batch)
+            tally.Count(name.domainName, name.verdict, seen);
     });
     TSearchControl control(dm);
     bool ended = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });
     const auto start = std::chrono::steady_clock::now();
     control.StartSearch(config);
+    QTimer timeline; // to stderr: how the rate holds up over the run
+    QObject::connect(&timeline, &QTimer::timeout,
+        [&] { std::fprintf(stderr, "%5.0f s: %lld decided\n", Since(start), static_cast<long long>(seen.size())); });
+    timeline.start(5000);
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until there is work
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int64_t expected = static_cast<int64_t>(names) * static_cast<int64_t>(std::size(kExtensions));
-    const int64_t lost = expected - static_cast<int64_t>(seen.size());
-    size_t throttled = 0;
+    tally.seconds = Since(start);
+    tally.lost = static_cast<int64_t>(names) * static_cast<int64_t>(std::size(kExtensions))
+        - static_cast<int64_t>(seen.size());
     for (const auto &registry : registries)
-        throttled += registry->Throttled();
-    const double rate = correct / seconds;
+        tally.throttled += registry->Throttled();
+    return tally;
+}
+
+// How domscout checked before a failure had a verdict of its own: as many
+// workers, no budgets, one try, and every answer without the free phrase
+// (a throttle text, an empty answer) filed as taken.
+Tally RunOldEngine(int names)
+{
+    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries();
+    const std::vector<std::string> labels = Labels(names);
+    const size_t total = labels.size() * std::size(kExtensions);
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    std::set<std::string> seen;
+    Tally tally;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 40; ++t) {
+        threads.emplace_back([&] {
+            for (size_t job = next++; job < total; job = next++) {
+                const size_t lane = job % std::size(kExtensions);
+                const std::string name = labels[job / std::size(kExtensions)] + "." + kExtensions[lane];
+                TWhoisClient client;
+                client.Host = "127.0.0.1";
+                client.Port = registries[lane]->Port();
+                std::string answer;
+                client.Query(name, answer);
+                const Verdict verdict = answer.find("NOT FOUND") != std::string::npos ? Verdict::Free : Verdict::Taken;
+                std::lock_guard guard(lock);
+                tally.Count(name, verdict, seen);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    tally.seconds = Since(start);
+    tally.lost = static_cast<int64_t>(total) - static_cast<int64_t>(seen.size());
+    for (const auto &registry : registries)
+        tally.throttled += registry->Throttled();
+    return tally;
+}
+
+void Print(const char *what, const Tally &tally)
+{
     const double allowed = kPerSecond * static_cast<double>(std::size(kExtensions));
-    std::printf("%lld names in %.1f s: %lld correct, %lld wrong, %lld undecided, %lld lost, %lld twice; "
-                "%zu throttled answers\n",
-        static_cast<long long>(expected), seconds, static_cast<long long>(correct), static_cast<long long>(wrong),
-        static_cast<long long>(unknown), static_cast<long long>(lost), static_cast<long long>(twice), throttled);
-    std::printf("correct verdicts %.0f/s of the %.0f/s allowed: ratio %.2f (goal >= 0.90: %s); wrong %s, lost %s\n",
-        rate, allowed, rate / allowed, rate / allowed >= 0.9 ? "met" : "MISSED", wrong == 0 ? "0 (met)" : "MISSED",
-        lost == 0 && twice == 0 ? "0 (met)" : "MISSED");
+    const double ratio = tally.correct / tally.seconds / allowed;
+    std::printf("%s: %.1f s, %lld correct, %lld wrong, %lld undecided, %lld lost, %lld twice, %zu throttled answers; "
+                "free names found %lld of %lld; correct verdicts %.0f/s of the %.0f/s allowed: ratio %.2f\n",
+        what, tally.seconds, static_cast<long long>(tally.correct), static_cast<long long>(tally.wrong),
+        static_cast<long long>(tally.unknown), static_cast<long long>(tally.lost), static_cast<long long>(tally.twice),
+        tally.throttled, static_cast<long long>(tally.freeFound), static_cast<long long>(tally.freeNames),
+        tally.correct / tally.seconds, allowed, ratio);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int names = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const Tally engine = RunEngine(names);
+    Print("engine", engine);
+    const Tally old = RunOldEngine(names);
+    Print("old engine (no third verdict)", old);
+    const double ratio = engine.correct / engine.seconds / (kPerSecond * static_cast<double>(std::size(kExtensions)));
+    std::printf("goal: ratio >= 0.90 %s; wrong %s; lost %s\n", ratio >= 0.9 ? "met" : "MISSED",
+        engine.wrong == 0 ? "0 (met)" : "MISSED", engine.lost == 0 && engine.twice == 0 ? "0 (met)" : "MISSED");
     return 0;
 }

@@ -17,8 +17,15 @@ constexpr size_t kMostLabelsBehind = 8192;
 // under what the registry accepts.
 constexpr double kGapWidening = 1.25;
 constexpr double kGapEasing = 0.99;
+constexpr double kThrottledWidening = 1.05;
+constexpr double kGapCreeping = 0.998;
+constexpr double kGapReturning = 0.95;
+constexpr double kMeasuredMargin = 1.02;
+constexpr size_t kLeastAnswersToMeasure = 10;
+constexpr auto kRateWindow = std::chrono::seconds(5);
 constexpr double kFirstGapMs = 20;
 constexpr auto kLeastWideningInterval = std::chrono::milliseconds(100);
+constexpr auto kCalmBeforeRelease = std::chrono::seconds(1);
 // A registry that names a longer wait is paused rather than waited for.
 constexpr auto kLongestWait = std::chrono::minutes(15);
 constexpr auto kQuotaPeriod = std::chrono::hours(24);
@@ -70,9 +77,10 @@ void TScheduler::Refill()
 
 bool TScheduler::AllDone() const
 {
-    if (!sourceDone_ || inFlight_ > 0 || !retries_.empty())
+    if (!sourceDone_ || inFlight_ > 0)
         return false;
-    return std::all_of(lanes_.begin(), lanes_.end(), [](const auto &entry) { return entry.second.pending.empty(); });
+    return std::all_of(lanes_.begin(), lanes_.end(),
+        [](const auto &entry) { return entry.second.pending.empty() && entry.second.retries.empty(); });
 }
 
 std::optional<TJob> TScheduler::Next()
@@ -82,10 +90,11 @@ std::optional<TJob> TScheduler::Next()
         if (stopped_)
             return std::nullopt;
         const Clock::time_point now = Clock::now();
-        while (!retries_.empty() && retries_.begin()->first <= now) {
-            TJob job = std::move(retries_.begin()->second);
-            retries_.erase(retries_.begin());
-            lanes_[job.ext].pending.push_front(std::move(job));
+        for (auto &[ext, lane] : lanes_) {
+            while (!lane.retries.empty() && lane.retries.begin()->first <= now) {
+                lane.pending.push_front(std::move(lane.retries.begin()->second.job));
+                lane.retries.erase(lane.retries.begin());
+            }
         }
         Refill();
 
@@ -130,8 +139,10 @@ std::optional<TJob> TScheduler::Next()
             changed_.notify_all();
             return std::nullopt;
         }
-        if (!retries_.empty() && (!wake || retries_.begin()->first < *wake))
-            wake = retries_.begin()->first;
+        for (const auto &[ext, lane] : lanes_) {
+            if (!lane.retries.empty() && (!wake || lane.retries.begin()->first < *wake))
+                wake = lane.retries.begin()->first;
+        }
         waitingOn_ = gapped;
         if (wake)
             changed_.wait_until(guard, *wake);
@@ -167,11 +178,41 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     if (outcome.throttled || outcome.passing) {
         const auto gap = std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
         if (now - lane.widened >= std::max<Clock::duration>(gap, kLeastWideningInterval)) {
-            lane.gapMs = std::min<double>(std::max(lane.gapMs * kGapWidening, kFirstGapMs), retry_.maxGapMs);
+            double wider = std::max(lane.gapMs * kGapWidening, kFirstGapMs);
+            // A registry that says it was asked too often has just shown
+            // what it accepts: the pace of its answers over the last
+            // seconds. Settle just above that gap rather than far above.
+            if (outcome.throttled && lane.answered.size() >= kLeastAnswersToMeasure) {
+                // A burst of answers in a blink says little: a second at least.
+                const double spanMs
+                    = std::max(1000.0, std::chrono::duration<double, std::milli>(now - lane.answered.front()).count());
+                lane.acceptedGapMs = spanMs / static_cast<double>(lane.answered.size()) * kMeasuredMargin;
+                wider = std::max(lane.gapMs * kThrottledWidening, lane.acceptedGapMs);
+            }
+            lane.gapMs = std::min<double>(wider, retry_.maxGapMs);
             lane.widened = now;
         }
     } else if (outcome.verdict != Verdict::Unknown) {
-        lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * kGapEasing);
+        lane.answered.push_back(now);
+        while (now - lane.answered.front() > kRateWindow)
+            lane.answered.pop_front();
+        // Close to what the registry accepts, creep towards it; far above,
+        // come back quickly.
+        const double easing = lane.acceptedGapMs <= 0 ? kGapEasing
+            : lane.gapMs > lane.acceptedGapMs * 1.1   ? kGapReturning
+                                                      : kGapCreeping;
+        lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * easing);
+        // The registry answers again and has refused nothing for a while:
+        // the names backing off from its bad spell need wait no longer;
+        // its gap paces them.
+        if (!lane.retries.empty() && now - lane.widened >= kCalmBeforeRelease) {
+            std::erase_if(lane.retries, [&lane](auto &entry) {
+                if (entry.second.serverNamedWait)
+                    return false;
+                lane.pending.push_back(std::move(entry.second.job));
+                return true;
+            });
+        }
     }
     changed_.notify_all();
     if (outcome.retryAfter && *outcome.retryAfter > kLongestWait) {
@@ -190,7 +231,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         delay = std::chrono::milliseconds(
             static_cast<int64_t>(std::min<double>(backOff * spread(jitter_), retry_.maxGapMs)));
     }
-    retries_.emplace(now + delay, job);
+    lane.retries.emplace(now + delay, Lane::Retry{job, outcome.retryAfter.has_value()});
     return false;
 }
 

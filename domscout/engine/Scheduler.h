@@ -44,7 +44,8 @@ struct TRetryPolicy {
 // between two starts; the gap widens when the registry throttles or fails
 // and narrows back slowly as answers come through. An undecided name that may
 // pass goes back in with back-off and jitter (or after the wait the server
-// named) until the tries run out. A registry with a daily quota is asked no
+// named) until the tries run out; once the registry answers again after a
+// calm second, its backing-off names are queued at once. A registry with a daily quota is asked no
 // more once the quota is used, and one that asks for a wait longer than a
 // run should sit through is paused for that long: the names left for it are
 // handed out settled as Unknown, with the reason. Thread-safe.
@@ -80,9 +81,16 @@ private:
         int inFlight = 0;
         Clock::time_point nextStart{};
         double gapMs = 0;
+        double acceptedGapMs = 0;               // the gap the registry showed it accepts when it last throttled
+        std::deque<Clock::time_point> answered; // answers of the last seconds
         Clock::time_point widened{};
         TServerLimits limits;
-        std::deque<Clock::time_point> starts; // within the last day, with a quota only
+        struct Retry {
+            TJob job;
+            bool serverNamedWait = false; // never let go early
+        };
+        std::multimap<Clock::time_point, Retry> retries; // by when they are due
+        std::deque<Clock::time_point> starts;            // within the last day, with a quota only
         Clock::time_point pausedUntil{};
         std::string pauseReason;
     };
@@ -97,7 +105,6 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::map<std::string, Lane> lanes_;
-    std::multimap<Clock::time_point, TJob> retries_;
     size_t rotation_ = 0;
     int inFlight_ = 0;
     bool sourceDone_ = false;

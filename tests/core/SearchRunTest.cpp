@@ -420,6 +420,54 @@ TEST(SearchRun, AThrottledNameIsAskedAgainLaterAndFiledOnceWithItsTries)
     EXPECT_EQ(whois.QueryCount(), 3u);
 }
 
+TEST(SearchRun, ANameBackingOffIsAskedOnceItsRegistryAnswersAgainUnlessTheServerNamedTheWait)
+{
+    struct Case {
+        const char *what;
+        std::string firstAnswer; // for a.cn, the first time
+        std::chrono::milliseconds least;
+        std::chrono::milliseconds most;
+    };
+    const Case cases[] = {
+        // A back-off of 20 s is cut short once the registry answers calmly again.
+        {"empty answer", "", std::chrono::milliseconds(0), std::chrono::milliseconds(10000)},
+        // A wait the server named holds.
+        {"named wait", "Queried interval is too short. Wait 3 seconds.\r\n", std::chrono::milliseconds(2900),
+            std::chrono::milliseconds(60000)},
+    };
+    for (const Case &c : cases) {
+        std::atomic<bool> answered{false};
+        FakeWhoisServer whois([&](const std::string &query) {
+            if (query == "a.cn" && !answered.exchange(true))
+                return c.firstAnswer;
+            return RegisteredAnswer(query);
+        });
+        EngineHarness engine(std::string("[cn]\r\ncount=1\r\nwhois_0=") + whois.Address()
+                + "\r\ntoken_0=no matching record\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
+            Settings(2, false, "127.0.0.1:1"));
+        engine.dm->SetExtensions({"cn"});
+        std::vector<std::string> words = {"a"};
+        for (char letter = 'b'; letter <= 'z'; ++letter)
+            words.emplace_back(1, letter);
+        engine.dm->SetWordList(words);
+        RunConfig config = engine.Config(RunMode::WordList);
+        config.retryBaseDelayMs = 20000;
+        engine.control->StartSearch(config);
+        ASSERT_TRUE(engine.WaitForEnd(60000)) << c.what;
+        EXPECT_EQ(engine.dm->Results().TakenCount(), 26) << c.what;
+        const std::vector<std::string> queries = whois.Queries();
+        const std::vector<std::chrono::steady_clock::time_point> times = whois.QueryTimes();
+        std::vector<std::chrono::steady_clock::time_point> askedA;
+        for (size_t i = 0; i < queries.size(); ++i) {
+            if (queries[i] == "a.cn")
+                askedA.push_back(times[i]);
+        }
+        ASSERT_EQ(askedA.size(), 2u) << c.what;
+        EXPECT_GE(askedA[1] - askedA[0], c.least) << c.what;
+        EXPECT_LE(askedA[1] - askedA[0], c.most) << c.what;
+    }
+}
+
 TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
 {
     FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });

@@ -138,6 +138,7 @@ public:
     FakeRegistry(
         double perSecond, std::function<bool(const std::string &name)> isFree, int penaltyMs = 2000, int strikes = 20);
     std::string Address() const { return server_.Address(); }
+    uint16_t Port() const { return server_.Port(); }
     size_t Answered() const;
     size_t Throttled() const;
 
