@@ -28,32 +28,12 @@ void TMainThreadDispatcher::Wake()
     [[maybe_unused]] const ssize_t n = ::write(eventFd_, &one, sizeof one);
 }
 
-bool TMainThreadDispatcher::Call(const std::function<void()> &work)
-{
-    Item item;
-    item.work = work;
-    item.waited = true;
-    std::unique_lock guard(lock_);
-    if (closed_)
-        return false;
-    queue_.push_back(&item);
-    Wake();
-    item.finished.wait(guard, [&] { return item.done; });
-    if (item.error)
-        std::rethrow_exception(item.error);
-    return item.ran;
-}
-
 void TMainThreadDispatcher::Post(std::function<void()> work)
 {
-    auto *item = new Item;
-    item->work = std::move(work);
     std::lock_guard guard(lock_);
-    if (closed_) {
-        delete item;
+    if (closed_)
         return;
-    }
-    queue_.push_back(item);
+    queue_.push_back(std::move(work));
     Wake();
 }
 
@@ -61,14 +41,6 @@ void TMainThreadDispatcher::Close()
 {
     std::lock_guard guard(lock_);
     closed_ = true;
-    for (Item *item : queue_) {
-        if (item->waited) {
-            item->done = true;
-            item->finished.notify_one();
-        } else {
-            delete item;
-        }
-    }
     queue_.clear();
 }
 
@@ -79,7 +51,7 @@ void TMainThreadDispatcher::Drain()
 
     // Functions queued while a batch runs are taken in the same go.
     for (;;) {
-        std::deque<Item *> batch;
+        std::deque<std::function<void()>> batch;
         {
             std::lock_guard guard(lock_);
             batch.swap(queue_);
@@ -89,23 +61,13 @@ void TMainThreadDispatcher::Drain()
         // A function may open a modal loop in which Drain runs again; each
         // run owns the batch it took, so nothing runs twice.
         while (!batch.empty()) {
-            Item *item = batch.front();
+            const std::function<void()> work = std::move(batch.front());
             batch.pop_front();
             try {
-                item->work();
-                item->ran = true;
+                work();
             } catch (...) {
-                item->error = std::current_exception();
+                qWarning("a main-thread step of a worker failed");
             }
-            if (!item->waited) {
-                if (item->error)
-                    qWarning("a main-thread step of a worker failed");
-                delete item;
-                continue;
-            }
-            std::lock_guard guard(lock_);
-            item->done = true;
-            item->finished.notify_one();
         }
     }
 }

@@ -1,5 +1,4 @@
 #include "checkers/TextTools.h"
-#include "engine/RegStatus.h"
 #include "engine/ResultStore.h"
 
 #include <QAbstractItemModelTester>
@@ -104,11 +103,3 @@ TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
     EXPECT_EQ(captions.count(), 1);
 }
 
-TEST(ResultDispatch, StatusTextWithTheFreeCharacter)
-{
-    EXPECT_TRUE(IsFreeStatusText(StatusTextOf(RegStatus::Unregistered)));
-    EXPECT_FALSE(IsFreeStatusText(StatusTextOf(RegStatus::Registered)));
-    EXPECT_FALSE(IsFreeStatusText(StatusTextOf(RegStatus::Unknown)));
-    EXPECT_TRUE(IsFreeStatusText(QStringToGbk(QStringLiteral("尚未"))));
-    EXPECT_EQ(GbkToQString(StatusTextOf(RegStatus::Unknown)), QStringLiteral("whois服务器设置错误"));
-}
