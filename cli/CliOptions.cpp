@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "checkers/CheckMethod.h"
 #include "checkers/TextTools.h"
 #include "engine/RunDefaults.h"
 #include "engine/pUnit_Const.h"
@@ -143,10 +144,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         } else if (flag == "--method") {
             if (!takeValue())
                 return needs("a method");
-            if (value == "rdap")
-                return fail("--method rdap is not available yet (auto or whois)");
-            if (value != "auto" && value != "whois")
-                return fail("unknown method '" + value + "' (auto, whois)");
+            const std::optional<CheckMethod> method = CheckMethodNamed(value);
+            if (!method)
+                return fail("unknown method '" + value + "' (auto, rdap, whois)");
+            options.config.method = *method;
         } else if (flag == "--format") {
             if (!takeValue())
                 return needs("a format");
@@ -228,7 +229,8 @@ std::string CliHelpText()
            "  --ext LIST         comma-separated extensions (default: com)\n"
            "  -j, --workers N    worker threads, 1 to 1000 (default: the settings' ThreadCount)\n"
            "  --fast-dns         decide names that resolve in DNS as taken (default: the settings' FastCheck)\n"
-           "  --method M         auto|whois (default: auto, which is whois for now)\n"
+           "  --method M         auto|rdap|whois (default: auto: as whois.ini says, RDAP first where there is a "
+           "service)\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"

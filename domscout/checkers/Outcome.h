@@ -10,7 +10,9 @@ enum class Verdict { Taken, Free, Unknown };
 
 struct Outcome {
     Verdict verdict = Verdict::Unknown;
-    // Shown to the user (UTF-8); empty for a plain Taken or Free.
+    // Shown to the user (UTF-8); empty for a plain Taken or Free. For a
+    // Taken name whose registration is ending, that state ("赎回期",
+    // "待删除").
     std::string reason;
     // When the server said when to ask again.
     std::optional<std::chrono::seconds> retryAfter;
@@ -20,18 +22,39 @@ struct Outcome {
     bool passing = false;
     // The server refused to answer because it was asked too often.
     bool throttled = false;
+    // A Taken name's expiry as the registry gave it: days since 1899-12-30;
+    // 0 when not known.
+    double expiryDate = 0;
 
-    static Outcome Taken() { return {Verdict::Taken, {}, {}, false, false}; }
-    static Outcome Free() { return {Verdict::Free, {}, {}, false, false}; }
+    static Outcome Taken(double expiryDate = 0, std::string ending = {})
+    {
+        Outcome outcome = Make(Verdict::Taken, std::move(ending), {}, false, false);
+        outcome.expiryDate = expiryDate;
+        return outcome;
+    }
+    static Outcome Free() { return Make(Verdict::Free, {}, {}, false, false); }
     // Undecided for good: asking again would give the same.
-    static Outcome Unknown(std::string why) { return {Verdict::Unknown, std::move(why), {}, false, false}; }
+    static Outcome Unknown(std::string why) { return Make(Verdict::Unknown, std::move(why), {}, false, false); }
     // Undecided for now: worth asking again later.
     static Outcome Passing(std::string why, std::optional<std::chrono::seconds> after = {})
     {
-        return {Verdict::Unknown, std::move(why), after, true, false};
+        return Make(Verdict::Unknown, std::move(why), after, true, false);
     }
     static Outcome Throttled(std::string why, std::optional<std::chrono::seconds> after)
     {
-        return {Verdict::Unknown, std::move(why), after, true, true};
+        return Make(Verdict::Unknown, std::move(why), after, true, true);
+    }
+
+private:
+    static Outcome Make(
+        Verdict verdict, std::string reason, std::optional<std::chrono::seconds> after, bool passing, bool throttled)
+    {
+        Outcome outcome;
+        outcome.verdict = verdict;
+        outcome.reason = std::move(reason);
+        outcome.retryAfter = after;
+        outcome.passing = passing;
+        outcome.throttled = throttled;
+        return outcome;
     }
 };

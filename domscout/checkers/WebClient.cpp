@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -36,6 +37,37 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     }
     sink->body->append(data, bytes);
     return bytes;
+}
+
+std::string FailureTextOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return {};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "找不到服务器地址";
+    case CURLE_COULDNT_CONNECT:
+        return "连接被拒绝";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "连接超时";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return "连接被重置";
+    case CURLE_OUT_OF_MEMORY:
+        return "系统资源不足";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return "安全连接失败";
+    case CURLE_TOO_MANY_REDIRECTS:
+        return "重定向过多";
+    default:
+        return std::string("网络错误：") + curl_easy_strerror(code);
+    }
 }
 
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -73,13 +105,26 @@ void TWebClient::Disconnect()
 
 bool TWebClient::Get(const std::string &url, std::string &body)
 {
+    return Perform(url, body, true, nullptr);
+}
+
+bool TWebClient::Fetch(const std::string &url, Reply &reply)
+{
+    reply = Reply{};
+    return Perform(url, reply.body, false, &reply);
+}
+
+bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnError, Reply *reply)
+{
     body.clear();
+    failureText_ = "已停止";
     errorText_ = "cancelled";
     if (cancelled_)
         return false;
 
     EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
     errorText_ = "out of memory";
+    failureText_ = "系统资源不足";
     if (!easy)
         return false;
     HeaderList headers(nullptr, &curl_slist_free_all);
@@ -91,7 +136,8 @@ bool TWebClient::Get(const std::string &url, std::string &body)
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(
+        e, CURLOPT_HTTP_VERSION, static_cast<long>(PreferHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(MaxRedirects));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, TimeoutMs);
@@ -99,7 +145,9 @@ bool TWebClient::Get(const std::string &url, std::string &body)
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, (TimeoutMs + 999) / 1000);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, failOnError ? 1L : 0L);
+    if (TotalTimeoutMs > 0)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, TotalTimeoutMs);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
@@ -128,6 +176,8 @@ bool TWebClient::Get(const std::string &url, std::string &body)
             int queued = 0;
             CURLMsg *message = curl_multi_info_read(multi, &queued);
             ok = message && message->msg == CURLMSG_DONE && message->data.result == CURLE_OK;
+            if (message && message->msg == CURLMSG_DONE)
+                failureText_ = FailureTextOf(message->data.result);
             if (message && message->msg == CURLMSG_DONE && !ok) {
                 long status = 0;
                 curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
@@ -140,14 +190,29 @@ bool TWebClient::Get(const std::string &url, std::string &body)
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
             break;
     }
+    if (ok && reply) {
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply->status);
+        curl_header *header = nullptr;
+        if (curl_easy_header(e, "Retry-After", 0, CURLH_HEADER, -1, &header) == CURLHE_OK && header) {
+            char *end = nullptr;
+            const long long seconds = std::strtoll(header->value, &end, 10);
+            if (end != header->value && *end == '\0' && seconds >= 0)
+                reply->retryAfter = std::chrono::seconds(seconds);
+        }
+    }
     curl_multi_remove_handle(multi, e);
-    if (sink.tooBig)
+    if (sink.tooBig) {
         errorText_ = "answer too long";
-    else if (cancelled_)
+        failureText_ = kAnswerTooLongText;
+    } else if (cancelled_) {
         errorText_ = "cancelled";
+        failureText_ = "已停止";
+    }
     ok = ok && !sink.tooBig && !cancelled_;
-    if (ok)
+    if (ok) {
         errorText_.clear();
+        failureText_.clear();
+    }
     return ok;
 }
 

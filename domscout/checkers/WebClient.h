@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,11 @@ public:
     long TimeoutMs = 40000;
     // A longer body fails the request.
     size_t MaxBodyBytes = 8 * 1024 * 1024;
+    long TotalTimeoutMs = 0; // the whole request; 0: no such limit
     int MaxRedirects = 15;
+    // HTTP/2 where the server offers it (over TLS), else HTTP/1.1; without,
+    // HTTP/1.0.
+    bool PreferHttp2 = false;
     ProxySettings Proxy;
     // Stop mark: 1 tells retry loops to try no more.
     std::atomic<int> Tag{0};
@@ -49,16 +55,34 @@ public:
     // and deflate. False on any failure: connection, time-out, error status
     // (400 and above), a body over MaxBodyBytes, or Disconnect.
     bool Get(const std::string &url, std::string &body);
+
+    // What a server answered, whatever its status.
+    struct Reply {
+        long status = 0;
+        std::string body;
+        std::optional<std::chrono::seconds> retryAfter; // from a Retry-After header in seconds
+    };
+    // GET as above, but an error status is an answer too: false only when
+    // no answer came (connection, TLS, time-out, a body over MaxBodyBytes,
+    // Disconnect); ErrorText() then says why.
+    bool Fetch(const std::string &url, Reply &reply);
+    // Why the last Fetch found no answer, in the words the lists show.
+    const std::string &FailureText() const { return failureText_; }
     // Why the last Get failed, in a few words ("HTTP 404", curl's own text).
     const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
 
 private:
+    bool Perform(const std::string &url, std::string &body, bool failOnError, Reply *reply);
+
     void *multi_; // CURLM*
     std::mutex wakeLock_;
     std::atomic<bool> cancelled_{false};
     std::string errorText_;
+    std::string failureText_;
 };
+
+inline constexpr char kAnswerTooLongText[] = "应答过长";
 
 // Percent-encodes every byte except the unreserved ASCII characters.
 std::string PercentEncode(std::string_view text);

@@ -1,5 +1,6 @@
 #include "checkers/WhoisAnswer.h"
 
+#include "checkers/RecordFacts.h"
 #include "checkers/TextTools.h"
 
 #include <algorithm>
@@ -89,7 +90,8 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
         // cut off, or is a refusal that happens to repeat the name.
         if (NonBlankLines(answer) < 2)
             return Outcome::Passing(kCutAnswerReason);
-        return Outcome::Taken();
+        const TRecordFacts facts = WhoisRecordFacts(answer);
+        return Outcome::Taken(facts.expiryDate, facts.ending);
     }
     return Outcome::Unknown(kUnreadableReason);
 }

@@ -65,7 +65,8 @@ TWhoisClient::Wait TWhoisClient::WaitFor(int socket, short events, std::chrono::
 {
     pollfd items[2] = {{socket, events, 0}, {cancel_.Descriptor(), POLLIN, 0}};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return Wait::TimedOut;
         const int rc = ::poll(items, 2, static_cast<int>(std::min<long long>(left.count(), 60000)));
@@ -118,7 +119,7 @@ int TWhoisClient::Connect(std::chrono::steady_clock::time_point deadline)
             int error = 0;
             socklen_t length = sizeof error;
             rc = wait == Wait::Ready && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0
-                                                                                                                  : -1;
+                                                                                                                   : -1;
             if (rc != 0)
                 last = wait == Wait::TimedOut ? Failure::TimedOut : Failure::Refused;
         }
@@ -147,8 +148,9 @@ bool TWhoisClient::Query(std::string_view query, std::string &answer)
     SocketCloser closer(fd);
 
     const auto failedWait = [this](Wait wait) {
-        return Fail(wait == Wait::TimedOut ? Failure::TimedOut : wait == Wait::Cancelled ? Failure::Cancelled
-                                                                                       : Failure::Reset);
+        return Fail(wait == Wait::TimedOut ? Failure::TimedOut
+                : wait == Wait::Cancelled  ? Failure::Cancelled
+                                           : Failure::Reset);
     };
     std::string request(query);
     request += "\r\n";

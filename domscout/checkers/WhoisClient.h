@@ -24,7 +24,7 @@ public:
     std::string Host;
     uint16_t Port = 43;
     int ConnectTimeoutMs = 10000;
-    int IdleTimeoutMs = 15000; // no byte for this long
+    int IdleTimeoutMs = 15000;  // no byte for this long
     int QueryTimeoutMs = 30000; // the whole exchange
     // Stop mark: 1 tells retry loops to try no more.
     std::atomic<int> Tag{0};

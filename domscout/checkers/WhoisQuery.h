@@ -15,7 +15,7 @@
 // "whois服务器设置错误" and sends nothing. `serverUsed`, when given, gets the
 // server asked.
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-                   std::string *serverUsed = nullptr);
+    std::string *serverUsed = nullptr);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts: Free when the body, lowered, holds

@@ -81,7 +81,10 @@ QString TResultListModel::ItemText(int row, int column) const
     }
     switch (column) {
     case 2:
-        return ExpiryText(item.ExpiryDate);
+        // A registration that is ending says so beside its date.
+        return item.Reason.empty()
+            ? ExpiryText(item.ExpiryDate)
+            : ExpiryText(item.ExpiryDate) + QStringLiteral("（%1）").arg(QString::fromStdString(item.Reason));
     case 3:
         return QStringLiteral("双击打开网站");
     case 4:

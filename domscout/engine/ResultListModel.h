@@ -13,7 +13,7 @@ struct TResultRow {
     std::string DomainName; // GBK bytes
     int32_t LabelLength = 0;
     double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
-    std::string Reason;    // why it could not be decided (UTF-8)
+    std::string Reason;    // why it could not be decided, or a taken registration ending (UTF-8)
     int32_t Tries = 0;
 
     TResultRow() = default;

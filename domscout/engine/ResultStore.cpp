@@ -49,7 +49,7 @@ void TResultStore::Flush()
         case Verdict::Taken:
             ++takenCount_;
             if (keepRows_ && !hideTakenNames_)
-                takenRows.push_back({name.domainName, name.labelLength, name.expiryDate, {}, name.tries});
+                takenRows.push_back({name.domainName, name.labelLength, name.expiryDate, name.reason, name.tries});
             break;
         case Verdict::Unknown:
             ++unknownCount_;

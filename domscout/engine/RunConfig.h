@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/CheckMethod.h"
 #include "checkers/WebClient.h"
 #include "engine/RunDefaults.h"
 
@@ -32,6 +33,9 @@ struct RunConfig {
     std::vector<std::string> wordList;
     std::string singleName;
     std::vector<std::string> extensions{"com"};
+    // Auto: each extension as whois.ini says (RDAP first where there is a
+    // service); Rdap or Whois: that method only, for every extension.
+    CheckMethod method = CheckMethod::Auto;
     // Full names to ask again (the undecided list): when given, the run
     // checks exactly these, and the other lists stay as they are.
     std::vector<std::string> recheckNames;

@@ -22,6 +22,13 @@ struct TRunContext {
     RunConfig config;
     // The whois servers of each chosen extension.
     std::map<std::string, std::vector<TWhoisServer>> whoisServers;
+    // How each chosen extension is asked: the methods in order ("rdap",
+    // "whois"; the second is the fallback) and the RDAP base address.
+    struct Route {
+        std::vector<std::string> methods;
+        std::string rdapBase;
+    };
+    std::map<std::string, Route> routes;
     std::shared_ptr<TResolver> resolver;
     // The fast check's redirect addresses, found by a probe beside the run;
     // past the deadline a worker goes on without them.

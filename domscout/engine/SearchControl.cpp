@@ -117,6 +117,14 @@ void TSearchControl::StartSearch(const RunConfig &config)
         }
         std::erase_if(
             servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });
+        TRunContext::Route &route = run->routes[ext];
+        route.rdapBase = RdapBaseOf(dm_.WhoisTable(), ext, dm_.RdapBootstrap());
+        const CheckMethod method
+            = run->config.method != CheckMethod::Auto ? run->config.method : MethodOf(dm_.WhoisTable(), ext);
+        if (method != CheckMethod::Whois && !route.rdapBase.empty())
+            route.methods.push_back("rdap");
+        if (method != CheckMethod::Rdap && (!servers.empty() || route.methods.empty()))
+            route.methods.push_back("whois"); // without a server: the "not set up" outcome
         run->whoisServers[ext] = std::move(servers);
         limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
     }

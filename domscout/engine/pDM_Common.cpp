@@ -1,5 +1,6 @@
 #include "engine/pDM_Common.h"
 
+#include "engine/RdapBootstrapFile.h"
 #include "engine/UpdateInfo.h"
 #include "resources/DefaultWhoisTable.h"
 #include "resources/MakerInfo.h"
@@ -37,6 +38,8 @@ void TDM_Common::DataModuleCreate()
     if (!dataFolder_.isEmpty())
         QDir().mkpath(dataFolder_);
     LoadWhoisTable();
+    if (!dataFolder_.isEmpty())
+        rdapBootstrap_ = LoadRdapBootstrap(dataFolder_);
     updateAddress_ = kUpdateInfoAddress;
     updatePublicKey_ = kDefaultUpdatePublicKey;
     LoadSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkers/DnsCheck.h"
+#include "checkers/RdapBootstrap.h"
 #include "engine/CandidateSource.h"
 #include "engine/ResultStore.h"
 #include "engine/RunConfig.h"
@@ -41,6 +42,12 @@ public:
     // The settings a run takes from here (workers, fast check, proxy, web
     // whois host) copied into `config`.
     void ApplySettings(RunConfig &config) const;
+
+    // Which RDAP services answer for which extensions: the data folder's
+    // dns.json when newer than the built-in copy. Tests put their own.
+    const TRdapBootstrap &RdapBootstrap() const { return rdapBootstrap_; }
+    void SetRdapBootstrap(TRdapBootstrap bootstrap) { rdapBootstrap_ = std::move(bootstrap); }
+    QString DataFolderPath() const { return dataFolder_; }
 
     // The DNS lookups of the fast check; tests script it.
     std::shared_ptr<TResolver> Resolver() const { return resolver_; }
@@ -83,6 +90,7 @@ private:
 
     QString dataFolder_;
     TIniFile whoisTable_;
+    TRdapBootstrap rdapBootstrap_ = TRdapBootstrap::BuiltIn();
     std::shared_ptr<TResolver> resolver_ = std::make_shared<TSystemResolver>();
     std::vector<std::string> wordList_;
     std::vector<std::string> extensions_;

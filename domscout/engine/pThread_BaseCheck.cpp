@@ -1,5 +1,6 @@
 #include "engine/pThread_BaseCheck.h"
 
+#include "checkers/RdapQuery.h"
 #include "checkers/TextTools.h"
 #include "checkers/WhoisQuery.h"
 #include "engine/CandidateSource.h"
@@ -56,7 +57,7 @@ void TThread_BaseCheck::Execute()
             name.domainName = job->label + "." + job->ext;
             name.labelLength = static_cast<int32_t>(job->label.size());
             name.ext = job->ext;
-            const Outcome outcome = job->settled ? *job->settled : Check(name);
+            const Outcome outcome = job->settled ? *job->settled : Check(name, job->tries + 1 >= run_->config.maxTries);
             if (Stopped) {
                 run_->scheduler->Abandon(*job); // cut short by the stop: nothing decided it
                 break;
@@ -65,6 +66,7 @@ void TThread_BaseCheck::Execute()
                 continue; // it comes back later
             name.verdict = outcome.verdict;
             name.reason = outcome.reason;
+            name.expiryDate = outcome.expiryDate;
             name.tries = job->tries;
             name.checkedAt = std::chrono::system_clock::now();
             run_->results->Add(std::move(name));
@@ -79,13 +81,45 @@ void TThread_BaseCheck::Execute()
     });
 }
 
-Outcome TThread_BaseCheck::Check(TCheckedName &name)
+Outcome TThread_BaseCheck::Check(TCheckedName &name, bool lastTry)
 {
     if (DecidedByDns(name.domainName)) {
         name.method = "dns";
         return Outcome::Taken();
     }
-    return CheckWhois(name);
+    const auto route = run_->routes.find(name.ext);
+    if (route == run_->routes.end() || route->second.methods.empty())
+        return Outcome::Unknown(kNoRdapReason);
+    const std::vector<std::string> &methods = route->second.methods;
+    Outcome outcome = Ask(methods.front(), name);
+    // The other method gets its turn when the first stays undecided: at
+    // once when asking it again would not help, else on the last try.
+    if (methods.size() > 1 && outcome.verdict == Verdict::Unknown && (!outcome.passing || lastTry) && !Stopped)
+        outcome = Ask(methods[1], name);
+    return outcome;
+}
+
+Outcome TThread_BaseCheck::Ask(const std::string &method, TCheckedName &name)
+{
+    return method == "rdap" ? CheckRdap(name) : CheckWhois(name);
+}
+
+Outcome TThread_BaseCheck::CheckRdap(TCheckedName &name)
+{
+    name.method = "rdap";
+    name.server = run_->routes.at(name.ext).rdapBase;
+    try {
+        auto client = std::make_unique<TWebClient>();
+        SetUpRdapClient(
+            *client, run_->config.proxy, run_->config.whoisConnectTimeoutMs, run_->config.whoisQueryTimeoutMs);
+        SetClient(WebClient, client.get());
+        Outcome outcome = QueryRdap(*client, name.server, name.domainName);
+        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
+        return outcome;
+    } catch (const std::exception &) {
+        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
+        return Outcome::Passing("系统资源不足");
+    }
 }
 
 bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)

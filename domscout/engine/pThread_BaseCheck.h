@@ -41,7 +41,11 @@ public:
 private:
     void Execute();
     // Decides one name: its outcome; method and server of `name` are set.
-    Outcome Check(TCheckedName &name);
+    // `lastTry`: the scheduler will not give the name again, so an
+    // extension's second method is its last chance in this try.
+    Outcome Check(TCheckedName &name, bool lastTry);
+    Outcome Ask(const std::string &method, TCheckedName &name);
+    Outcome CheckRdap(TCheckedName &name);
     bool DecidedByDns(const std::string &domainName);
     Outcome CheckWhois(TCheckedName &name);
     Outcome CheckWebWhois(const std::string &domainName);

@@ -49,3 +49,18 @@ TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext)
     limits.dailyQuota = std::max(0, table.ReadInteger(ext, "daily_quota", limits.dailyQuota));
     return limits;
 }
+
+CheckMethod MethodOf(const TIniFile &table, std::string_view ext)
+{
+    return CheckMethodNamed(table.ReadString(ext, "method", "auto")).value_or(CheckMethod::Auto);
+}
+
+std::string RdapBaseOf(const TIniFile &table, std::string_view ext, const TRdapBootstrap &bootstrap)
+{
+    const std::string written(TrimBlanks(table.ReadString(ext, "rdap", "")));
+    if (AsciiLower(written) == "none")
+        return {};
+    if (written.starts_with("https://") || written.starts_with("http://"))
+        return written;
+    return bootstrap.BaseOf(ext);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/CheckMethod.h"
+#include "checkers/RdapBootstrap.h"
 #include "checkers/WhoisServer.h"
 #include "settings/IniFile.h"
 
@@ -17,3 +19,11 @@ std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view
 // min_gap_ms and daily_quota, else where the registry publishes a limit,
 // just under it.
 TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext);
+
+// The extension's `method` key (auto, rdap, whois; auto when missing or
+// not one of those).
+CheckMethod MethodOf(const TIniFile &table, std::string_view ext);
+
+// The RDAP base address for the extension: its `rdap` key as written
+// (`none`: no RDAP), else the bootstrap's service; empty for none.
+std::string RdapBaseOf(const TIniFile &table, std::string_view ext, const TRdapBootstrap &bootstrap);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RdapBootstrapFile.h"
 #include "engine/RunConfig.h"
 
 #include <QPointer>
@@ -99,6 +100,8 @@ public:
     static QString GetFileVersionText();
     // Whether a new window looks for a newer version at once (tests turn it off).
     static inline bool CheckUpdatesAtStart = true;
+    // Whether a new window refreshes the RDAP bootstrap when it is a week old (tests turn it off).
+    static inline bool RefreshRdapBootstrapAtStart = true;
     // After the window closed: a check worker is still stuck in a system call
     // that cannot be cut, and destroying the window would wait for it.
     bool WorkersStuck() const { return workersStuck_; }
@@ -222,6 +225,7 @@ public:
     QAction *N11 = nullptr;
     QAction *N12 = nullptr;
     TUpdateChecker *auAutoUpgrader1 = nullptr;
+    TRdapBootstrapRefresher rdapRefresher_;
     bool manualUpdateCheck_ = false;
     bool workersStuck_ = false;
     bool placed_ = false;

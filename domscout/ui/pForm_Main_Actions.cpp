@@ -340,6 +340,11 @@ void TForm_Main::SetUpUpdateCheck()
     connect(auAutoUpgrader1, &TUpdateChecker::DownloadFinished, this, &TForm_Main::auAutoUpgrader1FileDone);
     if (CheckUpdatesAtStart)
         auAutoUpgrader1->CheckUpdate();
+    if (RefreshRdapBootstrapAtStart) {
+        RunConfig settings;
+        dm_.ApplySettings(settings);
+        rdapRefresher_.Start(dm_.DataFolderPath(), settings.proxy);
+    }
 }
 
 void TForm_Main::Label27Click()

@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     return RunToTheEnd(argc, argv, [](int argc, char **argv) {
         TDomscoutApplication app(argc, argv);
         TForm_Main::CheckUpdatesAtStart = false; // tests ask for checks themselves
+        TForm_Main::RefreshRdapBootstrapAtStart = false;
         ::testing::InitGoogleTest(&argc, argv);
         return RUN_ALL_TESTS();
     });

@@ -1,0 +1,74 @@
+#include "checkers/RdapAnswer.h"
+
+#include "checkers/RecordFacts.h"
+#include "checkers/TextTools.h"
+#include "checkers/WhoisAnswer.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <string>
+
+namespace {
+
+std::string WithoutFinalDot(std::string name)
+{
+    if (!name.empty() && name.back() == '.')
+        name.pop_back();
+    return name;
+}
+
+Outcome ReadDomainObject(std::string_view body, std::string_view domainName)
+{
+    QJsonParseError error{};
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return Outcome::Unknown(kUnreadableReason);
+    const QJsonObject domain = document.object();
+    if (domain.value(QStringLiteral("objectClassName")).toString() != QStringLiteral("domain"))
+        return Outcome::Unknown(kUnreadableReason);
+    const std::string ldhName = domain.value(QStringLiteral("ldhName")).toString().toStdString();
+    if (!ldhName.empty() && AsciiLower(WithoutFinalDot(ldhName)) != AsciiLower(domainName))
+        return Outcome::Unknown(kUnreadableReason);
+
+    TRecordFacts facts;
+    for (const QJsonValue event : domain.value(QStringLiteral("events")).toArray()) {
+        const QJsonObject fields = event.toObject();
+        if (fields.value(QStringLiteral("eventAction")).toString() == QStringLiteral("expiration"))
+            facts.expiryDate = ParseRecordDate(fields.value(QStringLiteral("eventDate")).toString().toStdString());
+    }
+    for (const QJsonValue status : domain.value(QStringLiteral("status")).toArray()) {
+        const std::string ending = EndingStateOf(status.toString().toStdString());
+        if (!ending.empty() && facts.ending != kRedemptionText)
+            facts.ending = ending;
+    }
+    return Outcome::Taken(facts.expiryDate, facts.ending);
+}
+
+} // namespace
+
+Outcome ClassifyRdapAnswer(
+    long status, std::string_view body, std::optional<std::chrono::seconds> retryAfter, std::string_view domainName)
+{
+    switch (status) {
+    case 200:
+        return ReadDomainObject(body, domainName);
+    case 404:
+        return Outcome::Free();
+    case 400:
+        return Outcome::Unknown(kInvalidNameReason);
+    case 429:
+        return Outcome::Throttled(kThrottledReason, retryAfter);
+    case 403:
+        return Outcome::Throttled("服务器拒绝查询", retryAfter); // some front ends shed load this way
+    case 503:
+        return Outcome::Passing("服务器暂时不可用", retryAfter);
+    default:
+        break;
+    }
+    const std::string why = "HTTP " + std::to_string(status);
+    return status >= 500 && status < 600 ? Outcome::Passing(why, retryAfter) : Outcome::Unknown(why);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "checkers/Outcome.h"
+#include "checkers/WebClient.h"
+
+#include <string>
+
+// Asks the RDAP service at `baseUrl` ("https://rdap.example/", with or
+// without its final slash) about the domain, once: GET {base}domain/{name}.
+// The answer reads as ClassifyRdapAnswer says; no answer at all (refused,
+// time-out, TLS) is Unknown with that reason and may pass later.
+Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName);
+
+// Sets a client up for RDAP: JSON accepted, HTTP/2 where offered, gzip, a
+// few redirects at most, a 1 MB body cap, the time-outs given and the
+// user's proxy.
+void SetUpRdapClient(
+    TWebClient &client, const TWebClient::ProxySettings &proxy, int connectTimeoutMs, int queryTimeoutMs);
+
+inline constexpr char kNoRdapReason[] = "没有可用的RDAP服务";

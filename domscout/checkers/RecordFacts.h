@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What a registry's record says beyond "registered": when the registration
+// expires and whether it is ending.
+struct TRecordFacts {
+    double expiryDate = 0; // days since 1899-12-30; 0 when not given
+    std::string ending;    // "赎回期", "待删除" or empty
+};
+
+// A date as registries write it: 2020-08-04T11:35:07Z, 2015.03.05,
+// 2015/04/28, 31-Jul-2014, 21-March-2015, 30/12/2017 (day first),
+// "Fri Apr 18 23:59:59 GMT 2014". Days since 1899-12-30; 0 when none is
+// found.
+double ParseRecordDate(std::string_view text);
+
+// The ending state a status value names, in EPP ("redemptionPeriod") or
+// RDAP ("redemption period") spelling; empty for any other status.
+std::string EndingStateOf(std::string_view status);
+
+// The expiry line and status lines of a port-43 record. The registry's own
+// expiry line is preferred to a registrar's.
+TRecordFacts WhoisRecordFacts(std::string_view answer);
+
+inline constexpr char kRedemptionText[] = "赎回期";
+inline constexpr char kPendingDeleteText[] = "待删除";
