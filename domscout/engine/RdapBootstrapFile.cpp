@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 kRefreshAfterSeconds = 7 * 24 * 3600;
@@ -60,7 +63,7 @@ BootstrapRefresh RefreshRdapBootstrap(const QString &dataFolder, const std::stri
     // Keep what is there and renew its time, so the next try is a week
     // away; with nothing there, the copy in use marks the time.
     if (info.exists()) {
-        QFile(path).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
     } else {
         try {
             WriteFileAtomically(path, TRdapBootstrap::BuiltInText());

@@ -1,0 +1,93 @@
+#include "EngineHarness.h"
+#include "FakeServers.h"
+#include "checkers/RdapQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
+{
+    struct Case {
+        const char *what;
+        std::string ext;
+        std::string keys; // more keys of the extension's section; "RDAP" stands for the fake's base address
+        bool whoisServer; // the section names the fake whois server
+        CheckMethod runMethod;
+        int rdapStatus; // what the RDAP fake answers every time
+        std::string whoisAnswer;
+        Verdict verdict;
+        std::string method; // the method that decided, as records show it
+        size_t rdapAsked;
+        size_t whoisAsked;
+        std::string reason;
+    };
+    const std::string domain = R"({"objectClassName":"domain","ldhName":"name.)";
+    const Case cases[] = {
+        {"RDAP only (no port 43)", "info", "rdap=RDAP", false, CheckMethod::Auto, 404, "", Verdict::Free, "rdap", 1, 0,
+            ""},
+        {"RDAP first", "org", "rdap=RDAP", true, CheckMethod::Auto, 200, "NOT FOUND", Verdict::Taken, "rdap", 1, 0, ""},
+        {"RDAP final unknown: whois at once", "org", "rdap=RDAP", true, CheckMethod::Auto, 400, "NOT FOUND",
+            Verdict::Free, "whois", 1, 1, ""},
+        {"RDAP passing: whois on the last try", "org", "rdap=RDAP", true, CheckMethod::Auto, 503, "registered",
+            Verdict::Taken, "whois", 3, 1, ""},
+        {"both undecided", "org", "rdap=RDAP", true, CheckMethod::Auto, 503, "", Verdict::Unknown, "whois", 3, 1,
+            "空的应答"},
+        {"method=whois", "org", "rdap=RDAP\r\nmethod=whois", true, CheckMethod::Auto, 404, "registered", Verdict::Taken,
+            "whois", 0, 1, ""},
+        {"method=rdap: no fallback", "org", "rdap=RDAP\r\nmethod=rdap", true, CheckMethod::Auto, 503, "NOT FOUND",
+            Verdict::Unknown, "rdap", 3, 0, "服务器暂时不可用"},
+        {"rdap=none", "org", "rdap=none", true, CheckMethod::Auto, 404, "registered", Verdict::Taken, "whois", 0, 1,
+            ""},
+        {"the run's method wins", "org", "rdap=RDAP\r\nmethod=rdap", true, CheckMethod::Whois, 404, "NOT FOUND",
+            Verdict::Free, "whois", 0, 1, ""},
+        {"RDAP asked for, none there", "org", "", true, CheckMethod::Rdap, 404, "NOT FOUND", Verdict::Unknown, "", 0, 0,
+            kNoRdapReason},
+        {"com: RDAP takes the web report's place", "com", "rdap=RDAP", true, CheckMethod::Auto, 404, "No match for",
+            Verdict::Free, "rdap", 1, 0, ""},
+    };
+    for (const Case &c : cases) {
+        FakeHttpServer http([&](const FakeHttpServer::Request &request) {
+            FakeHttpServer::Response response;
+            if (request.target.starts_with("/cgi/")) { // the web report
+                response.body = "No match for";
+                return response;
+            }
+            response.status = c.rdapStatus;
+            if (c.rdapStatus == 200)
+                response.body = domain + c.ext + "\"}";
+            return response;
+        });
+        FakeWhoisServer whois([&](const std::string &query) {
+            return c.whoisAnswer == "registered" ? RegisteredAnswer(query) : c.whoisAnswer;
+        });
+        std::string keys = c.keys;
+        if (const size_t at = keys.find("RDAP"); at != std::string::npos)
+            keys.replace(at, 4, "http://" + http.Address() + "/rdap/");
+        const std::string section = "[" + c.ext + "]\r\n"
+            + (c.whoisServer ? "count=1\r\nwhois_0=" + whois.Address()
+                        + "\r\ntoken_0=" + (c.ext == "com" ? "No match for" : "NOT FOUND") + "\r\n"
+                             : "count=0\r\n")
+            + keys + "\r\n";
+        EngineHarness engine(section, Settings(1, false, http.Address()));
+        engine.dm->SetExtensions({c.ext});
+        RunConfig config = engine.Config(RunMode::SingleName);
+        config.singleName = "name";
+        config.method = c.runMethod;
+        std::vector<TCheckedName> records;
+        QObject::connect(&engine.dm->Results(), &TResultStore::Batch,
+            [&](const std::vector<TCheckedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
+        engine.control->StartSearch(config);
+        ASSERT_TRUE(engine.WaitForEnd()) << c.what;
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].verdict, c.verdict) << c.what;
+        EXPECT_EQ(records[0].method, c.method) << c.what;
+        EXPECT_EQ(records[0].reason, c.reason) << c.what;
+        size_t rdapAsked = 0;
+        for (const FakeHttpServer::Request &request : http.Requests())
+            rdapAsked += request.target.starts_with("/rdap/domain/name.") ? 1 : 0;
+        EXPECT_EQ(rdapAsked, c.rdapAsked) << c.what;
+        EXPECT_EQ(http.Requests().size(), c.rdapAsked) << c.what << ": nothing else, no web report";
+        EXPECT_EQ(whois.QueryCount(), c.whoisAsked) << c.what;
+    }
+}

@@ -1,0 +1,207 @@
+#include "FakeServers.h"
+#include "checkers/RdapAnswer.h"
+#include "checkers/RdapQuery.h"
+#include "checkers/RecordFacts.h"
+#include "checkers/WhoisAnswer.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double Days(int year, int month, int day)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+}
+
+// "registered-google.com--2024-registrar-markmonitor.json" -> "google.com"
+std::string DomainOf(QString file)
+{
+    file.chop(5); // ".json"
+    if (const qsizetype variant = file.indexOf(QStringLiteral("--")); variant >= 0)
+        file.truncate(variant);
+    return file.section(QLatin1Char('-'), 1).toStdString();
+}
+
+} // namespace
+
+TEST(Rdap, TheOutcomeTable)
+{
+    using std::chrono::seconds;
+    struct Case {
+        long status;
+        std::string body;
+        std::optional<seconds> retryAfter;
+        Verdict verdict;
+        std::string reason;
+        bool passing;
+    };
+    const std::string domain = R"({"objectClassName":"domain","ldhName":"EXAMPLE.INFO"})";
+    const Case cases[] = {
+        {404, "", std::nullopt, Verdict::Free, "", false}, // Verisign: empty body
+        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt,
+            Verdict::Free, "", false},
+        {200, domain, std::nullopt, Verdict::Taken, "", false},
+        {200, "{\n  \"ldhName\" : \"example.info.\",\n  \"objectClassName\" : \"domain\"\n}", std::nullopt,
+            Verdict::Taken, "", false}, // key order, blanks and a final dot do not matter
+        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, Verdict::Unknown,
+            kUnreadableReason, false},
+        {200, R"({"objectClassName":"entity"})", std::nullopt, Verdict::Unknown, kUnreadableReason, false},
+        {200, "<html>busy</html>", std::nullopt, Verdict::Unknown, kUnreadableReason, false},
+        {200, R"({"objectClassName":"domain")", std::nullopt, Verdict::Unknown, kUnreadableReason, false}, // cut
+        {429, "", seconds(7), Verdict::Unknown, kThrottledReason, true},
+        {403, "<HTML><HEAD><TITLE>Number of allowed queries exceeded.</TITLE>", std::nullopt, Verdict::Unknown,
+            "服务器拒绝查询", true},
+        {503, "", seconds(30), Verdict::Unknown, "服务器暂时不可用", true},
+        {502, "", std::nullopt, Verdict::Unknown, "HTTP 502", true},
+        {400, "", std::nullopt, Verdict::Unknown, kInvalidNameReason, false},
+        {301, "", std::nullopt, Verdict::Unknown, "HTTP 301", false},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = ClassifyRdapAnswer(c.status, c.body, c.retryAfter, "example.info");
+        const std::string what = std::to_string(c.status) + " " + c.body;
+        EXPECT_EQ(outcome.verdict, c.verdict) << what;
+        EXPECT_EQ(outcome.reason, c.reason) << what;
+        EXPECT_EQ(outcome.passing, c.passing) << what;
+        EXPECT_EQ(outcome.retryAfter, c.retryAfter) << what;
+    }
+}
+
+TEST(Rdap, EveryRealDomainAnswerIsTakenWithTheExpiryItGives)
+{
+    const std::map<std::string, double> known = {
+        {"google.com.json", Days(2028, 9, 14)}, {"nic.cz.json", Days(2027, 3, 15)},
+        {"amazon.cyou--registrar-comlaude.json", Days(2021, 5, 14)},
+        {"bitcoin.org--registrar-namecheap.json", Days(2029, 8, 18)}, {"norway.no.json", 0}, // no expiration event
+    };
+    const QDir root(QStringLiteral(FIXTURES_DIR "/rdap"));
+    int checked = 0;
+    for (const QString &ext : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(root.filePath(ext));
+        for (const QString &file : folder.entryList({QStringLiteral("registered-*.json")})) {
+            const std::string body = ReadFixtureFile("rdap/" + ext.toStdString() + "/" + file.toStdString());
+            const Outcome outcome = ClassifyRdapAnswer(200, body, std::nullopt, DomainOf(file));
+            EXPECT_EQ(outcome.verdict, Verdict::Taken) << file.toStdString();
+            EXPECT_EQ(outcome.reason, "") << file.toStdString();
+            const auto expected = known.find(file.mid(11).toStdString());
+            if (expected != known.end())
+                EXPECT_EQ(outcome.expiryDate, expected->second) << file.toStdString();
+            else
+                EXPECT_NE(outcome.expiryDate, 0) << file.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+}
+
+TEST(Rdap, AnEndingRegistrationIsNamed)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(["redemption period"])", kRedemptionText},
+        {R"(["pending delete","redemption period"])", kRedemptionText},
+        {R"(["pendingDelete"])", kPendingDeleteText},
+        {R"(["client transfer prohibited"])", ""},
+    };
+    for (const auto &[status, ending] : cases) {
+        const Outcome outcome = ClassifyRdapAnswer(
+            200, R"({"objectClassName":"domain","ldhName":"x.org","status":)" + status + "}", std::nullopt, "x.org");
+        EXPECT_EQ(outcome.verdict, Verdict::Taken) << status;
+        EXPECT_EQ(outcome.reason, ending) << status;
+    }
+}
+
+TEST(Rdap, QueriesOverHttp)
+{
+    FakeHttpServer server([](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response;
+        if (request.target == "/rdap/domain/taken.info") {
+            response.body = R"({"objectClassName":"domain","ldhName":"TAKEN.INFO","events":[)"
+                            R"({"eventAction":"expiration","eventDate":"2027-01-31T00:00:00Z"}]})";
+            response.headers = {"Content-Type: application/rdap+json"};
+            response.gzip = true;
+        } else if (request.target == "/rdap/domain/busy.info") {
+            response.status = 429;
+            response.headers = {"Retry-After: 12"};
+        } else if (request.target == "/rdap/domain/huge.info") {
+            response.body = std::string(2 * 1024 * 1024, ' ');
+        } else {
+            response.status = 404;
+        }
+        return response;
+    });
+    const std::string base = "http://" + server.Address() + "/rdap"; // no final slash
+    TWebClient client;
+    SetUpRdapClient(client, {}, 2000, 5000);
+
+    EXPECT_EQ(QueryRdap(client, base, "free.info").verdict, Verdict::Free);
+    const Outcome taken = QueryRdap(client, base, "taken.info");
+    EXPECT_EQ(taken.verdict, Verdict::Taken);
+    EXPECT_EQ(taken.expiryDate, Days(2027, 1, 31));
+    const Outcome busy = QueryRdap(client, base, "busy.info");
+    EXPECT_TRUE(busy.throttled);
+    EXPECT_EQ(busy.retryAfter, std::chrono::seconds(12));
+    const Outcome huge = QueryRdap(client, base, "huge.info");
+    EXPECT_EQ(huge.verdict, Verdict::Unknown);
+    EXPECT_EQ(huge.reason, "应答过长");
+    EXPECT_FALSE(huge.passing);
+
+    const std::vector<FakeHttpServer::Request> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests.front().headers.at("accept").find("application/rdap+json"), std::string::npos);
+
+    server.Stop();
+    const Outcome refused = QueryRdap(client, base, "free.info");
+    EXPECT_EQ(refused.verdict, Verdict::Unknown);
+    EXPECT_EQ(refused.reason, "连接被拒绝");
+    EXPECT_TRUE(refused.passing);
+}
+
+TEST(RecordFacts, DatesAsRegistriesWriteThem)
+{
+    const std::pair<const char *, double> cases[] = {
+        {"2020-08-04T11:35:07Z", Days(2020, 8, 4)},
+        {" 2015.03.05", Days(2015, 3, 5)},
+        {"2015/04/28", Days(2015, 4, 28)},
+        {"2017-03-17 12:48:36", Days(2017, 3, 17)},
+        {"31-Jul-2014", Days(2014, 7, 31)},
+        {"21-March-2015", Days(2015, 3, 21)},
+        {"13-Jun-2014 17:17:40 UTC", Days(2014, 6, 13)},
+        {"30/12/2017", Days(2017, 12, 30)}, // day first
+        {"03-04-2020 ", Days(2020, 4, 3)},
+        {"Fri Apr 18 23:59:59 GMT 2014", Days(2014, 4, 18)},
+        {"2028-09-13T07:00:00.000+0000", Days(2028, 9, 13)},
+        {"never", 0},
+        {"2021-02-30", 0}, // no such day
+        {"", 0},
+    };
+    for (const auto &[text, days] : cases)
+        EXPECT_EQ(ParseRecordDate(text), days) << text;
+}
+
+TEST(RecordFacts, PortFortyThreeRecordsGiveTheirExpiryAndEndingState)
+{
+    const std::pair<std::string, double> captures[] = {
+        {"com/registered-google.com.txt", Days(2020, 9, 14)},
+        {"ru/registered-google.ru.txt", Days(2015, 3, 5)},
+        {"ru/registered-yandex.ru.txt", Days(2021, 9, 30)},
+        {"uk/registered-google.co.uk.txt", Days(2015, 2, 14)},
+        {"ie/registered-google.ie.txt", Days(2015, 3, 21)},
+    };
+    for (const auto &[file, expiry] : captures) {
+        const TRecordFacts facts = WhoisRecordFacts(ReadFixtureFile("whois/" + file));
+        EXPECT_EQ(facts.expiryDate, expiry) << file;
+        EXPECT_EQ(facts.ending, "") << file;
+    }
+    // The registry's line wins over the registrar's.
+    const TRecordFacts both = WhoisRecordFacts("Registrar Registration Expiration Date: 2030-01-01T00:00:00Z\r\n"
+                                               "Registry Expiry Date: 2029-02-03T00:00:00Z\r\n");
+    EXPECT_EQ(both.expiryDate, Days(2029, 2, 3));
+    const TRecordFacts ending
+        = WhoisRecordFacts("Domain Name: X.COM\r\n"
+                           "Domain Status: pendingDelete https://icann.org/epp#pendingDelete\r\n"
+                           "Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n");
+    EXPECT_EQ(ending.ending, kRedemptionText);
+    EXPECT_EQ(ending.expiryDate, 0);
+}
