@@ -11,6 +11,7 @@
 #include "ui/pForm_Register.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
@@ -386,4 +387,59 @@ TEST(SavingLists, ALongSaveShowsProgressAndCancelWritesNothing)
     EXPECT_TRUE(sawProgress);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(ui.Texts().empty()); // no success message
+}
+
+TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirExpiryAndEnding)
+{
+    FakeHttpServer rdap([](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response;
+        const std::string name = request.target.substr(request.target.rfind('/') + 1);
+        if (name.starts_with("free.")) {
+            response.status = 404;
+        } else if (name == "taken.info") {
+            response.body = R"({"objectClassName":"domain","ldhName":"TAKEN.INFO","events":[)"
+                            R"({"eventAction":"registration","eventDate":"2001-01-01T00:00:00Z"},)"
+                            R"({"eventAction":"expiration","eventDate":"2027-05-06T00:00:00Z"}]})";
+        } else {
+            response.body
+                = R"({"objectClassName":"domain","ldhName":")" + name + R"(","status":["redemption period"]})";
+        }
+        return response;
+    });
+    std::string table;
+    for (const char *ext : {"info", "mobi", "pro"})
+        table += std::string("[") + ext + "]\r\ncount=0\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n\r\n";
+    MainWindowHarness ui(table, Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    w.CheckBox1->setChecked(false); // list the taken names
+    ui.engine.dm->SetExtensions({"info", "mobi", "pro"});
+    w.acShowExtListExecute();
+    for (const char *label : {"free", "taken"}) {
+        w.edtDomainName->setText(QString::fromLatin1(label));
+        w.btStart->click();
+        ASSERT_TRUE(ui.WaitForIdle());
+        const TResultStore &results = ui.engine.dm->Results();
+        EXPECT_EQ(results.UnknownCount(), 0) << label;
+        EXPECT_EQ(std::string(label) == "free" ? results.FreeCount() : results.TakenCount(), 3) << label;
+    }
+    EXPECT_EQ(rdap.Requests().size(), 6u);
+
+    std::map<QString, QString> expiry;
+    for (int row = 0; row < w.ListView2->model()->rowCount(); ++row)
+        expiry[w.ListView2->model()->index(row, 0).data().toString()]
+            = w.ListView2->model()->index(row, 2).data().toString();
+    EXPECT_EQ(expiry[QStringLiteral("taken.info")], QLocale().toString(QDate(2027, 5, 6), QLocale::ShortFormat));
+    EXPECT_EQ(expiry[QStringLiteral("taken.mobi")], QStringLiteral("未知（赎回期）"));
+
+    const QString path = ui.engine.dir.filePath(QStringLiteral("taken.txt"));
+    WhenModalShows([path](QWidget *modal) {
+        WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
+        static_cast<TForm_Export *>(modal)->BitBtn1->click();
+    });
+    w.Label14Click();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_NE(bytes.find(QStringToGbk(QLocale().toString(QDate(2027, 5, 6), QLocale::ShortFormat))), std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find(QStringToGbk(QStringLiteral("赎回期"))), std::string::npos) << bytes;
 }

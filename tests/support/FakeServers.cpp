@@ -218,7 +218,7 @@ void FakeWhoisServer::Serve(int fd)
     SendAll(fd, responder_ ? responder_(line) : std::string());
 }
 
-FakeHttpServer::FakeHttpServer(Handler handler) : handler_(std::move(handler))
+FakeHttpServer::FakeHttpServer(Handler handler, int poolSize) : LoopbackServer(poolSize), handler_(std::move(handler))
 {
     Start();
 }

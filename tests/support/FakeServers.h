@@ -102,7 +102,7 @@ public:
     };
     using Handler = std::function<Response(const Request &)>;
 
-    explicit FakeHttpServer(Handler handler);
+    explicit FakeHttpServer(Handler handler, int poolSize = 32);
     ~FakeHttpServer() override;
 
     // Holds every connection open without answering.
