@@ -33,23 +33,34 @@ constexpr auto kQuotaPeriod = std::chrono::hours(24);
 } // namespace
 
 TScheduler::TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
-    std::map<std::string, TServerLimits> limits, TRetryPolicy retry)
-    : source_(source), order_(std::move(extensions)), retry_(retry)
+    std::map<std::string, TServerLimits> limits, TRetryPolicy retry, const std::map<std::string, std::string> &services)
+    : source_(source), extensions_(std::move(extensions)), retry_(retry)
 {
-    for (const std::string &ext : order_) {
-        Lane &lane = lanes_[ext];
+    for (const std::string &ext : extensions_) {
+        const auto shared = services.find(ext);
+        const std::string &service = shared == services.end() ? ext : shared->second;
+        laneOf_[ext] = service;
+        if (lanes_.count(service))
+            continue; // the first extension of a shared service gives its budget
+        order_.push_back(service);
+        Lane &lane = lanes_[service];
         lane.limits = limits.count(ext) ? limits.at(ext) : TServerLimits{};
         lane.gapMs = lane.limits.minGapMs;
     }
+}
+
+TScheduler::Lane &TScheduler::LaneOf(const TJob &job)
+{
+    return lanes_[laneOf_.at(job.ext)];
 }
 
 void TScheduler::Seed(std::vector<TJob> jobs)
 {
     std::lock_guard guard(lock_);
     for (TJob &job : jobs) {
-        if (!lanes_.count(job.ext))
+        if (!laneOf_.count(job.ext))
             continue;
-        lanes_[job.ext].pending.push_back(std::move(job));
+        LaneOf(job).pending.push_back(std::move(job));
     }
     changed_.notify_all();
 }
@@ -68,8 +79,8 @@ void TScheduler::Refill()
             sourceDone_ = true;
             break;
         }
-        for (const std::string &ext : order_)
-            lanes_[ext].pending.push_back(TJob{label, ext, 0, {}});
+        for (const std::string &ext : extensions_)
+            lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}});
         ++least;
         ++greatest;
     }
@@ -90,7 +101,7 @@ std::optional<TJob> TScheduler::Next()
         if (stopped_)
             return std::nullopt;
         const Clock::time_point now = Clock::now();
-        for (auto &[ext, lane] : lanes_) {
+        for (auto &[service, lane] : lanes_) {
             while (!lane.retries.empty() && lane.retries.begin()->first <= now) {
                 lane.pending.push_front(std::move(lane.retries.begin()->second.job));
                 lane.retries.erase(lane.retries.begin());
@@ -103,8 +114,8 @@ std::optional<TJob> TScheduler::Next()
         std::optional<Clock::time_point> wake;
         std::string gapped;
         for (size_t step = 0; step < order_.size(); ++step) {
-            const std::string &ext = order_[(rotation_ + step) % order_.size()];
-            Lane &lane = lanes_[ext];
+            const std::string &service = order_[(rotation_ + step) % order_.size()];
+            Lane &lane = lanes_[service];
             if (lane.pending.empty())
                 continue;
             if (lane.pausedUntil > now || QuotaUsed(lane, now)) {
@@ -120,7 +131,7 @@ std::optional<TJob> TScheduler::Next()
             if (lane.nextStart > now) {
                 if (!wake || lane.nextStart < *wake) {
                     wake = lane.nextStart;
-                    gapped = ext;
+                    gapped = service;
                 }
                 continue;
             }
@@ -139,7 +150,7 @@ std::optional<TJob> TScheduler::Next()
             changed_.notify_all();
             return std::nullopt;
         }
-        for (const auto &[ext, lane] : lanes_) {
+        for (const auto &[service, lane] : lanes_) {
             if (!lane.retries.empty() && (!wake || lane.retries.begin()->first < *wake))
                 wake = lane.retries.begin()->first;
         }
@@ -167,7 +178,7 @@ bool TScheduler::QuotaUsed(Lane &lane, Clock::time_point now) const
 bool TScheduler::Finish(TJob &job, const Outcome &outcome)
 {
     std::lock_guard guard(lock_);
-    Lane &lane = lanes_[job.ext];
+    Lane &lane = LaneOf(job);
     --lane.inFlight;
     --inFlight_;
     changed_.notify_all();
@@ -238,7 +249,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
 void TScheduler::Abandon(const TJob &job)
 {
     std::lock_guard guard(lock_);
-    --lanes_[job.ext].inFlight;
+    --LaneOf(job).inFlight;
     --inFlight_;
     changed_.notify_all();
 }
@@ -261,9 +272,9 @@ std::map<std::string, std::string> TScheduler::Paused() const
     std::lock_guard guard(lock_);
     std::map<std::string, std::string> paused;
     const Clock::time_point now = Clock::now();
-    for (const auto &[ext, lane] : lanes_) {
+    for (const auto &[service, lane] : lanes_) {
         if (lane.pausedUntil > now)
-            paused[ext] = lane.pauseReason;
+            paused[service] = lane.pauseReason;
     }
     return paused;
 }

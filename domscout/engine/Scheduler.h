@@ -51,8 +51,12 @@ struct TRetryPolicy {
 // handed out settled as Unknown, with the reason. Thread-safe.
 class TScheduler {
 public:
+    // `services` names, for extensions that share one server (an RDAP
+    // service answering for several), that server: they share one budget.
+    // Other extensions are budgets of their own.
     TScheduler(TCandidateSource &source, std::vector<std::string> extensions,
-        std::map<std::string, TServerLimits> limits, TRetryPolicy retry);
+        std::map<std::string, TServerLimits> limits, TRetryPolicy retry,
+        const std::map<std::string, std::string> &services = {});
 
     // Jobs to do besides the source's (names asked again).
     void Seed(std::vector<TJob> jobs);
@@ -68,10 +72,10 @@ public:
     // Wakes every waiting worker; Next gives nothing from now on.
     void Stop();
 
-    // The extension whose gap the run waits for when nothing else can start,
-    // or empty.
+    // The extension (or shared server) whose gap the run waits for when
+    // nothing else can start, or empty.
     std::string WaitingOn() const;
-    // The extensions paused now, with why.
+    // The extensions (or shared servers) paused now, with why.
     std::map<std::string, std::string> Paused() const;
 
 private:
@@ -95,12 +99,15 @@ private:
         std::string pauseReason;
     };
     bool QuotaUsed(Lane &lane, Clock::time_point now) const;
+    Lane &LaneOf(const TJob &job);
 
     void Refill();
     bool AllDone() const;
 
     TCandidateSource &source_;
-    std::vector<std::string> order_;
+    std::vector<std::string> extensions_;
+    std::map<std::string, std::string> laneOf_; // extension -> its lane
+    std::vector<std::string> order_;            // the lanes, in turn
     TRetryPolicy retry_;
     mutable std::mutex lock_;
     std::condition_variable changed_;

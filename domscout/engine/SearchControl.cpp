@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <future>
@@ -102,6 +103,7 @@ void TSearchControl::StartSearch(const RunConfig &config)
     for (std::string &ext : run->config.extensions)
         AsciiLowerInPlace(ext);
     std::map<std::string, TServerLimits> limits;
+    std::map<std::string, std::string> services; // extensions asked through an RDAP service: its host
     std::vector<QString> problems;
     for (const std::string &ext : run->config.extensions) {
         // An entry without a server or a free phrase could decide nothing:
@@ -125,11 +127,13 @@ void TSearchControl::StartSearch(const RunConfig &config)
             route.methods.push_back("rdap");
         if (method != CheckMethod::Rdap && (!servers.empty() || route.methods.empty()))
             route.methods.push_back("whois"); // without a server: the "not set up" outcome
+        if (!route.methods.empty() && route.methods.front() == "rdap")
+            services[ext] = QUrl(QString::fromStdString(route.rdapBase)).host().toStdString();
         run->whoisServers[ext] = std::move(servers);
         limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
     }
     run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
-        TRetryPolicy{std::max(1, run->config.maxTries), run->config.retryBaseDelayMs, 60000});
+        TRetryPolicy{std::max(1, run->config.maxTries), run->config.retryBaseDelayMs, 60000}, services);
     run->resolver = dm_.Resolver();
     run->source = &dm_.Source();
     run->results = &dm_.Results();
@@ -201,11 +205,13 @@ QString TSearchControl::WaitingOn() const
     return ext.empty() ? QString() : ServerOf(ext);
 }
 
-QString TSearchControl::ServerOf(const std::string &ext) const
+QString TSearchControl::ServerOf(const std::string &service) const
 {
-    const auto servers = run_->whoisServers.find(ext);
+    // A shared service is named by its host already; an extension by its
+    // whois server.
+    const auto servers = run_->whoisServers.find(service);
     const bool named = servers != run_->whoisServers.end() && !servers->second.empty();
-    return QString::fromStdString(named ? servers->second.front().address : ext);
+    return QString::fromStdString(named ? servers->second.front().address : service);
 }
 
 void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)

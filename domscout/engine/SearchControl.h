@@ -67,8 +67,8 @@ signals:
     void ProgressChanged(const QString &text);
 
 private:
-    // The server the run asks for the extension (the extension without one).
-    QString ServerOf(const std::string &ext) const;
+    // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
+    QString ServerOf(const std::string &service) const;
     void SearchThreadDone(TThread_BaseCheck *worker);
     void UpdateProgress();
 

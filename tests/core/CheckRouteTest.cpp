@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 
 TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
@@ -90,4 +92,30 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
         EXPECT_EQ(http.Requests().size(), c.rdapAsked) << c.what << ": nothing else, no web report";
         EXPECT_EQ(whois.QueryCount(), c.whoisAsked) << c.what;
     }
+}
+
+TEST(CheckRoute, ExtensionsSharingAnRdapServiceShareItsBudget)
+{
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    FakeHttpServer rdap([&](const FakeHttpServer::Request &) {
+        std::lock_guard guard(lock);
+        arrivals.push_back(std::chrono::steady_clock::now());
+        FakeHttpServer::Response response;
+        response.status = 404;
+        return response;
+    });
+    const std::string base = "http://" + rdap.Address() + "/rdap/";
+    EngineHarness engine("[info]\r\ncount=0\r\nrdap=" + base + "\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n\r\n"
+            + "[mobi]\r\ncount=0\r\nrdap=" + base + "\r\n",
+        Settings(4, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"info", "mobi"});
+    engine.dm->SetWordList({"a", "b", "c"});
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
+    ASSERT_TRUE(engine.WaitForEnd());
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 6);
+    ASSERT_EQ(arrivals.size(), 6u);
+    // One budget for both: six starts 100 ms apart span five gaps, less a
+    // connect's worth of slack. Two budgets would take half that.
+    EXPECT_GE(arrivals.back() - arrivals.front(), std::chrono::milliseconds(450));
 }
