@@ -26,7 +26,7 @@ std::optional<TRdapBootstrap> TRdapBootstrap::Parse(std::string_view json)
         std::vector<std::string> urls;
         for (const QJsonValue url : parts.at(1).toArray()) {
             const std::string text = url.toString().toStdString();
-            if (text.starts_with("https://") || text.starts_with("http://"))
+            if (text.starts_with("https://")) // a plain address from the bootstrap is never used
                 urls.push_back(text);
         }
         if (urls.empty())
@@ -61,11 +61,5 @@ const TRdapBootstrap &TRdapBootstrap::BuiltIn()
 std::string TRdapBootstrap::BaseOf(std::string_view ext) const
 {
     const auto found = bases_.find(AsciiLower(ext));
-    if (found == bases_.end())
-        return {};
-    for (const std::string &url : found->second) {
-        if (url.starts_with("https://"))
-            return url;
-    }
-    return found->second.front();
+    return found == bases_.end() ? std::string() : found->second.front();
 }

@@ -19,8 +19,8 @@ public:
 
     // "2026-07-23T02:00:03Z": ISO 8601 texts of one form compare as dates.
     const std::string &Publication() const { return publication_; }
-    // The service's base address for the extension ("https://…/"), HTTPS
-    // preferred; empty when no service is listed.
+    // The service's base address for the extension ("https://…/"; the
+    // bootstrap's plain http addresses are left out); empty when none.
     std::string BaseOf(std::string_view ext) const;
 
 private:

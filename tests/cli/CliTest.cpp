@@ -28,10 +28,10 @@ struct CliRun {
 // A data folder whose whois.ini sends every cn and com name to `server`.
 struct CliFolder {
     QTemporaryDir dir;
-    explicit CliFolder(const std::string &server)
+    explicit CliFolder(const std::string &server, const std::string &moreCnKeys = {})
     {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n");
+            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n" + moreCnKeys);
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nThreadCount=3\r\n");
     }
 
@@ -76,6 +76,29 @@ std::string Answer(const std::string &query)
 }
 
 } // namespace
+
+TEST(Cli, MethodRdapAsksOnlyRdapAndRecordsCarryTheExpiryAndAnEndingRegistration)
+{
+    FakeWhoisServer whois(Answer);
+    FakeHttpServer rdap([](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response;
+        const std::string name = request.target.substr(request.target.rfind('/') + 1);
+        response.body = R"({"objectClassName":"domain","ldhName":")" + name
+            + R"(","status":["pending delete"],"events":[{"eventAction":"expiration","eventDate":"2027-05-06T00:00:00Z"}]})";
+        return response;
+    });
+    // The section says whois; the flag wins.
+    const CliFolder folder(whois.Address(), "rdap=http://" + rdap.Address() + "/\r\nmethod=whois\r\n");
+    const CliRun run = folder.Run({QStringLiteral("--method"), QStringLiteral("rdap"), QStringLiteral("--ext"),
+        QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("takenone")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    EXPECT_EQ(record.value(QStringLiteral("verdict")).toString(), QStringLiteral("taken")) << run.out;
+    EXPECT_EQ(record.value(QStringLiteral("method")).toString(), QStringLiteral("rdap"));
+    EXPECT_EQ(record.value(QStringLiteral("expiry")).toString(), QStringLiteral("2027-05-06"));
+    EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("待删除"));
+    EXPECT_EQ(whois.QueryCount(), 0u);
+}
 
 TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
 {

@@ -49,7 +49,8 @@ TEST(RdapBootstrap, TheBuiltInCopyServesSeventeenOfOurExtensionsOverHttps)
 TEST(RdapBootstrap, BrokenFilesDoNotParse)
 {
     for (const std::string text : {"", "[]", "{", R"({"publication":"2027-01-01T00:00:00Z","services":[]})",
-             R"({"services":[[["info"],["https://x/"]]]})", R"({"publication":"2027","services":[[["info"],[7]]]})"})
+             R"({"services":[[["info"],["https://x/"]]]})", R"({"publication":"2027","services":[[["info"],[7]]]})",
+             R"({"publication":"2027","services":[[["info"],["http://plain.example/"]]]})"})
         EXPECT_FALSE(TRdapBootstrap::Parse(text)) << text;
     EXPECT_TRUE(TRdapBootstrap::Parse(Bootstrap("2027-01-01T00:00:00Z", "https://r.example/")));
 }
