@@ -138,6 +138,16 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             if (!takeValue() || !ParseCount(value, 1, 1000, options.config.workers))
                 return fail(flag + " needs a number from 1 to 1000");
             options.workersGiven = true;
+        } else if (flag == "--shard") {
+            // "i/n", i from 0 to n-1: a Kubernetes job index fits as it is.
+            const size_t slash = takeValue() ? value.find('/') : std::string::npos;
+            int32_t index = 0;
+            int32_t count = 0;
+            if (slash == std::string::npos || !ParseCount(value.substr(slash + 1), 1, 1000000, count)
+                || !ParseCount(value.substr(0, slash), 0, count - 1, index))
+                return fail("--shard needs i/n with n from 1 to 1000000 and i from 0 to n-1");
+            options.config.shardIndex = index;
+            options.config.shardCount = count;
         } else if (flag == "--fast-dns") {
             options.config.fastDns = true;
             options.fastDnsGiven = true;
@@ -231,6 +241,7 @@ std::string CliHelpText()
            "  --fast-dns         decide names that resolve in DNS as taken (default: the settings' FastCheck)\n"
            "  --method M         auto|rdap|whois (default: auto: as whois.ini says, RDAP first where there is a "
            "service)\n"
+           "  --shard I/N        take only the I-th of N disjoint parts of the names, I from 0 (default: 0/1)\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"

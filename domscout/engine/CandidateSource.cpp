@@ -3,6 +3,7 @@
 #include "checkers/NameTools.h"
 #include "checkers/TextTools.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -63,9 +64,43 @@ void TCandidateSource::Reset(const RunConfig &config, std::vector<std::string> d
         list_.clear();
         break;
     }
-    position_ = 0;
     skipped_ = 0;
     drawn_.Clear();
+    shardCount_ = std::max(1, config.shardCount);
+    shardIndex_ = std::clamp(config.shardIndex, 0, shardCount_ - 1);
+    const int64_t space = SpaceSize();
+    position_ = space * shardIndex_ / shardCount_;
+    end_ = space * (shardIndex_ + 1) / shardCount_;
+}
+
+int64_t TCandidateSource::SpaceSize() const
+{
+    switch (mode_) {
+    case RunMode::Random:
+        return 0;
+    case RunMode::Sequential: {
+        const Digits digits = DigitsOf(charKind_, customChars_);
+        if (nameLength_ <= 0 || digits.base < 1)
+            return 0;
+        const double space = std::pow(static_cast<double>(digits.base), nameLength_);
+        return static_cast<int64_t>(std::min(space, static_cast<double>(INT32_MAX)));
+    }
+    default:
+        return static_cast<int64_t>(list_.size());
+    }
+}
+
+bool TCandidateSource::InThisShard(const std::string &label) const
+{
+    if (shardCount_ <= 1)
+        return true;
+    // FNV-1a over the lowered label: the same on every machine.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : AsciiLower(label)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash % static_cast<uint64_t>(shardCount_) == static_cast<uint64_t>(shardIndex_);
 }
 
 bool TCandidateSource::Next(std::string &label)
@@ -103,11 +138,21 @@ bool TCandidateSource::NextRandom(std::string &label)
     // Letters keep their case in this mode.
     std::string drawn;
     bool fresh = false;
-    for (int draw = 0; draw < kRandomDraws && !fresh; ++draw) {
+    int draws = 0;
+    // Another shard's names are no draws of ours; a shard whose part of a
+    // tiny space is empty ends after a bounded number of attempts.
+    const int attempts = kRandomDraws * 8 * shardCount_;
+    for (int attempt = 0; draws < kRandomDraws && !fresh && attempt < attempts; ++attempt) {
         const std::string body = RandomName(nameLength_, repeatCount_, static_cast<int>(charKind_), customChars_);
-        drawn = std::string(TrimBlanks(prefix_ + body + suffix_));
+        std::string candidate(TrimBlanks(prefix_ + body + suffix_));
+        if (!InThisShard(candidate))
+            continue;
+        ++draws;
+        drawn = std::move(candidate);
         fresh = !drawn_.ContainsIgnoringCase(drawn);
     }
+    if (draws == 0)
+        return false;
     // The last draw is remembered even when it repeated an earlier one.
     drawn_.Append(drawn);
     label = std::move(drawn);
@@ -118,7 +163,7 @@ bool TCandidateSource::NextSequential(std::string &label)
 {
     const Digits digits = DigitsOf(charKind_, customChars_);
     // The counter cannot pass the largest signed 32-bit value: the run ends there.
-    if (position_ >= INT32_MAX || digits.base < 1)
+    if (position_ >= end_ || position_ >= INT32_MAX || digits.base < 1)
         return false;
     const std::string body = IntToBaseStr(position_, nameLength_, digits.base, digits.alphabet, digits.pad);
     if (static_cast<long long>(body.size()) > nameLength_)
@@ -131,7 +176,7 @@ bool TCandidateSource::NextSequential(std::string &label)
 
 bool TCandidateSource::NextFromList(std::string &label)
 {
-    if (position_ < 0 || static_cast<size_t>(position_) >= list_.size())
+    if (position_ < 0 || position_ >= end_ || static_cast<size_t>(position_) >= list_.size())
         return false;
     label = prefix_ + RepeatBody(list_[static_cast<size_t>(position_)]) + suffix_;
     AsciiLowerInPlace(label);
@@ -159,19 +204,10 @@ int64_t TCandidateSource::Skipped() const
 std::optional<int64_t> TCandidateSource::Total() const
 {
     std::lock_guard guard(lock_);
-    switch (mode_) {
-    case RunMode::Random:
+    if (mode_ == RunMode::Random)
         return std::nullopt;
-    case RunMode::Sequential: {
-        const Digits digits = DigitsOf(charKind_, customChars_);
-        if (nameLength_ <= 0 || digits.base < 1)
-            return 0;
-        const double space = std::pow(static_cast<double>(digits.base), nameLength_);
-        return static_cast<int64_t>(std::min(space, static_cast<double>(INT32_MAX)));
-    }
-    default:
-        return static_cast<int64_t>(list_.size());
-    }
+    const int64_t space = SpaceSize();
+    return space * (shardIndex_ + 1) / shardCount_ - space * shardIndex_ / shardCount_;
 }
 
 int64_t TCandidateSource::Position() const

@@ -25,7 +25,7 @@ public:
     // Labels passed over so far.
     int64_t Skipped() const;
     // How many labels the rules give at most, where that is known (lists,
-    // the sequential space); random runs have no known end.
+    // the sequential space; this shard's part); random runs have no known end.
     std::optional<int64_t> Total() const;
     // The counter of the sequential and list modes: the next position.
     int64_t Position() const;
@@ -40,6 +40,8 @@ private:
     bool NextSequential(std::string &label);
     bool NextFromList(std::string &label);
     std::string RepeatBody(const std::string &body) const;
+    int64_t SpaceSize() const; // the whole sequential or list space, all shards
+    bool InThisShard(const std::string &label) const;
 
     mutable std::mutex lock_;
     RunMode mode_ = RunMode::SingleName;
@@ -51,6 +53,9 @@ private:
     std::string suffix_;
     std::vector<std::string> list_; // dictionary lines, word list or the single name
     int64_t position_ = 0;
+    int64_t end_ = 0; // where this shard's part of the sequential or list space ends
+    int32_t shardIndex_ = 0;
+    int32_t shardCount_ = 1;
     int64_t skipped_ = 0;
     TDrawnNames drawn_;
 };

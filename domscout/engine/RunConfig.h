@@ -39,6 +39,11 @@ struct RunConfig {
     // Full names to ask again (the undecided list): when given, the run
     // checks exactly these, and the other lists stay as they are.
     std::vector<std::string> recheckNames;
+    // This run takes the `shardIndex`-th of `shardCount` disjoint parts of the
+    // candidate space (0-based): contiguous ranges of the sequential space and
+    // of list entries; in the random mode, the names whose hash falls to it.
+    int32_t shardIndex = 0;
+    int32_t shardCount = 1;
 
     int32_t workers = RunDefaults::kWorkers;
     bool fastDns = false;

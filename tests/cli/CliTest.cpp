@@ -100,6 +100,47 @@ TEST(Cli, MethodRdapAsksOnlyRdapAndRecordsCarryTheExpiryAndAnEndingRegistration)
     EXPECT_EQ(whois.QueryCount(), 0u);
 }
 
+TEST(Cli, ShardsRunThroughGnuParallelGiveTheSingleRunsRecords)
+{
+    FakeWhoisServer whois([](const std::string &query) {
+        return query[1] == '7' ? "No match for \"" + query + "\"\r\n" : RegisteredAnswer(query);
+    });
+    const CliFolder folder(whois.Address());
+    const QStringList rules = {QStringLiteral("--data-dir"), folder.dir.path(), QStringLiteral("--mode"),
+        QStringLiteral("sequential"), QStringLiteral("--chars"), QStringLiteral("digits"), QStringLiteral("--length"),
+        QStringLiteral("2"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet")};
+    // name -> verdict, each name once
+    const auto recordsOf = [](const std::string &jsonl, std::map<std::string, std::string> &records) {
+        for (const std::string &line : Lines(jsonl)) {
+            const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            const std::string name = record.value(QStringLiteral("name")).toString().toStdString();
+            EXPECT_TRUE(records.emplace(name, record.value(QStringLiteral("verdict")).toString().toStdString()).second)
+                << name << " twice";
+        }
+    };
+
+    QProcess single;
+    single.start(QStringLiteral(DOMSCOUT_CLI_BINARY), rules);
+    ASSERT_TRUE(single.waitForFinished(60000));
+    ASSERT_EQ(single.exitCode(), 0);
+    std::map<std::string, std::string> whole;
+    recordsOf(single.readAllStandardOutput().toStdString(), whole);
+    ASSERT_EQ(whole.size(), 100u);
+
+    QProcess parallel;
+    QStringList arguments = {QStringLiteral("--will-cite"), QStringLiteral("-j3"), QStringLiteral(DOMSCOUT_CLI_BINARY)};
+    arguments += rules;
+    arguments += {QStringLiteral("--shard"), QStringLiteral("{}/3"), QStringLiteral(":::"), QStringLiteral("0"),
+        QStringLiteral("1"), QStringLiteral("2")};
+    parallel.start(QStringLiteral("parallel"), arguments);
+    ASSERT_TRUE(parallel.waitForStarted(10000)) << "GNU parallel is part of the set-up (scripts/packages.txt)";
+    ASSERT_TRUE(parallel.waitForFinished(60000));
+    ASSERT_EQ(parallel.exitCode(), 0) << parallel.readAllStandardError().toStdString();
+    std::map<std::string, std::string> sharded;
+    recordsOf(parallel.readAllStandardOutput().toStdString(), sharded);
+    EXPECT_EQ(sharded, whole);
+}
+
 TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
 {
     const std::pair<QStringList, const char *> cases[] = {
@@ -114,6 +155,8 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
             "unknown character kind 'runes'"},
         {{QStringLiteral("--method"), QStringLiteral("dns"), QStringLiteral("x")}, "unknown method 'dns'"},
         {{QStringLiteral("--dict")}, "--dict needs a file or -"},
+        {{QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral("x")}, "--shard needs i/n"},
+        {{QStringLiteral("--shard"), QStringLiteral("1"), QStringLiteral("x")}, "--shard needs i/n"},
         {{}, "nothing to check"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
@@ -130,7 +173,7 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     const CliRun help = folder.Run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
-             "--ext", "--workers", "--fast-dns", "--method", "--format", "--data-dir", "--quiet"})
+             "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 

@@ -231,3 +231,55 @@ TEST(ListModes, WordListRepeatsAndRunsOut)
     EXPECT_EQ(DrainNames(source), (std::vector<std::string>{"abab"}));
     EXPECT_EQ(source.Skipped(), 1);
 }
+
+TEST(Shards, TheUnionOfTheShardsIsTheWholeRunWithoutOverlap)
+{
+    std::vector<std::string> dictionary;
+    for (int i = 0; i < 101; ++i)
+        dictionary.push_back("word" + std::to_string(i));
+    RunConfig sequential = Rules(RunMode::Sequential, CharKind::Digits, 3);
+    RunConfig words = Rules(RunMode::WordList, CharKind::Letters, 0);
+    words.wordList = {"a", "b", "c", "d", "e"};
+    const RunConfig fromDictionary = Rules(RunMode::Dictionary, CharKind::Letters, 0);
+    const std::pair<const char *, RunConfig> cases[]
+        = {{"sequential", sequential}, {"word list", words}, {"dictionary", fromDictionary}};
+    for (const auto &[what, whole] : cases) {
+        Source unsharded(whole, dictionary);
+        const std::vector<std::string> single = DrainNames(unsharded);
+        for (const int count : {1, 3, 7}) {
+            std::multiset<std::string> union_;
+            int64_t totals = 0;
+            for (int index = 0; index < count; ++index) {
+                RunConfig shard = whole;
+                shard.shardIndex = index;
+                shard.shardCount = count;
+                Source source(shard, dictionary);
+                totals += source.Total().value_or(-1);
+                for (const std::string &name : DrainNames(source))
+                    union_.insert(name);
+            }
+            EXPECT_EQ(union_, std::multiset<std::string>(single.begin(), single.end())) << what << " " << count;
+            EXPECT_EQ(totals, static_cast<int64_t>(single.size())) << what << " " << count;
+        }
+    }
+}
+
+TEST(Shards, RandomShardsDrawDisjointNamesAndATinySpaceEnds)
+{
+    std::set<std::string> seen;
+    for (int index = 0; index < 3; ++index) {
+        RunConfig shard = Rules(RunMode::Random, CharKind::Digits, 2);
+        shard.shardIndex = index;
+        shard.shardCount = 3;
+        Source source(shard);
+        for (const std::string &name : DrainNames(source)) // each shard runs out of its own names
+            EXPECT_TRUE(seen.insert(name).second) << name << " drawn by two shards";
+    }
+    EXPECT_GE(seen.size(), 90u); // together nearly all of 00..99
+    // More shards than names: some get none and end.
+    RunConfig lonely = Rules(RunMode::Random, CharKind::Digits, 1);
+    lonely.shardIndex = 41;
+    lonely.shardCount = 50;
+    Source source(lonely);
+    EXPECT_LE(DrainNames(source).size(), 10u);
+}
