@@ -1,6 +1,7 @@
 #include "engine/ListExport.h"
 
 #include "checkers/TextTools.h"
+#include "engine/RecordFormat.h"
 #include "engine/ResultListModel.h"
 
 #include <QLocale>
@@ -75,6 +76,59 @@ std::string DetailedList(
         }
     }
     return out;
+}
+
+namespace {
+
+TCheckedName RecordOf(const TResultListModel &list, int row)
+{
+    const TResultRow &item = list.Row(row);
+    TCheckedName name;
+    name.domainName = item.DomainName;
+    const size_t dot = item.DomainName.find('.');
+    name.ext = dot == std::string::npos ? std::string() : item.DomainName.substr(dot + 1);
+    switch (list.ListKind()) {
+    case TResultListModel::Kind::Free:
+        name.verdict = Verdict::Free;
+        break;
+    case TResultListModel::Kind::Taken:
+        name.verdict = Verdict::Taken;
+        break;
+    case TResultListModel::Kind::Unknown:
+        name.verdict = Verdict::Unknown;
+        break;
+    }
+    name.reason = item.Reason;
+    name.expiryDate = item.ExpiryDate;
+    name.tries = item.Tries;
+    name.method = item.Method;
+    name.server = item.Server;
+    name.checkedAt = item.CheckedAt;
+    return name;
+}
+
+} // namespace
+
+std::string CsvList(const TResultListModel &list, const TWorkProgress &progress)
+{
+    TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
+    std::string out = "\xEF\xBB\xBF" + RecordFormat::CsvHeader() + "\r\n";
+    for (int row = 0; row < list.Count(); ++row) {
+        ticker.Step(row + 1);
+        out += RecordFormat::CsvLine(RecordOf(list, row)) + "\r\n";
+    }
+    return out;
+}
+
+std::string JsonList(const TResultListModel &list, const TWorkProgress &progress)
+{
+    TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
+    std::string out = "[";
+    for (int row = 0; row < list.Count(); ++row) {
+        ticker.Step(row + 1);
+        out += (row ? ",\n" : "\n") + RecordFormat::JsonObject(RecordOf(list, row));
+    }
+    return out + "\n]\n";
 }
 
 std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress)

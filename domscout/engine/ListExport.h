@@ -9,8 +9,9 @@
 
 class TResultListModel;
 
-// The two file formats a result list is saved in: GB2312/GBK bytes, CR LF
-// after every line, rows in the list's current order.
+// The file formats a result list is saved in, rows in the list's current
+// order: two for people (GB2312/GBK bytes, CR LF after every line) and two
+// for programs.
 namespace ListExport {
 
 // A detailed list for people to read: the window caption, the date line,
@@ -22,6 +23,12 @@ std::string DetailedList(const TResultListModel &list, const QString &windowCapt
 
 // One line per row: the name before its first ".".
 std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress = {});
+
+// The rows as the command line's records (RecordFormat), UTF-8: CSV with a
+// header line (a byte-order mark first, so that spreadsheets read it as
+// UTF-8; CR LF line ends), or a JSON array of objects, one per line.
+std::string CsvList(const TResultListModel &list, const TWorkProgress &progress = {});
+std::string JsonList(const TResultListModel &list, const TWorkProgress &progress = {});
 
 // "域名查询(YY年MM月DD日 ddd)" and "域名字典(YY年MM月DD日 ddd)", ddd the locale's
 // short weekday name.

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -15,6 +16,9 @@ struct TResultRow {
     double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
     std::string Reason;    // why it could not be decided, or a taken registration ending (UTF-8)
     int32_t Tries = 0;
+    std::string Method; // how it was decided: "rdap", "whois", "web", "dns"
+    std::string Server; // who answered
+    std::chrono::system_clock::time_point CheckedAt{};
 
     TResultRow() = default;
     TResultRow(

@@ -4,6 +4,19 @@
 
 #include <QTimer>
 
+namespace {
+
+TResultRow RowOf(const TCheckedName &name, std::string reason)
+{
+    TResultRow row(name.domainName, name.labelLength, name.expiryDate, std::move(reason), name.tries);
+    row.Method = name.method;
+    row.Server = name.server;
+    row.CheckedAt = name.checkedAt;
+    return row;
+}
+
+} // namespace
+
 TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new QTimer(this))
 {
     flushTimer_->setInterval(kFlushIntervalMs);
@@ -44,17 +57,17 @@ void TResultStore::Flush()
         case Verdict::Free:
             ++freeCount_;
             if (keepRows_)
-                freeRows.push_back({name.domainName, name.labelLength, name.expiryDate, {}, name.tries});
+                freeRows.push_back(RowOf(name, {}));
             break;
         case Verdict::Taken:
             ++takenCount_;
             if (keepRows_ && !hideTakenNames_)
-                takenRows.push_back({name.domainName, name.labelLength, name.expiryDate, name.reason, name.tries});
+                takenRows.push_back(RowOf(name, name.reason));
             break;
         case Verdict::Unknown:
             ++unknownCount_;
             if (keepRows_)
-                unknownRows.push_back({name.domainName, name.labelLength, 0, name.reason, name.tries});
+                unknownRows.push_back(RowOf(name, name.reason));
             break;
         }
     }

@@ -24,6 +24,12 @@ TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(QStringLiteral("�
     rbWordLib = Named(new QRadioButton(QStringLiteral("域名单词库格式"), this), "rbWordLib");
     BodyLayout()->addWidget(rbWordLib);
     BodyLayout()->addWidget(explanation(QStringLiteral("只包括域名的名称，并且不含后缀。")));
+    rbCsv = Named(new QRadioButton(QStringLiteral("CSV 表格格式"), this), "rbCsv");
+    BodyLayout()->addWidget(rbCsv);
+    BodyLayout()->addWidget(explanation(QStringLiteral("与命令行程序相同的各列，可用电子表格打开。")));
+    rbJson = Named(new QRadioButton(QStringLiteral("JSON 格式"), this), "rbJson");
+    BodyLayout()->addWidget(rbJson);
+    BodyLayout()->addWidget(explanation(QStringLiteral("与命令行程序相同的各项，供其他程序读取。")));
     BodyLayout()->addStretch();
     BitBtn1 = Named(new QPushButton(QStringLiteral("确定"), this), "BitBtn1");
     BitBtn15 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn15");
@@ -31,12 +37,16 @@ TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(QStringLiteral("�
     ButtonLayout()->addWidget(BitBtn15);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_Export::BitBtn1Click);
     connect(BitBtn15, &QPushButton::clicked, this, &TForm_Export::BitBtn15Click);
-    setFixedSize(456, 371);
+    setFixedSize(456, 491);
 }
 
 void TForm_Export::BitBtn1Click()
 {
-    ExportFormat = rbList->isChecked() ? 1 : (rbWordLib->isChecked() ? 2 : 0);
+    ExportFormat = rbList->isChecked() ? 1
+        : rbWordLib->isChecked()       ? 2
+        : rbCsv->isChecked()           ? 3
+        : rbJson->isChecked()          ? 4
+                                       : 0;
     accept();
 }
 

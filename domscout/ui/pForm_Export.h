@@ -12,7 +12,7 @@ class TForm_Export : public TSecondaryWindow {
 public:
     explicit TForm_Export(QWidget *parent = nullptr);
 
-    // 0 nothing chosen, 1 detailed list, 2 word library.
+    // 0 nothing chosen, 1 detailed list, 2 word library, 3 CSV, 4 JSON.
     int ExportFormat = 0;
 
     void BitBtn1Click();
@@ -20,6 +20,8 @@ public:
 
     QRadioButton *rbList;
     QRadioButton *rbWordLib;
+    QRadioButton *rbCsv;
+    QRadioButton *rbJson;
     QPushButton *BitBtn1;
     QPushButton *BitBtn15;
 };

@@ -242,13 +242,20 @@ void TForm_Main::SaveList(TResultListModel &list)
         return;
 
     const QDateTime now = QDateTime::currentDateTime();
+    const bool records = format == 3 || format == 4;
+    const QString suffix = format == 3 ? QStringLiteral("csv")
+        : format == 4                  ? QStringLiteral("json")
+                                       : QStringLiteral("txt");
     const QString defaultName
-        = format == 1 ? ListExport::DefaultListFileName(now) : ListExport::DefaultLibraryFileName(now);
+        = (format == 2 ? ListExport::DefaultLibraryFileName(now) : ListExport::DefaultListFileName(now))
+        + (records ? QLatin1Char('.') + suffix : QString());
     QFileDialog dialog(this, QStringLiteral("保存域名列表"));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("文本文件 (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilter(format == 3 ? QStringLiteral("CSV 文件 (*.csv)")
+            : format == 4            ? QStringLiteral("JSON 文件 (*.json)")
+                                     : QStringLiteral("文本文件 (*.txt)"));
+    dialog.setDefaultSuffix(suffix);
     if (!LastSaveFolder.isEmpty())
         dialog.setDirectory(LastSaveFolder);
     dialog.selectFile(defaultName);
@@ -260,9 +267,20 @@ void TForm_Main::SaveList(TResultListModel &list)
     std::string content;
     try {
         TProgressWindow progress(this, QStringLiteral("正在保存域名列表..."));
-        content = format == 1
-            ? ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(), progress.Callback())
-            : ListExport::WordLibrary(list, progress.Callback());
+        switch (format) {
+        case 1:
+            content = ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(), progress.Callback());
+            break;
+        case 2:
+            content = ListExport::WordLibrary(list, progress.Callback());
+            break;
+        case 3:
+            content = ListExport::CsvList(list, progress.Callback());
+            break;
+        default:
+            content = ListExport::JsonList(list, progress.Callback());
+            break;
+        }
     } catch (const TWorkCancelled &) {
         return; // nothing written
     }
@@ -283,8 +301,8 @@ void TForm_Main::SaveList(TResultListModel &list)
            }))
         LastSaveFolder = folder;
     MessageBox::Information(this,
-        format == 1 ? QStringLiteral("        已经成功导出域名列表。        ")
-                    : QStringLiteral("        已经成功导出域名字典。        "));
+        format == 2 ? QStringLiteral("        已经成功导出域名字典。        ")
+                    : QStringLiteral("        已经成功导出域名列表。        "));
 }
 
 void TForm_Main::SpeedButton6Click()

@@ -14,6 +14,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -442,4 +445,34 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
     EXPECT_NE(bytes.find(QStringToGbk(QLocale().toString(QDate(2027, 5, 6), QLocale::ShortFormat))), std::string::npos)
         << bytes;
     EXPECT_NE(bytes.find(QStringToGbk(QStringLiteral("赎回期"))), std::string::npos) << bytes;
+}
+
+TEST(SavingLists, CsvAndJsonFromTheExportWindow)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->Results().UnknownList().Append({"busy.cn", 4, 0, "查询过于频繁", 3});
+    const std::pair<QRadioButton * TForm_Export::*, QString> cases[]
+        = {{&TForm_Export::rbCsv, QStringLiteral("list.csv")}, {&TForm_Export::rbJson, QStringLiteral("list.json")}};
+    for (const auto &[button, file] : cases) {
+        const QString path = ui.engine.dir.filePath(file);
+        WhenModalShows([path, button](QWidget *modal) {
+            auto *exportWindow = static_cast<TForm_Export *>(modal);
+            (exportWindow->*button)->setChecked(true);
+            WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
+            exportWindow->BitBtn1->click();
+        });
+        w.SaveList(ui.engine.dm->Results().UnknownList());
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes)) << file.toStdString();
+        EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
+        if (file.endsWith(QStringLiteral(".csv"))) {
+            EXPECT_TRUE(bytes.ends_with("busy.cn,cn,unknown,查询过于频繁,,,,\r\n")) << bytes;
+        } else {
+            const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes));
+            ASSERT_TRUE(document.isArray()) << bytes;
+            EXPECT_EQ(
+                document.array().at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("busy.cn"));
+        }
+    }
 }

@@ -1,0 +1,107 @@
+#include "engine/RecordFormat.h"
+
+#include "checkers/TextTools.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace {
+
+std::string ExpiryIso(double expiryDate)
+{
+    if (expiryDate == 0)
+        return {};
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(expiryDate)).toString(Qt::ISODate).toStdString();
+}
+
+std::string TimeIso(std::chrono::system_clock::time_point at)
+{
+    if (at == std::chrono::system_clock::time_point{})
+        return {};
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+const char *VerdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Free:
+        return "free";
+    case Verdict::Taken:
+        return "taken";
+    case Verdict::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+std::string JsonString(const std::string &value)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const unsigned char c : value) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            quoted += "\\u00";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 15];
+        } else {
+            quoted += static_cast<char>(c); // UTF-8 passes as it is
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string CsvField(const std::string &value)
+{
+    if (value.find_first_of(",\"\r\n") == std::string::npos)
+        return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+namespace RecordFormat {
+
+std::vector<std::string> Values(const TCheckedName &name)
+{
+    // The name is GBK in the core (ASCII for every name a registry holds).
+    return {GbkToQString(name.domainName).toStdString(), name.ext, VerdictText(name.verdict), name.reason,
+        ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt)};
+}
+
+std::string CsvHeader()
+{
+    std::string header;
+    for (const char *field : kFields)
+        header += std::string(header.empty() ? "" : ",") + field;
+    return header;
+}
+
+std::string CsvLine(const TCheckedName &name)
+{
+    const std::vector<std::string> values = Values(name);
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i)
+        line += (i ? "," : "") + CsvField(values[i]);
+    return line;
+}
+
+std::string JsonObject(const TCheckedName &name)
+{
+    const std::vector<std::string> values = Values(name);
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i)
+        line += (i ? ",\"" : "{\"") + std::string(kFields[i]) + "\":" + JsonString(values[i]);
+    return line + "}";
+}
+
+} // namespace RecordFormat

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/ResultStore.h"
+
+#include <string>
+#include <vector>
+
+// One decided name as a record: the columns the command line writes and
+// the windows export. Text is UTF-8.
+namespace RecordFormat {
+
+inline constexpr const char *kFields[]
+    = {"name", "ext", "verdict", "reason", "expiry", "method", "server", "checked_at"};
+
+// The values in the order of kFields: the expiry as an ISO date, the time
+// checked as ISO UTC, empty where not known.
+std::vector<std::string> Values(const TCheckedName &name);
+
+// "name,ext,..." without a line end.
+std::string CsvHeader();
+// Fields with a comma, quote or line break are quoted, quotes doubled.
+std::string CsvLine(const TCheckedName &name);
+// {"name":"…",…} on one line.
+std::string JsonObject(const TCheckedName &name);
+
+} // namespace RecordFormat
