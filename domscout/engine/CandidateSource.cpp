@@ -210,6 +210,14 @@ std::optional<int64_t> TCandidateSource::Total() const
     return space * (shardIndex_ + 1) / shardCount_ - space * shardIndex_ / shardCount_;
 }
 
+std::optional<int64_t> TCandidateSource::Remaining() const
+{
+    std::lock_guard guard(lock_);
+    if (mode_ == RunMode::Random)
+        return std::nullopt;
+    return std::max<int64_t>(0, end_ - position_);
+}
+
 int64_t TCandidateSource::Position() const
 {
     std::lock_guard guard(lock_);

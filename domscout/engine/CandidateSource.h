@@ -27,6 +27,8 @@ public:
     // How many labels the rules give at most, where that is known (lists,
     // the sequential space; this shard's part); random runs have no known end.
     std::optional<int64_t> Total() const;
+    // Labels this shard has still to give, where that is known.
+    std::optional<int64_t> Remaining() const;
     // The counter of the sequential and list modes: the next position.
     int64_t Position() const;
     void SetPosition(int64_t position);

@@ -80,7 +80,7 @@ void TScheduler::Refill()
             break;
         }
         for (const std::string &ext : extensions_)
-            lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}});
+            lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}, 0});
         ++least;
         ++greatest;
     }
@@ -124,6 +124,8 @@ std::optional<TJob> TScheduler::Next()
                 job.settled = Outcome::Unknown(lane.pauseReason);
                 ++lane.inFlight;
                 ++inFlight_;
+                job.id = nextId_++;
+                outstanding_.emplace(job.id, job);
                 return job;
             }
             if (lane.inFlight >= lane.limits.maxParallel)
@@ -144,6 +146,8 @@ std::optional<TJob> TScheduler::Next()
             if (lane.limits.dailyQuota > 0)
                 lane.starts.push_back(now);
             waitingOn_.clear();
+            job.id = nextId_++;
+            outstanding_.emplace(job.id, job);
             return job;
         }
         if (AllDone()) {
@@ -231,8 +235,14 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         lane.pauseReason = kServerPausedReason;
         return true;
     }
-    if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries || stopped_)
+    if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries)
         return true;
+    if (stopped_) {
+        // Stopped: it stays undecided for a later run, with the try it had.
+        outstanding_.erase(job.id);
+        lane.pending.push_front(job);
+        return false;
+    }
     std::chrono::milliseconds delay;
     if (outcome.retryAfter) {
         delay = std::chrono::duration_cast<std::chrono::milliseconds>(*outcome.retryAfter);
@@ -243,15 +253,47 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
             static_cast<int64_t>(std::min<double>(backOff * spread(jitter_), retry_.maxGapMs)));
     }
     lane.retries.emplace(now + delay, Lane::Retry{job, outcome.retryAfter.has_value()});
+    outstanding_.erase(job.id);
     return false;
 }
 
 void TScheduler::Abandon(const TJob &job)
 {
     std::lock_guard guard(lock_);
-    --LaneOf(job).inFlight;
+    Lane &lane = LaneOf(job);
+    --lane.inFlight;
     --inFlight_;
+    outstanding_.erase(job.id);
+    TJob again = job;
+    again.settled.reset();
+    lane.pending.push_front(std::move(again));
     changed_.notify_all();
+}
+
+void TScheduler::Reported(const TJob &job)
+{
+    std::lock_guard guard(lock_);
+    outstanding_.erase(job.id);
+}
+
+TSchedulerSnapshot TScheduler::Snapshot() const
+{
+    std::lock_guard guard(lock_);
+    TSchedulerSnapshot snapshot;
+    // The source is read only under this lock, so its position matches the
+    // labels queued here.
+    snapshot.sourcePosition = source_.Position();
+    snapshot.drawnLabels = source_.DrawnLabels();
+    for (const auto &[service, lane] : lanes_) {
+        snapshot.undecided.insert(snapshot.undecided.end(), lane.pending.begin(), lane.pending.end());
+        for (const auto &[due, retry] : lane.retries)
+            snapshot.undecided.push_back(retry.job);
+    }
+    for (const auto &[id, job] : outstanding_)
+        snapshot.undecided.push_back(job);
+    for (TJob &job : snapshot.undecided)
+        job.settled.reset(); // a pause is this run's, not the next one's
+    return snapshot;
 }
 
 void TScheduler::Stop()

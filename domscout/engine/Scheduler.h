@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TCandidateSource;
@@ -25,6 +26,14 @@ struct TJob {
     // Set when the job is decided without asking: its registry is paused
     // (its daily quota is used up, or it asked for a long wait).
     std::optional<Outcome> settled;
+    uint64_t id = 0; // given when handed out
+};
+
+// The run's work not yet decided, as a checkpoint keeps it.
+struct TSchedulerSnapshot {
+    int64_t sourcePosition = 0;
+    std::vector<std::string> drawnLabels; // the random mode's labels so far
+    std::vector<TJob> undecided;          // queued, backing off, in flight or not yet reported
 };
 
 inline constexpr char kQuotaUsedReason[] = "今日查询配额已用完";
@@ -67,8 +76,16 @@ public:
     // filed, `job.tries` counting this try); false when the job went back
     // into the queue to be tried again.
     bool Finish(TJob &job, const Outcome &outcome);
-    // A job ended without an outcome (the run was stopped meanwhile).
+    // A job ended without an outcome (the run was stopped meanwhile): it
+    // stays undecided.
     void Abandon(const TJob &job);
+    // A final job's record has been handed to the result store: only now
+    // does it leave the undecided work, so that a checkpoint never misses a
+    // name that is neither filed nor kept.
+    void Reported(const TJob &job);
+    // Everything not yet decided and where the source stands, consistent
+    // with each other.
+    TSchedulerSnapshot Snapshot() const;
     // Wakes every waiting worker; Next gives nothing from now on.
     void Stop();
 
@@ -117,5 +134,7 @@ private:
     bool sourceDone_ = false;
     bool stopped_ = false;
     std::string waitingOn_;
+    std::unordered_map<uint64_t, TJob> outstanding_; // handed out, not yet reported or requeued
+    uint64_t nextId_ = 1;
     std::mt19937 jitter_{std::random_device{}()};
 };

@@ -10,6 +10,7 @@
 #include "settings/WhoisTable.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -45,10 +46,12 @@ QString ApplicationTitle()
 }
 
 TSearchControl::TSearchControl(TDM_Common &dm, QObject *parent)
-    : QObject(parent), dm_(dm), progressTimer_(new QTimer(this))
+    : QObject(parent), dm_(dm), progressTimer_(new QTimer(this)), checkpointTimer_(new QTimer(this))
 {
     progressTimer_->setInterval(kProgressIntervalMs);
     connect(progressTimer_, &QTimer::timeout, this, &TSearchControl::UpdateProgress);
+    checkpointTimer_->setInterval(kCheckpointIntervalMs);
+    connect(checkpointTimer_, &QTimer::timeout, this, &TSearchControl::Checkpoint);
 }
 
 TSearchControl::~TSearchControl()
@@ -70,6 +73,47 @@ int64_t TSearchControl::SkippedCount() const
 }
 
 void TSearchControl::StartSearch(const RunConfig &config)
+{
+    Begin(config, nullptr);
+}
+
+void TSearchControl::ResumeSearch(const RunConfig &config, const TSchedulerSnapshot &work)
+{
+    RunConfig rules = config;
+    rules.recheckNames.clear();
+    Begin(rules, &work);
+}
+
+TRunState TSearchControl::CurrentState() const
+{
+    TRunState state;
+    if (!run_)
+        return state;
+    state.config = run_->config;
+    state.work = run_->scheduler->Snapshot();
+    state.freeCount = dm_.Results().FreeCount();
+    state.takenCount = dm_.Results().TakenCount();
+    state.unknownCount = dm_.Results().UnknownCount();
+    return state;
+}
+
+void TSearchControl::Checkpoint()
+{
+    if (stateFile_.isEmpty() || !run_)
+        return;
+    // The order matters: what the snapshot no longer holds was handed to
+    // the store before it was taken, and goes out with this flush before
+    // the state that drops it is written.
+    const TRunState state = CurrentState();
+    dm_.Results().Flush();
+    try {
+        WriteRunState(stateFile_, state);
+    } catch (const std::exception &error) {
+        qWarning("cannot write the run state: %s", error.what());
+    }
+}
+
+void TSearchControl::Begin(const RunConfig &config, const TSchedulerSnapshot *resumed)
 {
     if (running_ || shutDown_)
         throw std::logic_error("a run is going");
@@ -95,7 +139,7 @@ void TSearchControl::StartSearch(const RunConfig &config)
             if (std::find(run->config.extensions.begin(), run->config.extensions.end(), ext)
                 == run->config.extensions.end())
                 run->config.extensions.push_back(ext);
-            again.push_back(TJob{name.substr(0, dot), ext, 0, {}});
+            again.push_back(TJob{name.substr(0, dot), ext, 0, {}, 0});
         }
     }
     if (run->config.extensions.empty())
@@ -150,6 +194,17 @@ void TSearchControl::StartSearch(const RunConfig &config)
         dm_.Source().Reset(run->config);
         progress_.Start(static_cast<int64_t>(again.size()));
         run->scheduler->Seed(std::move(again));
+    } else if (resumed) {
+        decidedAtStart_ = dm_.Results().Decided();
+        dm_.Source().Reset(run->config, std::move(dictionary));
+        dm_.Source().SetPosition(resumed->sourcePosition);
+        for (const std::string &label : resumed->drawnLabels)
+            dm_.Source().RememberDrawnLabel(label);
+        const std::optional<int64_t> labels = dm_.Source().Remaining();
+        progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())
+                            + static_cast<int64_t>(resumed->undecided.size()))
+                               : std::nullopt);
+        run->scheduler->Seed(resumed->undecided);
     } else {
         dm_.Results().Reset();
         dm_.Source().Reset(run->config, std::move(dictionary));
@@ -169,6 +224,10 @@ void TSearchControl::StartSearch(const RunConfig &config)
     }
     dm_.Results().StartFlushing();
     progressTimer_->start();
+    if (!stateFile_.isEmpty()) {
+        Checkpoint(); // a new run's state replaces an older one at once
+        checkpointTimer_->start();
+    }
 }
 
 void TSearchControl::Stop(bool closing)
@@ -229,7 +288,12 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
         return;
     running_ = false;
     progressTimer_->stop();
+    checkpointTimer_->stop();
     dm_.Results().StopFlushing();
+    if (stopping_)
+        Checkpoint(); // the names left for a later run
+    else if (!stateFile_.isEmpty())
+        QFile::remove(stateFile_); // every name decided: nothing to go on with
     UpdateProgress();
     emit dm_.Results().StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
     emit RunEnded(std::exchange(stopping_, false));
@@ -248,10 +312,14 @@ bool TSearchControl::Shutdown()
         SearchThreads.clear();
         dispatcher_.Close();
         progressTimer_->stop();
-        dm_.Results().StopFlushing();
+        checkpointTimer_->stop();
         const QDeadlineTimer deadline(kShutdownWaitMs);
         while (!deadline.hasExpired() && !allFinished())
             QThread::msleep(5);
+        dm_.Results().StopFlushing();
+        // Closed during a run: what is left waits for the next start.
+        if (running_ && allFinished())
+            Checkpoint();
         running_ = false;
     }
     if (!allFinished())

@@ -3,6 +3,7 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/RunConfig.h"
 #include "engine/RunProgress.h"
+#include "engine/RunState.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +27,7 @@ class TSearchControl : public QObject {
 
 public:
     static constexpr int kProgressIntervalMs = 250;
+    static constexpr int kCheckpointIntervalMs = 3000;
 
     explicit TSearchControl(TDM_Common &dm, QObject *parent = nullptr);
     // Ends the workers (see Shutdown); waits for any stuck in a system call.
@@ -36,6 +38,18 @@ public:
     // the workers. Anything that fails throws before anything has changed
     // (std::runtime_error whose text, UTF-8, says why).
     void StartSearch(const RunConfig &config);
+    // Goes on with a run saved in a state file: `config` holds its rules (and
+    // today's settings), `work` where it stood. The lists are kept as they
+    // are (the caller has restored them).
+    void ResumeSearch(const RunConfig &config, const TSchedulerSnapshot &work);
+
+    // Keeps the state of every run in `path` (empty: none): written every few
+    // seconds, and at its end when it was stopped; removed when it ended
+    // with every name decided. A name is filed before the state that no
+    // longer holds it is written, so after a crash none is lost.
+    void SetStateFile(const QString &path) { stateFile_ = path; }
+    // The state of the run under way (or the last one).
+    TRunState CurrentState() const;
 
     // Tells every worker to stop. Unless closing, the run is stopping until
     // its workers have ended: RunEnded(true) then follows.
@@ -70,6 +84,8 @@ private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
     void SearchThreadDone(TThread_BaseCheck *worker);
+    void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed);
+    void Checkpoint();
     void UpdateProgress();
 
     TDM_Common &dm_;
@@ -81,6 +97,8 @@ private:
     std::vector<QString> tableProblems_;
     int64_t decidedAtStart_ = 0; // names a run asking again finds decided already
     QTimer *progressTimer_;
+    QTimer *checkpointTimer_;
+    QString stateFile_;
     bool running_ = false;
     bool stopping_ = false;
     bool shutDown_ = false;

@@ -70,6 +70,7 @@ void TThread_BaseCheck::Execute()
             name.tries = job->tries;
             name.checkedAt = std::chrono::system_clock::now();
             run_->results->Add(std::move(name));
+            run_->scheduler->Reported(*job);
         }
     } catch (...) {
         // An error ends this worker only; its end notice still runs.
