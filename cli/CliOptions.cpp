@@ -148,6 +148,15 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
                 return fail("--shard needs i/n with n from 1 to 1000000 and i from 0 to n-1");
             options.config.shardIndex = index;
             options.config.shardCount = count;
+        } else if (flag == "--resume") {
+            // The file only as --resume=FILE: a bare word after it is a NAME.
+            options.resume = true;
+            if (hasInlineValue)
+                options.stateFile = QString::fromStdString(value);
+        } else if (flag == "--state") {
+            if (!takeValue())
+                return needs("a file");
+            options.stateFile = QString::fromStdString(value);
         } else if (flag == "--fast-dns") {
             options.config.fastDns = true;
             options.fastDnsGiven = true;
@@ -183,6 +192,12 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
     }
     if (options.help)
         return options;
+    if (options.resume) {
+        // The rules come from the state file.
+        if (mode || !names.empty() || !options.config.dictionaryPath.isEmpty() || !wordsFile.empty())
+            return fail("--resume takes its rules from the state file: give no NAMEs, --mode, --dict or --words");
+        return options;
+    }
 
     if (!mode)
         mode = !names.empty()                          ? RunMode::SingleName
@@ -242,6 +257,9 @@ std::string CliHelpText()
            "  --method M         auto|rdap|whois (default: auto: as whois.ini says, RDAP first where there is a "
            "service)\n"
            "  --shard I/N        take only the I-th of N disjoint parts of the names, I from 0 (default: 0/1)\n"
+           "  --state FILE       where the run keeps its state, every 3 s and when stopped (default: the data\n"
+           "                     folder's domscout-cli.state.json, or .state.I-of-N.json for a shard)\n"
+           "  --resume[=FILE]    go on with the run in the state file (its rules; other flags as given)\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"

@@ -18,6 +18,8 @@ struct CliOptions {
     bool dictionaryFromStdin = false;
     std::optional<Format> format; // none: text on a terminal, jsonl otherwise
     QString dataDir;
+    bool resume = false; // go on with the state file's run
+    QString stateFile;   // empty: the data folder's, named after the shard
     bool quiet = false;
     bool help = false;
 };

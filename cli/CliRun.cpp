@@ -4,10 +4,12 @@
 #include "checkers/TextTools.h"
 #include "engine/DataFolder.h"
 #include "engine/DictionaryFile.h"
+#include "engine/RunState.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
@@ -65,6 +67,15 @@ bool ReadLabels(CliOptions &options, RunConfig &config)
     return true;
 }
 
+// The data folder's state file of a run: one per shard, so that shards
+// sharing a folder keep apart.
+QString DefaultStateFileName(const RunConfig &config)
+{
+    if (config.shardCount <= 1)
+        return QStringLiteral("domscout-cli.state.json");
+    return QStringLiteral("domscout-cli.state.%1-of-%2.json").arg(config.shardIndex).arg(config.shardCount);
+}
+
 } // namespace
 
 int RunCli(const CliOptions &given)
@@ -72,12 +83,30 @@ int RunCli(const CliOptions &given)
     CliOptions options = given;
     TDM_Common dm(options.dataDir.isEmpty() ? DataFolder() : options.dataDir);
     RunConfig config = options.config;
+    std::optional<TRunState> resumed;
+    const QString statePath = options.stateFile.isEmpty()
+        ? QDir(dm.DataFolderPath()).filePath(DefaultStateFileName(config))
+        : options.stateFile;
+    if (options.resume) {
+        QString why;
+        resumed = ReadRunState(statePath, why);
+        if (!resumed) {
+            Complain("cannot resume from " + statePath.toStdString() + ": " + why.toStdString()
+                + " (the file is left as it is)");
+            return kExitFailed;
+        }
+        // The rules are the saved run's; method and shard too.
+        const RunConfig flags = config;
+        config = resumed->config;
+        config.workers = flags.workers;
+        config.fastDns = flags.fastDns;
+    }
     dm.ApplySettings(config);
     if (options.workersGiven)
         config.workers = options.config.workers;
     if (options.fastDnsGiven)
         config.fastDns = true;
-    if (!ReadLabels(options, config))
+    if (!resumed && !ReadLabels(options, config))
         return kExitFailed;
     if (const std::optional<QString> problem = config.Validate()) {
         Complain(TrimBlanks(*problem).toStdString());
@@ -139,8 +168,12 @@ int RunCli(const CliOptions &given)
     });
 
     writer.Begin();
+    control.SetStateFile(statePath);
     try {
-        control.StartSearch(config);
+        if (resumed)
+            control.ResumeSearch(config, resumed->work);
+        else
+            control.StartSearch(config);
     } catch (const std::exception &error) {
         Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
         return kExitFailed;

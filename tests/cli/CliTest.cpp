@@ -1,9 +1,13 @@
 #include "CliOptions.h"
 #include "FakeServers.h"
+#include "FileFacts.h"
 #include "RecordWriter.h"
 #include "settings/AtomicFile.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -244,4 +248,120 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
+}
+
+namespace {
+
+// Records of a JSONL output: name -> how many times.
+void CountRecords(const std::string &jsonl, std::map<std::string, int> &seen)
+{
+    for (const std::string &line : Lines(jsonl)) {
+        if (line.empty())
+            continue;
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ++seen[record.value(QStringLiteral("name")).toString().toStdString()];
+    }
+}
+
+const QStringList kThousandNames = {QStringLiteral("--mode"), QStringLiteral("sequential"), QStringLiteral("--chars"),
+    QStringLiteral("digits"), QStringLiteral("--length"), QStringLiteral("3"), QStringLiteral("--ext"),
+    QStringLiteral("cn"), QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--quiet")};
+
+} // namespace
+
+TEST(CliResume, AfterSigintTheResumedRunReportsEveryNameExactlyOnce)
+{
+    FakeWhoisServer whois(Answer);
+    whois.SetDelayMs(5);
+    const CliFolder folder(whois.Address());
+    const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+    std::unique_ptr<QProcess> first(folder.Start(kThousandNames));
+    const QDeadlineTimer deadline(20000);
+    while (whois.QueryCount() < 200 && !deadline.hasExpired())
+        first->waitForReadyRead(10);
+    ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 3);
+    ASSERT_TRUE(QFile::exists(state));
+    std::map<std::string, int> seen;
+    CountRecords(first->readAllStandardOutput().toStdString(), seen);
+    EXPECT_GT(seen.size(), 100u);
+    EXPECT_LT(seen.size(), 1000u);
+
+    const CliRun second = folder.Run(
+        {QStringLiteral("--resume"), QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--quiet")});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    CountRecords(second.out, seen);
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto &entry) { return entry.second == 1; }));
+    EXPECT_FALSE(QFile::exists(state)); // finished: nothing left to go on with
+}
+
+TEST(CliResume, AfterAKillNoNameIsSkipped)
+{
+    // Killed before the first periodic state, and after one.
+    for (const bool afterAState : {false, true}) {
+        FakeWhoisServer whois(Answer);
+        whois.SetDelayMs(10);
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+        std::unique_ptr<QProcess> first(folder.Start(kThousandNames));
+        const QDeadlineTimer deadline(30000);
+        // Waiting reads the records meanwhile: a full pipe would hold the program.
+        const auto pause = [&] { first->waitForReadyRead(5); };
+        const auto waitForQueries = [&](size_t count) {
+            while (whois.QueryCount() < count && !deadline.hasExpired())
+                pause();
+        };
+        waitForQueries(100);
+        size_t askedAtState = 0;
+        if (afterAState) {
+            // The state written at the start, then one written by the run.
+            while (!QFile::exists(state) && !deadline.hasExpired())
+                pause();
+            const QDateTime written = QFileInfo(state).lastModified();
+            while (QFileInfo(state).lastModified() == written && !deadline.hasExpired())
+                pause();
+            ASSERT_FALSE(deadline.hasExpired());
+            askedAtState = whois.QueryCount();
+            waitForQueries(askedAtState + 100);
+        }
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        ASSERT_TRUE(first->waitForFinished(20000));
+        std::map<std::string, int> seen;
+        CountRecords(first->readAllStandardOutput().toStdString(), seen);
+        const size_t beforeKill = seen.size();
+        ASSERT_LT(beforeKill, 1000u) << afterAState;
+
+        const CliRun second = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        ASSERT_EQ(second.exitCode, 0) << afterAState << ": " << second.err;
+        CountRecords(second.out, seen);
+        EXPECT_EQ(seen.size(), 1000u) << afterAState;
+        // Only what was decided after the last state may come twice.
+        size_t twice = 0;
+        for (const auto &[name, times] : seen)
+            twice += times > 1 ? 1 : 0;
+        if (afterAState)
+            EXPECT_LE(twice + askedAtState, beforeKill + 200) << twice << " of " << beforeKill;
+    }
+}
+
+TEST(CliResume, ABrokenOrForeignStateFileIsRefusedAndLeftInPlace)
+{
+    const CliFolder folder("127.0.0.1:1");
+    const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+    const std::pair<std::string, const char *> cases[] = {
+        {"{\"format\":\"domscout-run-state\",\"version\":99}", "其他版本"},
+        {"{ not json", "损坏"},
+    };
+    for (const auto &[bytes, message] : cases) {
+        WriteFileAtomically(state, bytes);
+        const CliRun run = folder.Run({QStringLiteral("--resume")});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(state, kept));
+        EXPECT_EQ(kept, bytes);
+    }
+    EXPECT_EQ(folder.Run({QStringLiteral("--resume"), QStringLiteral("name")}).exitCode, 2);
 }
