@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -102,6 +104,36 @@ std::string JsonObject(const TCheckedName &name)
     for (size_t i = 0; i < values.size(); ++i)
         line += (i ? ",\"" : "{\"") + std::string(kFields[i]) + "\":" + JsonString(values[i]);
     return line + "}";
+}
+
+std::optional<TCheckedName> FromJsonObject(std::string_view line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    const auto text = [&record](const char *field) { return record.value(QLatin1String(field)).toString(); };
+    TCheckedName name;
+    name.domainName = QStringToGbk(text("name"));
+    const size_t dot = name.domainName.find('.');
+    if (name.domainName.empty() || dot == 0 || dot == std::string::npos)
+        return std::nullopt;
+    name.labelLength = static_cast<int32_t>(dot);
+    name.ext = text("ext").toStdString();
+    const QString verdict = text("verdict");
+    name.verdict = verdict == QLatin1String("free") ? Verdict::Free
+        : verdict == QLatin1String("taken")         ? Verdict::Taken
+                                                    : Verdict::Unknown;
+    name.reason = text("reason").toStdString();
+    if (const QDate expiry = QDate::fromString(text("expiry"), Qt::ISODate); expiry.isValid())
+        name.expiryDate = static_cast<double>(QDate(1899, 12, 30).daysTo(expiry));
+    name.method = text("method").toStdString();
+    name.server = text("server").toStdString();
+    if (const QDateTime at = QDateTime::fromString(text("checked_at"), Qt::ISODate); at.isValid())
+        name.checkedAt = std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
+    return name;
 }
 
 } // namespace RecordFormat

@@ -2,7 +2,9 @@
 
 #include "engine/ResultStore.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One decided name as a record: the columns the command line writes and
@@ -22,5 +24,8 @@ std::string CsvHeader();
 std::string CsvLine(const TCheckedName &name);
 // {"name":"…",…} on one line.
 std::string JsonObject(const TCheckedName &name);
+// A JsonObject line read back; nothing for a line that is not one (a line a
+// crash cut short).
+std::optional<TCheckedName> FromJsonObject(std::string_view line);
 
 } // namespace RecordFormat

@@ -58,11 +58,17 @@ void TScheduler::Seed(std::vector<TJob> jobs)
 {
     std::lock_guard guard(lock_);
     for (TJob &job : jobs) {
-        if (!laneOf_.count(job.ext))
+        if (!laneOf_.count(job.ext) || filed_.count(job.label + "." + job.ext))
             continue;
         LaneOf(job).pending.push_back(std::move(job));
     }
     changed_.notify_all();
+}
+
+void TScheduler::SetFiled(std::unordered_set<std::string> names)
+{
+    std::lock_guard guard(lock_);
+    filed_ = std::move(names);
 }
 
 void TScheduler::Refill()
@@ -79,8 +85,10 @@ void TScheduler::Refill()
             sourceDone_ = true;
             break;
         }
-        for (const std::string &ext : extensions_)
-            lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}, 0});
+        for (const std::string &ext : extensions_) {
+            if (filed_.empty() || !filed_.count(label + "." + ext))
+                lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}, 0});
+        }
         ++least;
         ++greatest;
     }

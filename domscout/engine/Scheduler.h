@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TCandidateSource;
@@ -69,6 +70,9 @@ public:
 
     // Jobs to do besides the source's (names asked again).
     void Seed(std::vector<TJob> jobs);
+    // Full names ("label.ext") filed already by the run this one goes on
+    // with: neither the source's nor seeded jobs for them are handed out.
+    void SetFiled(std::unordered_set<std::string> names);
     // The next job that may start now; waits while none may. Nothing once
     // the run has no more work or Stop was called.
     std::optional<TJob> Next();
@@ -134,6 +138,7 @@ private:
     bool sourceDone_ = false;
     bool stopped_ = false;
     std::string waitingOn_;
+    std::unordered_set<std::string> filed_;
     std::unordered_map<uint64_t, TJob> outstanding_; // handed out, not yet reported or requeued
     uint64_t nextId_ = 1;
     std::mt19937 jitter_{std::random_device{}()};

@@ -77,11 +77,12 @@ void TSearchControl::StartSearch(const RunConfig &config)
     Begin(config, nullptr);
 }
 
-void TSearchControl::ResumeSearch(const RunConfig &config, const TSchedulerSnapshot &work)
+void TSearchControl::ResumeSearch(
+    const RunConfig &config, const TSchedulerSnapshot &work, std::unordered_set<std::string> filed)
 {
     RunConfig rules = config;
     rules.recheckNames.clear();
-    Begin(rules, &work);
+    Begin(rules, &work, std::move(filed));
 }
 
 TRunState TSearchControl::CurrentState() const
@@ -113,7 +114,8 @@ void TSearchControl::Checkpoint()
     }
 }
 
-void TSearchControl::Begin(const RunConfig &config, const TSchedulerSnapshot *resumed)
+void TSearchControl::Begin(
+    const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed)
 {
     if (running_ || shutDown_)
         throw std::logic_error("a run is going");
@@ -204,6 +206,7 @@ void TSearchControl::Begin(const RunConfig &config, const TSchedulerSnapshot *re
         progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())
                             + static_cast<int64_t>(resumed->undecided.size()))
                                : std::nullopt);
+        run->scheduler->SetFiled(std::move(filed));
         run->scheduler->Seed(resumed->undecided);
     } else {
         dm_.Results().Reset();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,8 +41,10 @@ public:
     void StartSearch(const RunConfig &config);
     // Goes on with a run saved in a state file: `config` holds its rules (and
     // today's settings), `work` where it stood. The lists are kept as they
-    // are (the caller has restored them).
-    void ResumeSearch(const RunConfig &config, const TSchedulerSnapshot &work);
+    // are (the caller has restored them); `filed` names ("label.ext") filed
+    // since the state was saved are not asked again.
+    void ResumeSearch(
+        const RunConfig &config, const TSchedulerSnapshot &work, std::unordered_set<std::string> filed = {});
 
     // Keeps the state of every run in `path` (empty: none): written every few
     // seconds, and at its end when it was stopped; removed when it ended
@@ -84,7 +87,7 @@ private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
     void SearchThreadDone(TThread_BaseCheck *worker);
-    void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed);
+    void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed = {});
     void Checkpoint();
     void UpdateProgress();
 

@@ -156,6 +156,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     connect(searchControl_, &TSearchControl::ProgressChanged, this,
         [this](const QString &text) { QueueCaption(ProgressLine, text); });
     connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
+    SetUpRunKeeping();
     BuildPopupMenus();
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm_Main::SpeedButton6Click);
     connect(Button4, &QPushButton::clicked, this, &TForm_Main::Button4Click);
@@ -561,6 +562,10 @@ void TForm_Main::showEvent(QShowEvent *event)
     if (!placed_) {
         placed_ = true;
         QTimer::singleShot(0, this, &TForm_Main::FitFrameToWorkArea);
+    }
+    if (!resumeOffered_) {
+        resumeOffered_ = true;
+        QTimer::singleShot(0, this, &TForm_Main::OfferResume);
     }
     // A stored proxy password that no longer opens is told once, after the window is up.
     if (dm_.TakePasswordLostNotice()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RdapBootstrapFile.h"
+#include "engine/ResultLog.h"
 #include "engine/RunConfig.h"
 
 #include <QPointer>
@@ -43,6 +44,11 @@ public:
     void btStartClick();
     // Starts a run over `config` (validated); the rule panel waits meanwhile.
     void StartRun(const RunConfig &config);
+    // At start-up: asks whether to go on with a run the last session left
+    // unfinished, and does.
+    void OfferResume();
+    QString StatePath() const;
+    QString ResultLogPath() const;
     // Asks the undecided names again: the focused one, or all of them.
     void RecheckUndecided(bool all);
     void pmUnknownPopup();
@@ -120,6 +126,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SetUpRunKeeping();
+    void KeepRecordsOfRun(bool askingAgain);
     QWidget *BuildToolbar();
     QWidget *BuildRuleArea();
     QWidget *BuildRulePanel();
@@ -226,9 +234,11 @@ public:
     QAction *N12 = nullptr;
     TUpdateChecker *auAutoUpgrader1 = nullptr;
     TRdapBootstrapRefresher rdapRefresher_;
+    TResultLog resultLog_;
     bool manualUpdateCheck_ = false;
     bool workersStuck_ = false;
     bool placed_ = false;
+    bool resumeOffered_ = false;
     // The save dialog opens where it was last.
     QString LastSaveFolder;
 };

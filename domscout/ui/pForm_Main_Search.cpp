@@ -102,6 +102,7 @@ void TForm_Main::StartRun(const RunConfig &config)
                 .arg(EditLib->text(), QString::fromUtf8(error.what())));
         return;
     }
+    KeepRecordsOfRun(!config.recheckNames.empty());
     DisableRulePanel();
     btStart->setEnabled(false);
     btStop->setEnabled(true);

@@ -4,7 +4,9 @@
 #include "ui/ChineseFont.h"
 #include "ui/SingleInstance.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -371,4 +374,62 @@ TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
     std::vector<std::string> asked = whois.Queries();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "kept.cn"), 1); // only the undecided were asked again
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "busy.cn"), 2);
+}
+
+TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce)
+{
+    // Stopped, or crashed long after its last saved state: the names filed
+    // since are in the record log and are not asked again.
+    for (const bool crashed : {false, true}) {
+        FakeWhoisServer whois([](const std::string &query) {
+            return query[1] == '7' ? std::string("no matching record") : RegisteredAnswer(query);
+        });
+        whois.SetDelayMs(3);
+        MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+        ui.engine.dm->SetExtensions({"cn"});
+        TForm_Main &first = *ui.window;
+        first.CheckBox1->setChecked(false); // list the taken names too
+        first.cbSort->setCurrentIndex(1);   // sequential
+        first.cbKind->setCurrentIndex(1);   // digits
+        first.UpDownLen->setValue(3);
+        const QString state = first.StatePath();
+        first.btStart->click();
+        ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() >= 50; }));
+        QFile::remove(state + QStringLiteral(".early"));
+        ASSERT_TRUE(QFile::copy(state, state + QStringLiteral(".early")));
+        ASSERT_TRUE(EngineHarness::WaitFor([&] { return ui.engine.dm->Results().Decided() >= 300; }));
+        first.btStop->click();
+        const int64_t filedBefore = ui.engine.dm->Results().Decided();
+        ASSERT_LT(filedBefore, 1000);
+        if (crashed) {
+            QFile::remove(state);
+            QFile::rename(state + QStringLiteral(".early"), state);
+        }
+        const size_t askedBefore = whois.QueryCount();
+
+        // The next start.
+        ui.window = std::make_unique<TForm_Main>(*ui.engine.dm);
+        ui.window->show();
+        TForm_Main &next = *ui.window;
+        next.CheckBox1->setChecked(false);
+        ASSERT_TRUE(EngineHarness::WaitFor([&] {
+            return ui.engine.dm->Results().Decided() == 1000 && next.btStart->isEnabled();
+        })) << crashed
+            << ": " << ui.engine.dm->Results().Decided();
+        EXPECT_NE(std::find(ui.Texts().begin(), ui.Texts().end(),
+                      QStringLiteral("        上次搜索未完成，是否继续？        ")),
+            ui.Texts().end());
+        std::multiset<std::string> listed;
+        for (const TResultListModel *list :
+            {&ui.engine.dm->Results().FreeList(), &ui.engine.dm->Results().TakenList()}) {
+            for (int row = 0; row < list->Count(); ++row)
+                listed.insert(list->Row(row).DomainName);
+        }
+        EXPECT_EQ(listed.size(), 1000u) << crashed;
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 1000u) << crashed;
+        // Names filed before are not asked again (two in flight at the stop may be).
+        EXPECT_LE(whois.QueryCount() - askedBefore, static_cast<size_t>(1000 - filedBefore + 2)) << crashed;
+        EXPECT_FALSE(QFile::exists(state));
+        EXPECT_FALSE(QFile::exists(next.ResultLogPath()));
+    }
 }

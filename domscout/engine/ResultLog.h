@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/ResultStore.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <vector>
+
+// The records of the window's run, appended (one JSON object a line, as
+// the command line writes them) as they are filed and flushed at once, so
+// that a run going on after a crash restores its lists from here.
+class TResultLog {
+public:
+    TResultLog() = default;
+    TResultLog(const TResultLog &) = delete;
+    TResultLog &operator=(const TResultLog &) = delete;
+    ~TResultLog();
+
+    // Starts a log at `path`, empty or after what it holds. False when the
+    // file cannot be opened: the run goes on without it.
+    bool Open(const QString &path, bool keepRecords);
+    void Append(const std::vector<TCheckedName> &names);
+    void Close();
+    // Closes and deletes the file: the run it served is over.
+    void Remove();
+
+    // The records of a log; for a name recorded more than once the last
+    // one, in the order the names first came. Cut or broken lines are
+    // passed over.
+    static std::vector<TCheckedName> Read(const QString &path);
+
+private:
+    std::FILE *file_ = nullptr;
+    QString path_;
+};
