@@ -257,7 +257,7 @@ std::string CliHelpText()
            "  --method M         auto|rdap|whois (default: auto: as whois.ini says, RDAP first where there is a "
            "service)\n"
            "  --shard I/N        take only the I-th of N disjoint parts of the names, I from 0 (default: 0/1)\n"
-           "  --state FILE       where the run keeps its state, every 3 s and when stopped (default: the data\n"
+           "  --state FILE|none  where the run keeps its state, every 3 s and when stopped (default: the data\n"
            "                     folder's domscout-cli.state.json, or .state.I-of-N.json for a shard)\n"
            "  --resume[=FILE]    go on with the run in the state file (its rules; other flags as given)\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"

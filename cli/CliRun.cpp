@@ -168,7 +168,7 @@ int RunCli(const CliOptions &given)
     });
 
     writer.Begin();
-    control.SetStateFile(statePath);
+    control.SetStateFile(options.stateFile == QLatin1String("none") ? QString() : statePath);
     try {
         if (resumed)
             control.ResumeSearch(config, resumed->work);
