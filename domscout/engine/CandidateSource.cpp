@@ -230,13 +230,19 @@ void TCandidateSource::SetPosition(int64_t position)
     position_ = position;
 }
 
-std::vector<std::string> TCandidateSource::DrawnLabels() const
+std::vector<std::string> TCandidateSource::DrawnLabels(size_t from) const
 {
     std::lock_guard guard(lock_);
     std::vector<std::string> labels;
-    for (size_t i = 0; i < drawn_.Count(); ++i)
+    for (size_t i = from; i < drawn_.Count(); ++i)
         labels.push_back(drawn_.At(i));
     return labels;
+}
+
+size_t TCandidateSource::DrawnCount() const
+{
+    std::lock_guard guard(lock_);
+    return drawn_.Count();
 }
 
 void TCandidateSource::ForgetDrawnLabels()

@@ -32,8 +32,9 @@ public:
     // The counter of the sequential and list modes: the next position.
     int64_t Position() const;
     void SetPosition(int64_t position);
-    // The labels a random run has drawn, in order.
-    std::vector<std::string> DrawnLabels() const;
+    // The labels a random run has drawn, in order; from `from` on.
+    std::vector<std::string> DrawnLabels(size_t from = 0) const;
+    size_t DrawnCount() const;
     void ForgetDrawnLabels();
     void RememberDrawnLabel(std::string label);
 

@@ -8,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
 namespace {
 
 constexpr char kFormat[] = "domscout-run-state";
@@ -86,14 +90,18 @@ bool ReadRules(const QJsonObject &rules, RunConfig &config)
 
 } // namespace
 
-std::string RunStateJson(const TRunState &state)
+std::string RunRulesJson(const RunConfig &config)
+{
+    return QJsonDocument(RulesJson(config)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string RunStateJson(const TRunState &state, const std::string &rulesJson)
 {
     QJsonObject root;
     root[QStringLiteral("format")] = QString::fromLatin1(kFormat);
     root[QStringLiteral("version")] = kRunStateVersion;
-    root[QStringLiteral("rules")] = RulesJson(state.config);
     root[QStringLiteral("position")] = static_cast<qint64>(state.work.sourcePosition);
-    root[QStringLiteral("drawn")] = ByteList(state.work.drawnLabels);
+    root[QStringLiteral("drawn_count")] = static_cast<qint64>(state.work.drawnCount);
     QJsonArray undecided;
     for (const TJob &job : state.work.undecided)
         undecided.append(QJsonArray{Bytes(job.label), Bytes(job.ext), job.tries});
@@ -101,7 +109,11 @@ std::string RunStateJson(const TRunState &state)
     root[QStringLiteral("counts")] = QJsonObject{{QStringLiteral("free"), static_cast<qint64>(state.freeCount)},
         {QStringLiteral("taken"), static_cast<qint64>(state.takenCount)},
         {QStringLiteral("unknown"), static_cast<qint64>(state.unknownCount)}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+    // The rules, made once, go in as they are: a long word list is not
+    // written out anew at every checkpoint.
+    std::string json = QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+    json.insert(1, "\"rules\":" + rulesJson + ",");
+    return json;
 }
 
 std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
@@ -125,7 +137,7 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
         return std::nullopt;
     }
     state.work.sourcePosition = root.value(QStringLiteral("position")).toInteger();
-    state.work.drawnLabels = ByteListOf(root.value(QStringLiteral("drawn")));
+    state.work.drawnCount = root.value(QStringLiteral("drawn_count")).toInteger();
     for (const QJsonValue item : root.value(QStringLiteral("undecided")).toArray()) {
         const QJsonArray job = item.toArray();
         if (job.size() != 3) {
@@ -141,9 +153,36 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
     return state;
 }
 
-void WriteRunState(const QString &path, const TRunState &state)
+void WriteRunState(const QString &path, const TRunState &state, const std::string &rulesJson)
 {
-    WriteFileAtomically(path, RunStateJson(state), 0600);
+    WriteFileAtomically(path, RunStateJson(state, rulesJson), 0600);
+}
+
+void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels, bool fresh)
+{
+    const QString drawnPath = path + QStringLiteral(".drawn");
+    std::FILE *file = std::fopen(QFile::encodeName(drawnPath).constData(), fresh ? "we" : "ae");
+    if (!file)
+        throw TFileError(drawnPath, "cannot open", errno);
+    for (const std::string &label : labels) {
+        // A label with a line break could never be asked anyway.
+        if (label.find_first_of("\r\n") == std::string::npos) {
+            std::fwrite(label.data(), 1, label.size(), file);
+            std::fputc('\n', file);
+        } else {
+            std::fputs("\n", file);
+        }
+    }
+    const bool written = std::fflush(file) == 0;
+    std::fclose(file);
+    if (!written)
+        throw TFileError(drawnPath, "cannot write", EIO);
+}
+
+void RemoveRunState(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".drawn"));
 }
 
 std::optional<TRunState> ReadRunState(const QString &path, QString &why)
@@ -158,5 +197,18 @@ std::optional<TRunState> ReadRunState(const QString &path, QString &why)
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    return ParseRunState(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), why);
+    std::optional<TRunState> state
+        = ParseRunState(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), why);
+    if (!state || state->work.drawnCount <= 0)
+        return state;
+    // Lines past the count were added after the state was written.
+    std::ifstream drawn(QFile::encodeName(path + QStringLiteral(".drawn")).toStdString(), std::ios::binary);
+    std::string label;
+    while (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount && std::getline(drawn, label))
+        state->work.drawnLabels.push_back(label);
+    if (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount) {
+        why = QStringLiteral("缺少已抽取名称的记录文件");
+        return std::nullopt;
+    }
+    return state;
 }

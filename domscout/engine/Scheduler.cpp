@@ -284,14 +284,15 @@ void TScheduler::Reported(const TJob &job)
     outstanding_.erase(job.id);
 }
 
-TSchedulerSnapshot TScheduler::Snapshot() const
+TSchedulerSnapshot TScheduler::Snapshot(size_t drawnFrom) const
 {
     std::lock_guard guard(lock_);
     TSchedulerSnapshot snapshot;
     // The source is read only under this lock, so its position matches the
     // labels queued here.
     snapshot.sourcePosition = source_.Position();
-    snapshot.drawnLabels = source_.DrawnLabels();
+    snapshot.drawnCount = static_cast<int64_t>(source_.DrawnCount());
+    snapshot.drawnLabels = source_.DrawnLabels(drawnFrom);
     for (const auto &[service, lane] : lanes_) {
         snapshot.undecided.insert(snapshot.undecided.end(), lane.pending.begin(), lane.pending.end());
         for (const auto &[due, retry] : lane.retries)

@@ -33,7 +33,8 @@ struct TJob {
 // The run's work not yet decided, as a checkpoint keeps it.
 struct TSchedulerSnapshot {
     int64_t sourcePosition = 0;
-    std::vector<std::string> drawnLabels; // the random mode's labels so far
+    int64_t drawnCount = 0;               // labels the random mode has drawn so far
+    std::vector<std::string> drawnLabels; // those labels, or only the latest of them (see Snapshot)
     std::vector<TJob> undecided;          // queued, backing off, in flight or not yet reported
 };
 
@@ -88,8 +89,9 @@ public:
     // name that is neither filed nor kept.
     void Reported(const TJob &job);
     // Everything not yet decided and where the source stands, consistent
-    // with each other.
-    TSchedulerSnapshot Snapshot() const;
+    // with each other; of the random mode's drawn labels those from
+    // `drawnFrom` on (a checkpoint keeps the earlier ones already).
+    TSchedulerSnapshot Snapshot(size_t drawnFrom = 0) const;
     // Wakes every waiting worker; Next gives nothing from now on.
     void Stop();
 

@@ -85,13 +85,13 @@ void TSearchControl::ResumeSearch(
     Begin(rules, &work, std::move(filed));
 }
 
-TRunState TSearchControl::CurrentState() const
+TRunState TSearchControl::CurrentState(size_t drawnFrom) const
 {
     TRunState state;
     if (!run_)
         return state;
     state.config = run_->config;
-    state.work = run_->scheduler->Snapshot();
+    state.work = run_->scheduler->Snapshot(drawnFrom);
     state.freeCount = dm_.Results().FreeCount();
     state.takenCount = dm_.Results().TakenCount();
     state.unknownCount = dm_.Results().UnknownCount();
@@ -105,10 +105,14 @@ void TSearchControl::Checkpoint()
     // The order matters: what the snapshot no longer holds was handed to
     // the store before it was taken, and goes out with this flush before
     // the state that drops it is written.
-    const TRunState state = CurrentState();
+    const TRunState state = CurrentState(drawnWritten_);
     dm_.Results().Flush();
     try {
-        WriteRunState(stateFile_, state);
+        // The labels first: the state never counts more than the file holds.
+        if (!state.work.drawnLabels.empty())
+            AppendDrawnLabels(stateFile_, state.work.drawnLabels, false);
+        drawnWritten_ = static_cast<size_t>(state.work.drawnCount);
+        WriteRunState(stateFile_, state, rulesJson_);
     } catch (const std::exception &error) {
         qWarning("cannot write the run state: %s", error.what());
     }
@@ -228,6 +232,14 @@ void TSearchControl::Begin(
     dm_.Results().StartFlushing();
     progressTimer_->start();
     if (!stateFile_.isEmpty()) {
+        rulesJson_ = RunRulesJson(run_->config);
+        // The drawn labels' file holds what the state counts, no more.
+        drawnWritten_ = resumed ? resumed->drawnLabels.size() : 0;
+        try {
+            AppendDrawnLabels(stateFile_, resumed ? resumed->drawnLabels : std::vector<std::string>(), true);
+        } catch (const std::exception &error) {
+            qWarning("cannot write the run state: %s", error.what());
+        }
         Checkpoint(); // a new run's state replaces an older one at once
         checkpointTimer_->start();
     }
@@ -296,7 +308,7 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
     if (stopping_)
         Checkpoint(); // the names left for a later run
     else if (!stateFile_.isEmpty())
-        QFile::remove(stateFile_); // every name decided: nothing to go on with
+        RemoveRunState(stateFile_); // every name decided: nothing to go on with
     UpdateProgress();
     emit dm_.Results().StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
     emit RunEnded(std::exchange(stopping_, false));

@@ -51,8 +51,9 @@ public:
     // with every name decided. A name is filed before the state that no
     // longer holds it is written, so after a crash none is lost.
     void SetStateFile(const QString &path) { stateFile_ = path; }
-    // The state of the run under way (or the last one).
-    TRunState CurrentState() const;
+    // The state of the run under way (or the last one); of the drawn labels
+    // those from `drawnFrom` on.
+    TRunState CurrentState(size_t drawnFrom = 0) const;
 
     // Tells every worker to stop. Unless closing, the run is stopping until
     // its workers have ended: RunEnded(true) then follows.
@@ -102,6 +103,8 @@ private:
     QTimer *progressTimer_;
     QTimer *checkpointTimer_;
     QString stateFile_;
+    std::string rulesJson_;   // the run's rules as the state holds them
+    size_t drawnWritten_ = 0; // drawn labels the file beside the state holds
     bool running_ = false;
     bool stopping_ = false;
     bool shutDown_ = false;

@@ -51,7 +51,7 @@ void TForm_Main::OfferResume()
     if (statePath.isEmpty() || !QFile::exists(statePath) || searchControl_->IsRunning())
         return;
     if (!MessageBox::Question(this, QStringLiteral("        上次搜索未完成，是否继续？        "))) {
-        QFile::remove(statePath);
+        RemoveRunState(statePath);
         QFile::remove(ResultLogPath());
         return;
     }

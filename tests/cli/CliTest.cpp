@@ -271,30 +271,39 @@ const QStringList kThousandNames = {QStringLiteral("--mode"), QStringLiteral("se
 
 TEST(CliResume, AfterSigintTheResumedRunReportsEveryNameExactlyOnce)
 {
-    FakeWhoisServer whois(Answer);
-    whois.SetDelayMs(5);
-    const CliFolder folder(whois.Address());
-    const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
-    std::unique_ptr<QProcess> first(folder.Start(kThousandNames));
-    const QDeadlineTimer deadline(20000);
-    while (whois.QueryCount() < 200 && !deadline.hasExpired())
-        first->waitForReadyRead(10);
-    ::kill(static_cast<pid_t>(first->processId()), SIGINT);
-    ASSERT_TRUE(first->waitForFinished(20000));
-    EXPECT_EQ(first->exitCode(), 3);
-    ASSERT_TRUE(QFile::exists(state));
-    std::map<std::string, int> seen;
-    CountRecords(first->readAllStandardOutput().toStdString(), seen);
-    EXPECT_GT(seen.size(), 100u);
-    EXPECT_LT(seen.size(), 1000u);
+    // Random runs keep the labels they drew: the resumed run draws others.
+    for (const char *mode : {"sequential", "random"}) {
+        FakeWhoisServer whois(Answer);
+        whois.SetDelayMs(5);
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+        QStringList rules = kThousandNames;
+        rules[1] = QString::fromLatin1(mode);
+        std::unique_ptr<QProcess> first(folder.Start(rules));
+        const QDeadlineTimer deadline(20000);
+        while (whois.QueryCount() < 200 && !deadline.hasExpired())
+            first->waitForReadyRead(10);
+        ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+        ASSERT_TRUE(first->waitForFinished(20000));
+        EXPECT_EQ(first->exitCode(), 3) << mode;
+        ASSERT_TRUE(QFile::exists(state)) << mode;
+        std::map<std::string, int> seen;
+        CountRecords(first->readAllStandardOutput().toStdString(), seen);
+        EXPECT_GT(seen.size(), 100u) << mode;
+        EXPECT_LT(seen.size(), 900u) << mode;
 
-    const CliRun second = folder.Run(
-        {QStringLiteral("--resume"), QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--quiet")});
-    ASSERT_EQ(second.exitCode, 0) << second.err;
-    CountRecords(second.out, seen);
-    EXPECT_EQ(seen.size(), 1000u);
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto &entry) { return entry.second == 1; }));
-    EXPECT_FALSE(QFile::exists(state)); // finished: nothing left to go on with
+        const CliRun second = folder.Run(
+            {QStringLiteral("--resume"), QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--quiet")});
+        ASSERT_EQ(second.exitCode, 0) << mode << ": " << second.err;
+        CountRecords(second.out, seen);
+        if (std::string(mode) == "sequential")
+            EXPECT_EQ(seen.size(), 1000u);
+        else
+            EXPECT_GT(seen.size(), 900u); // a random run ends when its draws keep repeating
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto &entry) { return entry.second == 1; })) << mode;
+        EXPECT_FALSE(QFile::exists(state)) << mode; // finished: nothing left to go on with
+        EXPECT_FALSE(QFile::exists(state + QStringLiteral(".drawn"))) << mode;
+    }
 }
 
 TEST(CliResume, AfterAKillNoNameIsSkipped)
