@@ -39,7 +39,8 @@ Digits DigitsOf(CharKind kind, const std::string &customChars)
 
 } // namespace
 
-void TCandidateSource::Reset(const RunConfig &config, std::vector<std::string> dictionary)
+void TCandidateSource::Reset(
+    const RunConfig &config, std::vector<std::string> dictionary, std::unique_ptr<TDictionaryStream> stream)
 {
     std::lock_guard guard(lock_);
     mode_ = config.mode;
@@ -53,6 +54,7 @@ void TCandidateSource::Reset(const RunConfig &config, std::vector<std::string> d
     switch (config.mode) {
     case RunMode::Dictionary:
         list_ = std::move(dictionary);
+        stream_ = std::move(stream);
         break;
     case RunMode::WordList:
         list_ = config.wordList;
@@ -64,6 +66,8 @@ void TCandidateSource::Reset(const RunConfig &config, std::vector<std::string> d
         list_.clear();
         break;
     }
+    if (config.mode != RunMode::Dictionary)
+        stream_.reset();
     skipped_ = 0;
     drawn_.Clear();
     shardCount_ = std::max(1, config.shardCount);
@@ -86,7 +90,7 @@ int64_t TCandidateSource::SpaceSize() const
         return static_cast<int64_t>(std::min(space, static_cast<double>(INT32_MAX)));
     }
     default:
-        return static_cast<int64_t>(list_.size());
+        return stream_ ? stream_->Count() : static_cast<int64_t>(list_.size());
     }
 }
 
@@ -176,9 +180,18 @@ bool TCandidateSource::NextSequential(std::string &label)
 
 bool TCandidateSource::NextFromList(std::string &label)
 {
-    if (position_ < 0 || position_ >= end_ || static_cast<size_t>(position_) >= list_.size())
+    if (position_ < 0 || position_ >= end_)
         return false;
-    label = prefix_ + RepeatBody(list_[static_cast<size_t>(position_)]) + suffix_;
+    std::string entry;
+    if (stream_) {
+        if (!stream_->Read(position_, entry))
+            return false;
+    } else if (static_cast<size_t>(position_) < list_.size()) {
+        entry = list_[static_cast<size_t>(position_)];
+    } else {
+        return false;
+    }
+    label = prefix_ + RepeatBody(entry) + suffix_;
     AsciiLowerInPlace(label);
     ++position_;
     return true;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/DictionaryStream.h"
 #include "engine/DrawnNames.h"
 #include "engine/RunConfig.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,9 +16,11 @@
 // are counted and passed over, never handed out.
 class TCandidateSource {
 public:
-    // Sets the source up for a run over `config`; `dictionary` holds the
-    // dictionary file's lines in the dictionary mode.
-    void Reset(const RunConfig &config, std::vector<std::string> dictionary = {});
+    // Sets the source up for a run over `config`; in the dictionary mode
+    // `stream` reads the file's entries (or, without one, `dictionary`
+    // holds them).
+    void Reset(const RunConfig &config, std::vector<std::string> dictionary = {},
+        std::unique_ptr<TDictionaryStream> stream = nullptr);
 
     // The next base label of the run into `label`. False when the run has no
     // more names (`label` then means nothing).
@@ -54,7 +58,8 @@ private:
     int32_t repeatCount_ = 0;
     std::string prefix_;
     std::string suffix_;
-    std::vector<std::string> list_; // dictionary lines, word list or the single name
+    std::vector<std::string> list_;             // dictionary lines, word list or the single name
+    std::unique_ptr<TDictionaryStream> stream_; // a dictionary read as the run goes
     int64_t position_ = 0;
     int64_t end_ = 0; // where this shard's part of the sequential or list space ends
     int32_t shardIndex_ = 0;

@@ -24,7 +24,7 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes)
     return SplitTextLines(bytes);
 }
 
-std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProgress &progress)
+int OpenDictionaryFile(const QString &path, int64_t &size)
 {
     const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
     // Non-blocking, so that opening a FIFO with no writer returns at once.
@@ -42,7 +42,17 @@ std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProg
                  .arg((info.st_size + (1 << 20) - 1) >> 20)
                  .arg(kMaxDictionaryBytes >> 20));
     }
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = info.st_size;
+    return fd;
+}
+
+std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProgress &progress)
+{
+    const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
+    int64_t size = 0;
+    const int fd = OpenDictionaryFile(path, size);
+    std::string bytes(static_cast<size_t>(size), '\0');
     constexpr size_t kChunk = 1 << 20;
     size_t done = 0;
     while (done < bytes.size()) {

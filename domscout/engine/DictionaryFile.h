@@ -4,6 +4,7 @@
 
 #include "engine/WorkProgress.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes);
 
 // The largest dictionary file read; a larger one is refused with its size.
 inline constexpr long long kMaxDictionaryBytes = 64LL * 1024 * 1024;
+
+// Opens the file at `path` for reading: a regular file (a FIFO, a device or
+// a folder is refused at once, without waiting for it) of at most
+// kMaxDictionaryBytes. Its descriptor (blocking; the caller closes it) and
+// its size; throws std::runtime_error whose text (UTF-8) says why in the
+// words the windows show, without the path.
+int OpenDictionaryFile(const QString &path, int64_t &size);
 
 // Reads the whole file at `path` and parses it as above. A file that is not
 // a regular file (a FIFO, a device, a folder) is refused at once, without

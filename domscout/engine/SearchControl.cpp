@@ -125,10 +125,13 @@ void TSearchControl::Begin(
         throw std::logic_error("a run is going");
     // Everything that can fail comes first, so that a failure leaves the
     // lists, counts and captions of the last run as they were.
-    std::vector<std::string> dictionary;
+    // A dictionary is read as the run goes: a million names cost one line.
+    std::unique_ptr<TDictionaryStream> dictionary;
     const bool recheck = !config.recheckNames.empty();
-    if (config.mode == RunMode::Dictionary && !recheck)
-        dictionary = ReadDictionaryFile(config.dictionaryPath);
+    if (config.mode == RunMode::Dictionary && !recheck) {
+        dictionary = std::make_unique<TDictionaryStream>();
+        dictionary->Open(config.dictionaryPath);
+    }
     auto run = std::make_shared<TRunContext>();
     run->config = config;
     // Asking names again: exactly these, each under its own extension.
@@ -202,7 +205,7 @@ void TSearchControl::Begin(
         run->scheduler->Seed(std::move(again));
     } else if (resumed) {
         decidedAtStart_ = dm_.Results().Decided();
-        dm_.Source().Reset(run->config, std::move(dictionary));
+        dm_.Source().Reset(run->config, {}, std::move(dictionary));
         dm_.Source().SetPosition(resumed->sourcePosition);
         for (const std::string &label : resumed->drawnLabels)
             dm_.Source().RememberDrawnLabel(label);
@@ -214,7 +217,7 @@ void TSearchControl::Begin(
         run->scheduler->Seed(resumed->undecided);
     } else {
         dm_.Results().Reset();
-        dm_.Source().Reset(run->config, std::move(dictionary));
+        dm_.Source().Reset(run->config, {}, std::move(dictionary));
         const std::optional<int64_t> labels = dm_.Source().Total();
         progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size()))
                                : std::nullopt);

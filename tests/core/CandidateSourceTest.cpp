@@ -1,6 +1,8 @@
 #include "engine/CandidateSource.h"
 #include "checkers/SharedRandom.h"
 #include "engine/DictionaryFile.h"
+#include "engine/DictionaryStream.h"
+#include "settings/AtomicFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -282,4 +284,34 @@ TEST(Shards, RandomShardsDrawDisjointNamesAndATinySpaceEnds)
     lonely.shardCount = 50;
     Source source(lonely);
     EXPECT_LE(DrainNames(source).size(), 10u);
+}
+
+TEST(ListModes, ADictionaryReadAsTheRunGoesGivesTheSameEntriesAsReadWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dict.txt"));
+    const std::string cases[] = {"", "a", "a\n", "\n", "a\r\nb\rc\n\nd",
+        "\xEF\xBB\xBF"
+        "bom\nx",
+        "a\r", "a\r\r\n", std::string("a\nb\0c\nd", 7), std::string("a\r\0", 3), "  spaced  \n\n\n", "last\r\n"};
+    for (const std::string &bytes : cases) {
+        WriteFileAtomically(path, bytes);
+        TDictionaryStream stream;
+        stream.Open(path);
+        const std::vector<std::string> whole = ParseDictionaryText(bytes);
+        ASSERT_EQ(stream.Count(), static_cast<int64_t>(whole.size())) << bytes;
+        std::string entry;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_TRUE(stream.Read(static_cast<int64_t>(i), entry)) << bytes;
+            EXPECT_EQ(entry, whole[i]) << bytes;
+        }
+        EXPECT_FALSE(stream.Read(static_cast<int64_t>(whole.size()), entry));
+        if (whole.size() > 1) { // backwards starts over
+            ASSERT_TRUE(stream.Read(0, entry));
+            EXPECT_EQ(entry, whole[0]) << bytes;
+        }
+    }
+    // What a whole read refuses, this refuses with the same words.
+    EXPECT_THROW(TDictionaryStream().Open(dir.path()), std::runtime_error);
+    EXPECT_THROW(TDictionaryStream().Open(dir.filePath(QStringLiteral("missing.txt"))), std::runtime_error);
 }

@@ -1,0 +1,100 @@
+#include "engine/DictionaryStream.h"
+
+#include "engine/DictionaryFile.h"
+#include "settings/AtomicFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <stdexcept>
+#include <unistd.h>
+
+TDictionaryStream::~TDictionaryStream()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
+{
+    const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
+    int64_t size = 0;
+    const int fd = OpenDictionaryFile(path, size);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        const int error = errno;
+        ::close(fd);
+        fail(FileErrorReason(error));
+    }
+    Rewind();
+    std::string line;
+    constexpr long kMegabyte = 1 << 20;
+    long reported = 0;
+    while (NextLine(line)) {
+        ++count_;
+        if (progress) {
+            const long at = std::ftell(file_);
+            if (at - reported >= kMegabyte) {
+                reported = at;
+                if (!progress(at, size))
+                    throw TWorkCancelled();
+            }
+        }
+    }
+    if (std::ferror(file_))
+        fail(FileErrorReason(EIO));
+    Rewind();
+}
+
+void TDictionaryStream::Rewind()
+{
+    std::clearerr(file_);
+    std::fseek(file_, 0, SEEK_SET);
+    next_ = 0;
+    ended_ = false;
+    // A UTF-8 byte-order mark is no part of the first name.
+    unsigned char mark[3] = {};
+    if (std::fread(mark, 1, 3, file_) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF)
+        std::fseek(file_, 0, SEEK_SET);
+}
+
+bool TDictionaryStream::NextLine(std::string &line)
+{
+    line.clear();
+    if (ended_)
+        return false;
+    for (;;) {
+        const int c = std::getc(file_);
+        // Nothing after a NUL byte counts; a last line needs no line end.
+        if (c == EOF || c == '\0') {
+            ended_ = true;
+            if (line.empty())
+                return false;
+            break;
+        }
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            const int after = std::getc(file_);
+            if (after != '\n' && after != EOF)
+                std::ungetc(after, file_);
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    ++next_;
+    return true;
+}
+
+bool TDictionaryStream::Read(int64_t index, std::string &entry)
+{
+    if (!file_ || index < 0 || index >= count_)
+        return false;
+    if (index < next_)
+        Rewind();
+    while (next_ < index) {
+        if (!NextLine(entry))
+            return false;
+    }
+    return NextLine(entry);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/WorkProgress.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A dictionary file read entry by entry instead of whole, so that a run
+// over millions of names holds one line at a time. The entries are exactly
+// those ParseDictionaryText gives for the file's bytes.
+class TDictionaryStream {
+public:
+    TDictionaryStream() = default;
+    TDictionaryStream(const TDictionaryStream &) = delete;
+    TDictionaryStream &operator=(const TDictionaryStream &) = delete;
+    ~TDictionaryStream();
+
+    // Opens the file, refusing what ReadDictionaryFile refuses (with the same
+    // std::runtime_error texts), and counts its entries; `progress` hears of
+    // every megabyte counted and may stop it (TWorkCancelled).
+    void Open(const QString &path, const TWorkProgress &progress = {});
+    int64_t Count() const { return count_; }
+    // Entry number `index` (from 0); reading goes forward, an earlier index
+    // starts over from the top. False past the last entry.
+    bool Read(int64_t index, std::string &entry);
+
+private:
+    bool NextLine(std::string &line);
+    void Rewind();
+
+    std::FILE *file_ = nullptr;
+    int64_t count_ = 0;
+    int64_t next_ = 0; // the index NextLine gives next
+    bool ended_ = false;
+};
