@@ -11,7 +11,9 @@ sanitize="${SANITIZE:-}"
 case "$sanitize" in
   "") dir=build/release; type=Release ;;
   thread) dir=build/tsan; type=RelWithDebInfo
-     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" ;;
+     # die_after_fork=0: tests start the command-line program through QProcess from a
+     # process that already runs threads, which ThreadSanitizer cannot follow otherwise.
+     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 ${TSAN_OPTIONS:-}" ;;
   address) dir=build/asan; type=RelWithDebInfo
      export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
      export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"

@@ -226,14 +226,6 @@ void TSearchControl::Begin(
     tableProblems_ = std::move(problems);
     running_ = true;
     stopping_ = false;
-    for (int32_t i = 0; i < count; ++i) {
-        auto worker = std::make_unique<TThread_BaseCheck>(
-            run, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
-        SearchThreads.emplace_back(QStringLiteral("Search%1").arg(i), worker.get());
-        workers_.push_back(std::move(worker));
-    }
-    dm_.Results().StartFlushing();
-    progressTimer_->start();
     if (!stateFile_.isEmpty()) {
         rulesJson_ = RunRulesJson(run_->config);
         // The drawn labels' file holds what the state counts, no more.
@@ -243,9 +235,20 @@ void TSearchControl::Begin(
         } catch (const std::exception &error) {
             qWarning("cannot write the run state: %s", error.what());
         }
-        Checkpoint(); // a new run's state replaces an older one at once
+        // A new run's state replaces an older one at once, before any
+        // worker runs: nothing is filed yet, so no record goes out before
+        // the caller has set up where records go.
+        Checkpoint();
         checkpointTimer_->start();
     }
+    for (int32_t i = 0; i < count; ++i) {
+        auto worker = std::make_unique<TThread_BaseCheck>(
+            run, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
+        SearchThreads.emplace_back(QStringLiteral("Search%1").arg(i), worker.get());
+        workers_.push_back(std::move(worker));
+    }
+    dm_.Results().StartFlushing();
+    progressTimer_->start();
 }
 
 void TSearchControl::Stop(bool closing)

@@ -350,8 +350,9 @@ TEST(CliResume, AfterAKillNoNameIsSkipped)
         size_t twice = 0;
         for (const auto &[name, times] : seen)
             twice += times > 1 ? 1 : 0;
-        if (afterAState)
+        if (afterAState) {
             EXPECT_LE(twice + askedAtState, beforeKill + 200) << twice << " of " << beforeKill;
+        }
     }
 }
 
