@@ -43,7 +43,7 @@ bool IsFree(const std::string &name)
 }
 
 // A sequential digits search of 10^length names under `ext`, all asked one way.
-Figures Run(const std::string &whoisIni, const std::string &ext, int length, int workers)
+Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int length, int workers)
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
@@ -95,10 +95,10 @@ void Compare(int latencyMs, int workers, int length)
         workers + 16);
     whois.SetDelayMs(latencyMs);
     const Figures byRdap
-        = Run("[info]\r\ncount=0\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n", "info", length, workers);
+        = AskEveryName("[info]\r\ncount=0\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n", "info", length, workers);
     const Figures byWhois
-        = Run("[org]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=NOT FOUND\r\n" + "rdap=none\r\n", "org",
-            length, workers);
+        = AskEveryName("[org]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=NOT FOUND\r\n" + "rdap=none\r\n",
+            "org", length, workers);
     const double rdapRate = byRdap.names / byRdap.seconds;
     const double whoisRate = byWhois.names / byWhois.seconds;
     std::printf("%2d ms, %3d workers: RDAP %6.0f names/s, %5.0f us CPU/name; whois %6.0f names/s, %5.0f us CPU/name; "
