@@ -117,10 +117,8 @@ int RunCli(const CliOptions &given)
         = options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
     TRecordWriter writer(stdout, format);
     dm.Results().SetKeepRows(false); // records stream by; nothing is kept
-    QObject::connect(&dm.Results(), &TResultStore::Batch, [&writer](const std::vector<TCheckedName> &names) {
-        for (const TCheckedName &name : names)
-            writer.Write(name);
-    });
+    QObject::connect(&dm.Results(), &TResultStore::Batch,
+        [&writer](const std::vector<TCheckedName> &names) { writer.Write(names); });
 
     TSearchControl control(dm);
     bool interrupted = false;

@@ -14,9 +14,10 @@ void TRecordWriter::Begin()
     std::fflush(out_);
 }
 
-void TRecordWriter::Write(const TCheckedName &name)
+void TRecordWriter::Write(const std::vector<TCheckedName> &names)
 {
-    std::fputs((Record(name, format_) + "\n").c_str(), out_);
+    for (const TCheckedName &name : names)
+        std::fputs((Record(name, format_) + "\n").c_str(), out_);
     std::fflush(out_);
 }
 
