@@ -5,6 +5,7 @@
 //
 //   bench_cli [names, default 1000000]
 #include "FakeServers.h"
+#include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr int kWorkers = 20;
-
-class NoResolver : public TResolver {
-public:
-    std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
-};
 
 struct Figures {
     double seconds = 0;
@@ -90,7 +86,7 @@ Figures RunCli(const QTemporaryDir &dir, const QString &dictionary, bool keepSta
 double RunEngine(const QTemporaryDir &dir, const QString &dictionary)
 {
     TDM_Common dm(dir.path());
-    dm.SetResolver(std::make_shared<NoResolver>());
+    dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetRdapBootstrap({});
     TSearchControl control(dm);
     bool ended = false;

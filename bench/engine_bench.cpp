@@ -12,6 +12,7 @@
 //   bench_engine memory  peak memory of a 1,000,000-name run with the taken
 //                        list hidden. Goal: under 300 MB.
 #include "FakeServers.h"
+#include "ScriptedResolver.h"
 #include "checkers/WhoisClient.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
@@ -35,11 +36,6 @@ namespace {
 constexpr int kWorkers = 20;
 constexpr int kSlowWorkers = 200;
 
-class NoResolver : public TResolver {
-public:
-    std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
-};
-
 std::string Answer(const std::string &query)
 {
     // Every tenth name is free.
@@ -62,7 +58,7 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());
-    dm.SetResolver(std::make_shared<NoResolver>());
+    dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetExtensions({"cn"});
     TSearchControl control(dm);
     bool ended = false;

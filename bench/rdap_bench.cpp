@@ -4,6 +4,7 @@
 // 200 workers. Names per second, the ratio to the ideal where latency
 // bounds it, and process CPU per name (client and fake server together).
 #include "FakeServers.h"
+#include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
@@ -17,11 +18,6 @@
 #include <thread>
 
 namespace {
-
-class NoResolver : public TResolver {
-public:
-    std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
-};
 
 struct Figures {
     int names = 0;
@@ -51,7 +47,7 @@ Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int le
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());
-    dm.SetResolver(std::make_shared<NoResolver>());
+    dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetRdapBootstrap({});
     dm.Results().SetKeepRows(false);
     TSearchControl control(dm);

@@ -8,6 +8,7 @@
 //
 //   bench_throttle [names per extension, default 5000]
 #include "FakeServers.h"
+#include "ScriptedResolver.h"
 #include "checkers/WhoisClient.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
@@ -36,11 +37,6 @@ bool IsFree(const std::string &name)
     const size_t dot = name.find('.');
     return dot != std::string::npos && dot > 0 && name[dot - 1] == '7';
 }
-
-class NoResolver : public TResolver {
-public:
-    std::optional<std::string> LookupIPv4(const std::string &) override { return std::nullopt; }
-};
 
 struct Tally {
     int64_t correct = 0;
@@ -103,7 +99,7 @@ Tally RunEngine(int names)
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=40\r\nMaxTries=20\r\nRetryDelayMs=500\r\n");
     TDM_Common dm(dir.path());
-    dm.SetResolver(std::make_shared<NoResolver>());
+    dm.SetResolver(std::make_shared<ScriptedResolver>());
     RunConfig config;
     config.mode = RunMode::WordList;
     config.wordList = Labels(names);

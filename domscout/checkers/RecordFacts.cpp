@@ -23,8 +23,7 @@ int MonthOf(const std::string &name)
 
 double DaysOf(int year, int month, int day)
 {
-    const QDate date(year, month, day);
-    return date.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(date)) : 0;
+    return ExpiryDaysOf(QDate(year, month, day));
 }
 
 // Keys of expiry lines, the registry's own first.
@@ -33,6 +32,16 @@ constexpr const char *kExpiryKeys[] = {"registry expiry date", "expiry date", "e
     "renewal", "domain currently expires", "registrar registration expiration date"};
 
 } // namespace
+
+double ExpiryDaysOf(const QDate &date)
+{
+    return date.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(date)) : 0;
+}
+
+QDate ExpiryDateOf(double days)
+{
+    return days == 0 ? QDate() : QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+}
 
 double ParseRecordDate(std::string_view text)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,10 @@ struct TRecordFacts {
     double expiryDate = 0; // days since 1899-12-30; 0 when not given
     std::string ending;    // "赎回期", "待删除" or empty
 };
+
+// Expiry dates are kept as days since 1899-12-30 (0: not known).
+double ExpiryDaysOf(const QDate &date);
+QDate ExpiryDateOf(double days); // invalid for 0
 
 // A date as registries write it: 2020-08-04T11:35:07Z, 2015.03.05,
 // 2015/04/28, 31-Jul-2014, 21-March-2015, 30/12/2017 (day first),

@@ -1,5 +1,6 @@
 #include "engine/RecordFormat.h"
 
+#include "checkers/RecordFacts.h"
 #include "checkers/TextTools.h"
 
 #include <QDate>
@@ -11,9 +12,7 @@ namespace {
 
 std::string ExpiryIso(double expiryDate)
 {
-    if (expiryDate == 0)
-        return {};
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(expiryDate)).toString(Qt::ISODate).toStdString();
+    return ExpiryDateOf(expiryDate).toString(Qt::ISODate).toStdString(); // empty when not known
 }
 
 std::string TimeIso(std::chrono::system_clock::time_point at)
@@ -127,8 +126,7 @@ std::optional<TCheckedName> FromJsonObject(std::string_view line)
         : verdict == QLatin1String("taken")         ? Verdict::Taken
                                                     : Verdict::Unknown;
     name.reason = text("reason").toStdString();
-    if (const QDate expiry = QDate::fromString(text("expiry"), Qt::ISODate); expiry.isValid())
-        name.expiryDate = static_cast<double>(QDate(1899, 12, 30).daysTo(expiry));
+    name.expiryDate = ExpiryDaysOf(QDate::fromString(text("expiry"), Qt::ISODate));
     name.method = text("method").toStdString();
     name.server = text("server").toStdString();
     if (const QDateTime at = QDateTime::fromString(text("checked_at"), Qt::ISODate); at.isValid())

@@ -1,5 +1,6 @@
 #include "engine/ResultListModel.h"
 
+#include "checkers/RecordFacts.h"
 #include "checkers/TextTools.h"
 #include "engine/ListCompare.h"
 
@@ -48,7 +49,7 @@ QString TResultListModel::ExpiryText(double expiryDate)
 {
     if (expiryDate == 0)
         return QStringLiteral("未知");
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(expiryDate));
+    const QDate date = ExpiryDateOf(expiryDate);
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
@@ -82,9 +83,9 @@ QString TResultListModel::ItemText(int row, int column) const
     switch (column) {
     case 2:
         // A registration that is ending says so beside its date.
-        return item.Reason.empty()
-            ? ExpiryText(item.ExpiryDate)
-            : ExpiryText(item.ExpiryDate) + QStringLiteral("（%1）").arg(QString::fromStdString(item.Reason));
+        if (item.Reason.empty())
+            return ExpiryText(item.ExpiryDate);
+        return ExpiryText(item.ExpiryDate) + QStringLiteral("（%1）").arg(QString::fromStdString(item.Reason));
     case 3:
         return QStringLiteral("双击打开网站");
     case 4:

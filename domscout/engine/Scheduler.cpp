@@ -174,7 +174,7 @@ std::optional<TJob> TScheduler::Next()
     }
 }
 
-bool TScheduler::QuotaUsed(Lane &lane, Clock::time_point now) const
+bool TScheduler::QuotaUsed(Lane &lane, Clock::time_point now)
 {
     if (lane.limits.dailyQuota <= 0)
         return false;

@@ -121,7 +121,8 @@ private:
         Clock::time_point pausedUntil{};
         std::string pauseReason;
     };
-    bool QuotaUsed(Lane &lane, Clock::time_point now) const;
+    // True (and the lane paused for the rest of the day) once its quota is used.
+    static bool QuotaUsed(Lane &lane, Clock::time_point now);
     Lane &LaneOf(const TJob &job);
 
     void Refill();

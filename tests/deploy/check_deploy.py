@@ -23,11 +23,11 @@ job = documents[0]
 check(job.get("apiVersion") == "batch/v1", "apiVersion batch/v1")
 check(job.get("kind") == "Job", "kind Job")
 check(bool(job.get("metadata", {}).get("name")), "metadata.name")
-spec = job.get("spec", {})
-check(spec.get("completionMode") == "Indexed", "completionMode Indexed")
-completions = spec.get("completions")
+job_body = job.get("spec", {})  # Kubernetes' own field names
+check(job_body.get("completionMode") == "Indexed", "completionMode Indexed")
+completions = job_body.get("completions")
 check(isinstance(completions, int) and completions > 0, "completions, a positive number")
-pod = spec.get("template", {}).get("spec", {})
+pod = job_body.get("template", {}).get("spec", {})
 check(pod.get("restartPolicy") in ("OnFailure", "Never"), "a Job's restartPolicy")
 containers = pod.get("containers") or []
 check(len(containers) == 1, "one container")

@@ -10,7 +10,8 @@
 #include <vector>
 
 // A resolver whose answers the test writes: fixed names, and an answer for
-// every other name (none, or a redirect address).
+// every other name (none, or a redirect address). As it comes, it knows no
+// name at all.
 class ScriptedResolver : public TResolver {
 public:
     std::map<std::string, std::string> answers;
