@@ -47,20 +47,20 @@ TForm_Main::TForm_Main(QWidget *parent) : QWidget(parent)
     setFont(font);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Whois服务器地址："), this));
+    layout->addWidget(new QLabel(tr("Whois服务器地址："), this));
     Edit_Whois = new QLineEdit(this);
     Edit_Whois->setObjectName(QStringLiteral("Edit_Whois"));
     layout->addWidget(Edit_Whois);
-    layout->addWidget(new QLabel(QStringLiteral("域名名称："), this));
+    layout->addWidget(new QLabel(tr("域名名称："), this));
     Edit_DomainName = new QLineEdit(this);
     Edit_DomainName->setObjectName(QStringLiteral("Edit_DomainName"));
     layout->addWidget(Edit_DomainName);
-    layout->addWidget(new QLabel(QStringLiteral("详细信息："), this));
+    layout->addWidget(new QLabel(tr("详细信息："), this));
     Content = new QPlainTextEdit(this);
     Content->setObjectName(QStringLiteral("Content"));
     Content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Content, 1);
-    btStart = new QPushButton(QStringLiteral("尝试获取指定域名信息"), this);
+    btStart = new QPushButton(tr("尝试获取指定域名信息"), this);
     btStart->setObjectName(QStringLiteral("btStart"));
     btStart->setAutoDefault(false);
     layout->addWidget(btStart);
@@ -114,12 +114,12 @@ void TForm_Main::btStartClick()
     const QString server = Stripped(Edit_Whois->text());
     if (server.isEmpty()) {
         Edit_Whois->setFocus();
-        ShowMessage(QStringLiteral("请输入whois服务器的地址！"));
+        ShowMessage(tr("请输入whois服务器的地址！"));
         return;
     }
     if (Stripped(Edit_DomainName->text()).isEmpty()) {
         Edit_DomainName->setFocus();
-        ShowMessage(QStringLiteral("请输入要查询的域名的名称！"));
+        ShowMessage(tr("请输入要查询的域名的名称！"));
         return;
     }
     // The query runs beside the window, so a server that never answers
@@ -157,7 +157,7 @@ void TForm_Main::QueryEnded()
         answer.swap(answer_);
     }
     if (!ok) {
-        ShowMessage(QStringLiteral("whois服务器连接超时或者连接失败！"));
+        ShowMessage(tr("whois服务器连接超时或者连接失败！"));
         return;
     }
     // The system code page is UTF-8 here; bytes that do not decode are shown
@@ -173,9 +173,9 @@ void TForm_Main::QueryEnded()
     Content->setLineWrapMode(longestLine > kLongestWrappedLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     Content->setPlainText(QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())));
     if (truncated)
-        ShowMessage(QStringLiteral("回答超过 %1 MB，只显示了前面的部分！").arg(TDeskWhoisClient::MaxAnswerBytes >> 20));
+        ShowMessage(tr("回答超过 %1 MB，只显示了前面的部分！").arg(TDeskWhoisClient::MaxAnswerBytes >> 20));
     else
-        ShowMessage(QStringLiteral("域名信息获取成功！"));
+        ShowMessage(tr("域名信息获取成功！"));
 }
 
 void TForm_Main::EndQuery()

@@ -4,6 +4,7 @@
 
 #include "settings/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -34,11 +35,11 @@ int OpenDictionaryFile(const QString &path, int64_t &size)
     struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        fail(QStringLiteral("不是普通文件"));
+        fail(QCoreApplication::translate("DictionaryFile", "不是普通文件"));
     }
     if (info.st_size > kMaxDictionaryBytes) {
         ::close(fd);
-        fail(QStringLiteral("文件太大（%1 MB），最多可读 %2 MB")
+        fail(QCoreApplication::translate("DictionaryFile", "文件太大（%1 MB），最多可读 %2 MB")
                  .arg((info.st_size + (1 << 20) - 1) >> 20)
                  .arg(kMaxDictionaryBytes >> 20));
     }

@@ -4,6 +4,7 @@
 #include "checkers/TextTools.h"
 #include "engine/ListCompare.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 
@@ -13,10 +14,15 @@
 
 namespace {
 
-constexpr std::array<const char16_t *, 5> kFreeCaptions = {u"域名名称", u"长度", u"注册域名向导", u"扩展功能", u""};
-constexpr std::array<const char16_t *, 6> kTakenCaptions
-    = {u"域名名称", u"长度", u"失效日期", u"打开网站浏览", u"扩展功能", u""};
-constexpr std::array<const char16_t *, 5> kUnknownCaptions = {u"域名名称", u"长度", u"原因", u"查询次数", u""};
+constexpr std::array<const char *, 5> kFreeCaptions
+    = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"), QT_TRANSLATE_NOOP("ResultListModel", "长度"),
+        QT_TRANSLATE_NOOP("ResultListModel", "注册域名向导"), QT_TRANSLATE_NOOP("ResultListModel", "扩展功能"), ""};
+constexpr std::array<const char *, 6> kTakenCaptions = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"),
+    QT_TRANSLATE_NOOP("ResultListModel", "长度"), QT_TRANSLATE_NOOP("ResultListModel", "失效日期"),
+    QT_TRANSLATE_NOOP("ResultListModel", "打开网站浏览"), QT_TRANSLATE_NOOP("ResultListModel", "扩展功能"), ""};
+constexpr std::array<const char *, 5> kUnknownCaptions
+    = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"), QT_TRANSLATE_NOOP("ResultListModel", "长度"),
+        QT_TRANSLATE_NOOP("ResultListModel", "原因"), QT_TRANSLATE_NOOP("ResultListModel", "查询次数"), ""};
 
 } // namespace
 
@@ -48,7 +54,7 @@ int TResultListModel::columnCount(const QModelIndex &parent) const
 QString TResultListModel::ExpiryText(double expiryDate)
 {
     if (expiryDate == 0)
-        return QStringLiteral("未知");
+        return QCoreApplication::translate("ResultListModel", "未知");
     const QDate date = ExpiryDateOf(expiryDate);
     return QLocale().toString(date, QLocale::ShortFormat);
 }
@@ -73,9 +79,9 @@ QString TResultListModel::ItemText(int row, int column) const
     if (kind_ == Kind::Free) {
         switch (column) {
         case 2:
-            return QStringLiteral("双击进行注册");
+            return QCoreApplication::translate("ResultListModel", "双击进行注册");
         case 3:
-            return QStringLiteral("右键菜单扩展功能");
+            return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
         default:
             return {};
         }
@@ -85,11 +91,12 @@ QString TResultListModel::ItemText(int row, int column) const
         // A registration that is ending says so beside its date.
         if (item.Reason.empty())
             return ExpiryText(item.ExpiryDate);
-        return ExpiryText(item.ExpiryDate) + QStringLiteral("（%1）").arg(QString::fromStdString(item.Reason));
+        return ExpiryText(item.ExpiryDate)
+            + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.Reason));
     case 3:
-        return QStringLiteral("双击打开网站");
+        return QCoreApplication::translate("ResultListModel", "双击打开网站");
     case 4:
-        return QStringLiteral("右键菜单扩展功能");
+        return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
     default:
         return {};
     }
@@ -112,10 +119,10 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole) {
         const size_t at = static_cast<size_t>(section);
-        const char16_t *caption = kind_ == Kind::Free ? kFreeCaptions[at]
-            : kind_ == Kind::Taken                    ? kTakenCaptions[at]
-                                                      : kUnknownCaptions[at];
-        return QString::fromUtf16(caption);
+        const char *caption = kind_ == Kind::Free ? kFreeCaptions[at]
+            : kind_ == Kind::Taken                ? kTakenCaptions[at]
+                                                  : kUnknownCaptions[at];
+        return QCoreApplication::translate("ResultListModel", caption);
     }
     if (role == Qt::TextAlignmentRole)
         return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);

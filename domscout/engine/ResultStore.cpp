@@ -2,6 +2,7 @@
 
 #include "checkers/TextTools.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -74,15 +75,19 @@ void TResultStore::Flush()
     free_.AppendRows(std::move(freeRows));
     taken_.AppendRows(std::move(takenRows));
     unknown_.AppendRows(std::move(unknownRows));
-    emit StatusCaptionChanged(QStringLiteral("（已经检查域名 %1 的注册情况...）").arg(GbkToQString(lastName)));
+    emit StatusCaptionChanged(
+        QCoreApplication::translate("ResultStore", "（已经检查域名 %1 的注册情况...）").arg(GbkToQString(lastName)));
     if (freeCount_ != freeBefore) {
-        emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 %1 个】").arg(freeCount_));
-        emit TrayHintChanged(QStringLiteral("搜索到未注册域名 %1 个").arg(freeCount_));
+        emit FreeTabCaptionChanged(
+            QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】").arg(freeCount_));
+        emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(freeCount_));
     }
     if (takenCount_ != takenBefore)
-        emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
+        emit TakenTabCaptionChanged(
+            QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
     if (unknownCount_ != unknownBefore)
-        emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 %1 个】").arg(unknownCount_));
+        emit UnknownTabCaptionChanged(
+            QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownCount_));
     emit Batch(batch);
 }
 
@@ -99,16 +104,17 @@ void TResultStore::Reset()
     freeCount_ = 0;
     takenCount_ = 0;
     unknownCount_ = 0;
-    emit StatusCaptionChanged(QStringLiteral("（正在准备搜索进程，请稍候...）"));
-    emit FreeTabCaptionChanged(QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
-    emit TakenTabCaptionChanged(QStringLiteral("已经被注册的域名列表 【共 0 个】"));
-    emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 0 个】"));
+    emit StatusCaptionChanged(QCoreApplication::translate("ResultStore", "（正在准备搜索进程，请稍候...）"));
+    emit FreeTabCaptionChanged(QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 0 个】"));
+    emit TakenTabCaptionChanged(QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 0 个】"));
+    emit UnknownTabCaptionChanged(QCoreApplication::translate("ResultStore", "未能确定 【共 0 个】"));
 }
 
 void TResultStore::ForgetUndecided(const std::set<std::string> &names)
 {
     unknownCount_ -= unknown_.RemoveNames(names);
-    emit UnknownTabCaptionChanged(QStringLiteral("未能确定 【共 %1 个】").arg(unknownCount_));
+    emit UnknownTabCaptionChanged(
+        QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownCount_));
 }
 
 void TResultStore::StartFlushing()

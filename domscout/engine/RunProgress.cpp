@@ -1,5 +1,6 @@
 #include "engine/RunProgress.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -18,10 +19,10 @@ QString DurationText(std::chrono::seconds left)
     const qint64 minutes = total % 3600 / 60;
     const qint64 seconds = total % 60;
     if (hours > 0)
-        return QStringLiteral("%1小时%2分").arg(hours).arg(minutes);
+        return QCoreApplication::translate("RunProgress", "%1小时%2分").arg(hours).arg(minutes);
     if (minutes > 0)
-        return QStringLiteral("%1分%2秒").arg(minutes).arg(seconds);
-    return QStringLiteral("%1秒").arg(seconds);
+        return QCoreApplication::translate("RunProgress", "%1分%2秒").arg(minutes).arg(seconds);
+    return QCoreApplication::translate("RunProgress", "%1秒").arg(seconds);
 }
 
 } // namespace
@@ -63,12 +64,12 @@ std::optional<std::chrono::seconds> TRunProgress::TimeLeft() const
 
 QString TRunProgress::Text() const
 {
-    QString text = QStringLiteral("已查 ") + Grouped(done_);
+    QString text = QCoreApplication::translate("RunProgress", "已查 ") + Grouped(done_);
     if (total_)
         text += QStringLiteral(" / ") + Grouped(*total_);
-    text += QStringLiteral(" · %1 个/秒").arg(Grouped(std::llround(Rate())));
+    text += QCoreApplication::translate("RunProgress", " · %1 个/秒").arg(Grouped(std::llround(Rate())));
     if (const auto left = TimeLeft())
-        text += QStringLiteral(" · 剩余 ") + DurationText(*left);
+        text += QCoreApplication::translate("RunProgress", " · 剩余 ") + DurationText(*left);
     return text;
 }
 

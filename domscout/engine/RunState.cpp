@@ -3,6 +3,7 @@
 #include "settings/AtomicFile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,16 +125,17 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
     const QJsonObject root = document.object();
     if (error.error != QJsonParseError::NoError || !document.isObject()
         || root.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)) {
-        why = QStringLiteral("文件已损坏或不是搜索进度文件");
+        why = QCoreApplication::translate("RunState", "文件已损坏或不是搜索进度文件");
         return std::nullopt;
     }
     if (root.value(QStringLiteral("version")).toInt() != kRunStateVersion) {
-        why = QStringLiteral("文件来自其他版本的程序（格式 %1）").arg(root.value(QStringLiteral("version")).toInt());
+        why = QCoreApplication::translate("RunState", "文件来自其他版本的程序（格式 %1）")
+                  .arg(root.value(QStringLiteral("version")).toInt());
         return std::nullopt;
     }
     TRunState state;
     if (!ReadRules(root.value(QStringLiteral("rules")).toObject(), state.config)) {
-        why = QStringLiteral("文件中的搜索规则不完整");
+        why = QCoreApplication::translate("RunState", "文件中的搜索规则不完整");
         return std::nullopt;
     }
     state.work.sourcePosition = root.value(QStringLiteral("position")).toInteger();
@@ -141,7 +143,7 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
     for (const QJsonValue item : root.value(QStringLiteral("undecided")).toArray()) {
         const QJsonArray job = item.toArray();
         if (job.size() != 3) {
-            why = QStringLiteral("文件中的未完成名称不完整");
+            why = QCoreApplication::translate("RunState", "文件中的未完成名称不完整");
             return std::nullopt;
         }
         state.work.undecided.push_back(TJob{BytesOf(job.at(0)), BytesOf(job.at(1)), job.at(2).toInt(), {}, 0});
@@ -189,11 +191,11 @@ std::optional<TRunState> ReadRunState(const QString &path, QString &why)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("无法打开文件");
+        why = QCoreApplication::translate("RunState", "无法打开文件");
         return std::nullopt;
     }
     if (file.size() > kMostBytes) {
-        why = QStringLiteral("文件过大");
+        why = QCoreApplication::translate("RunState", "文件过大");
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -207,7 +209,7 @@ std::optional<TRunState> ReadRunState(const QString &path, QString &why)
     while (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount && std::getline(drawn, label))
         state->work.drawnLabels.push_back(label);
     if (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount) {
-        why = QStringLiteral("缺少已抽取名称的记录文件");
+        why = QCoreApplication::translate("RunState", "缺少已抽取名称的记录文件");
         return std::nullopt;
     }
     return state;

@@ -9,6 +9,7 @@
 #include "engine/pThread_BaseCheck.h"
 #include "settings/WhoisTable.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -164,11 +165,13 @@ void TSearchControl::Begin(
         std::vector<TWhoisServer> servers = WhoisServersOf(dm_.WhoisTable(), ext);
         for (size_t index = 0; index < servers.size(); ++index) {
             if (IsBlank(servers[index].address))
-                problems.push_back(
-                    QStringLiteral("[%1] whois_%2 没有设置服务器").arg(QString::fromStdString(ext)).arg(index));
+                problems.push_back(QCoreApplication::translate("SearchControl", "[%1] whois_%2 没有设置服务器")
+                                       .arg(QString::fromStdString(ext))
+                                       .arg(index));
             else if (servers[index].token.empty())
-                problems.push_back(
-                    QStringLiteral("[%1] token_%2 没有设置").arg(QString::fromStdString(ext)).arg(index));
+                problems.push_back(QCoreApplication::translate("SearchControl", "[%1] token_%2 没有设置")
+                                       .arg(QString::fromStdString(ext))
+                                       .arg(index));
         }
         std::erase_if(
             servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });
@@ -253,7 +256,8 @@ void TSearchControl::Begin(
 
 void TSearchControl::Stop(bool closing)
 {
-    emit dm_.Results().StatusCaptionChanged(QStringLiteral("（正在停止搜索进程，请稍候...）"));
+    emit dm_.Results().StatusCaptionChanged(
+        QCoreApplication::translate("SearchControl", "（正在停止搜索进程，请稍候...）"));
     emit dm_.Results().TrayHintChanged(ApplicationTitle());
     if (run_)
         run_->scheduler->Stop();
@@ -269,7 +273,7 @@ void TSearchControl::UpdateProgress()
     QString text = progress_.Text();
     // A run held up by a registry's limit says so: slow, not frozen.
     if (const QString waiting = WaitingOn(); !waiting.isEmpty())
-        text += QStringLiteral(" · 等待 %1 限速…").arg(waiting);
+        text += QCoreApplication::translate("SearchControl", " · 等待 %1 限速…").arg(waiting);
     if (run_) {
         for (const auto &[ext, reason] : run_->scheduler->Paused())
             text += QStringLiteral(" · %1 %2").arg(ServerOf(ext), QString::fromStdString(reason));
@@ -316,7 +320,8 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
     else if (!stateFile_.isEmpty())
         RemoveRunState(stateFile_); // every name decided: nothing to go on with
     UpdateProgress();
-    emit dm_.Results().StatusCaptionChanged(QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    emit dm_.Results().StatusCaptionChanged(
+        QCoreApplication::translate("SearchControl", "（已经准备好，随时可以开始进行域名搜索了～）"));
     emit RunEnded(std::exchange(stopping_, false));
 }
 

@@ -1,5 +1,6 @@
 #include "settings/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -144,19 +145,19 @@ QString FileErrorReason(int code)
     switch (code) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有写入权限");
+        return QCoreApplication::translate("AtomicFile", "没有写入权限");
     case EROFS:
-        return QStringLiteral("只读的文件系统");
+        return QCoreApplication::translate("AtomicFile", "只读的文件系统");
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("磁盘空间不足");
+        return QCoreApplication::translate("AtomicFile", "磁盘空间不足");
     case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
+        return QCoreApplication::translate("AtomicFile", "文件名太长");
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("文件夹不存在");
+        return QCoreApplication::translate("AtomicFile", "文件夹不存在");
     case EISDIR:
-        return QStringLiteral("目标不是普通文件");
+        return QCoreApplication::translate("AtomicFile", "目标不是普通文件");
     default:
         return QString::fromLocal8Bit(std::strerror(code));
     }

@@ -21,6 +21,7 @@ void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
 {
     ThreadCount = ini.ReadInteger("Application", "ThreadCount", RunDefaults::kSettingsThreadCount);
     FastCheck = ini.ReadBool("Application", "FastCheck", false);
+    Language = ini.ReadString("Application", "Language", "auto");
     SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);
     SocketPort = ini.ReadInteger("Net", "SocketPort", RunDefaults::kProxyPort);
     SocketUser = ini.ReadString("Net", "SocketUser", RunDefaults::kProxyUser);
@@ -43,8 +44,8 @@ void TIniOptions::Save(const QString &path, const TSecretProtector &protector) c
     std::string bytes;
     if (QFileInfo::exists(path) && !ReadWholeFile(path, bytes))
         throw std::runtime_error("cannot read " + path.toStdString());
-    for (const auto &[key, value] :
-        {std::pair{"SocketUser", &SocketUser}, std::pair{"SocketPw", &SocketPw}, std::pair{"SocketIP", &SocketIP}}) {
+    for (const auto &[key, value] : {std::pair{"SocketUser", &SocketUser}, std::pair{"SocketPw", &SocketPw},
+             std::pair{"SocketIP", &SocketIP}, std::pair{"Language", &Language}}) {
         if (TIniFile::HasLineBreakOrNul(*value))
             throw std::invalid_argument(std::string("a line break in ") + key);
     }
@@ -52,6 +53,7 @@ void TIniOptions::Save(const QString &path, const TSecretProtector &protector) c
 
     ini.WriteInteger("Application", "ThreadCount", ThreadCount);
     ini.WriteBool("Application", "FastCheck", FastCheck);
+    ini.WriteString("Application", "Language", Language);
     ini.WriteBool("Net", "SocketEnabled", SocketEnabled);
     ini.WriteInteger("Net", "SocketPort", SocketPort);
     ini.WriteString("Net", "SocketUser", SocketUser);

@@ -18,6 +18,9 @@ struct TIniOptions {
     std::string SocketUser;
     std::string SocketPw;
     std::string SocketIP;
+    // The interface language: "auto" (Chinese on a Chinese system, English
+    // elsewhere), "zh_CN" or "en".
+    std::string Language = "auto";
     // Set by Load when the stored password was protected but can no longer be
     // opened (another machine id, the user key gone): SocketPw is then empty
     // and the user has to enter the password again.
@@ -28,7 +31,7 @@ struct TIniOptions {
     TIniOptions &operator=(const TIniOptions &) = default;
     ~TIniOptions() { WipeSecret(SocketPw); }
 
-    // Reads the seven keys when the file exists; a missing or unreadable key
+    // Reads the keys when the file exists; a missing or unreadable key
     // gets its default. A missing file leaves the record as it is. SocketPw is
     // unprotected; a value written by hand without protection is the password
     // itself.
@@ -36,7 +39,7 @@ struct TIniOptions {
     // The same from a settings file already read.
     void Load(const TIniFile &file, const TSecretProtector &protector = TSecretProtector::ForCurrentUser());
 
-    // Writes the seven keys (SocketPw protected) and keeps every other key,
+    // Writes the keys (SocketPw protected) and keeps every other key,
     // section and comment of the file. The file is replaced atomically and is
     // readable by its owner only. Throws std::runtime_error naming the file,
     // or std::invalid_argument when a value holds a line break or NUL.

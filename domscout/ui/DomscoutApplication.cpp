@@ -2,14 +2,13 @@
 
 #include "ui/MessageBox.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
+#include <QIcon>
 
 TDomscoutApplication::TDomscoutApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    if (qtTexts_.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&qtTexts_);
+    // The shell matches windows to the menu entry by this name.
+    setDesktopFileName(QStringLiteral("org.domscout.domscout"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/domscout-256.png")));
 }
 
 bool TDomscoutApplication::notify(QObject *receiver, QEvent *event)
@@ -19,7 +18,7 @@ bool TDomscoutApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         MessageBox::Error(activeWindow(), QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        MessageBox::Error(activeWindow(), QStringLiteral("发生了未知错误。"));
+        MessageBox::Error(activeWindow(), tr("发生了未知错误。"));
     }
     return false;
 }

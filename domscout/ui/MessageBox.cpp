@@ -39,7 +39,7 @@ void SetApplicationTitle(const QString &title)
 
 void Information(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Information, QStringLiteral("信息"), text, false);
+    Show(parent, QMessageBox::Information, QCoreApplication::translate("MessageBox", "信息"), text, false);
 }
 
 void Plain(QWidget *parent, const QString &text)
@@ -54,12 +54,12 @@ void Error(QWidget *parent, const QString &text)
 
 void Confirmation(QWidget *parent, const QString &text)
 {
-    Show(parent, QMessageBox::Information, QStringLiteral("确认"), text, false);
+    Show(parent, QMessageBox::Information, QCoreApplication::translate("MessageBox", "确认"), text, false);
 }
 
 bool Question(QWidget *parent, const QString &text)
 {
-    return Show(parent, QMessageBox::Question, QStringLiteral("确认"), text, true);
+    return Show(parent, QMessageBox::Question, QCoreApplication::translate("MessageBox", "确认"), text, true);
 }
 
 void SetAutoAnswer(std::function<bool(const Shown &)> answer)

@@ -2,6 +2,7 @@
 
 #include "ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -10,7 +11,8 @@ bool OpenAddress(QWidget *parent, const QUrl &address)
     if (address.isValid() && QDesktopServices::openUrl(address))
         return true;
     MessageBox::Error(parent,
-        QStringLiteral("      无法启动浏览器打开：%1      ")
-            .arg(address.isValid() ? address.toString() : QStringLiteral("（无效的地址）")));
+        QCoreApplication::translate("OpenAddress", "      无法启动浏览器打开：%1      ")
+            .arg(
+                address.isValid() ? address.toString() : QCoreApplication::translate("OpenAddress", "（无效的地址）")));
     return false;
 }

@@ -4,7 +4,7 @@
 #include <QProgressDialog>
 
 TProgressWindow::TProgressWindow(QWidget *parent, const QString &label)
-    : dialog_(new QProgressDialog(label, QStringLiteral("取消"), 0, 1000, parent))
+    : dialog_(new QProgressDialog(label, QCoreApplication::translate("ProgressWindow", "取消"), 0, 1000, parent))
 {
     dialog_->setObjectName(QStringLiteral("WorkProgress"));
     dialog_->setWindowModality(Qt::WindowModal);

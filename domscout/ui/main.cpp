@@ -2,6 +2,7 @@
 #include "engine/pDM_Common.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
+#include "ui/Language.h"
 #include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     QApplication::setFont(ChineseUiFont(12));
 
     TDM_Common dataModule(DataFolder());
+    UseUiLanguage(ChooseUiLanguage(dataModule.IniOptions().Language));
     TForm_Main mainWindow(dataModule);
     mainWindow.show();
     const int code = app.exec();

@@ -11,6 +11,7 @@
 #include "ui/WidgetNames.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -51,63 +52,74 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), dm_(dm)
 {
     setObjectName(QStringLiteral("Form_ApplicationOption"));
-    setWindowTitle(QStringLiteral("系统环境设置"));
+    setWindowTitle(tr("系统环境设置"));
     setFont(ChineseUiFont(12));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Heading(QStringLiteral("系统设置"), 14, this));
+    layout->addWidget(Heading(tr("系统设置"), 14, this));
     auto *threads = new QHBoxLayout;
-    threads->addWidget(new QLabel(QStringLiteral("搜索时的线程数目："), this));
+    threads->addWidget(new QLabel(tr("搜索时的线程数目："), this));
     edtThreadCount = Named(new QLineEdit(this), "edtThreadCount");
     edtThreadCount->setFixedWidth(80);
     threads->addWidget(edtThreadCount);
     // More workers than the process may open connections for would fail.
     auto *threadLimit
-        = Named(new QLabel(QStringLiteral("（最多 %1 个，受系统可打开文件数的限制）").arg(MostWorkers()), this),
-            "lbThreadLimit");
+        = Named(new QLabel(tr("（最多 %1 个，受系统可打开文件数的限制）").arg(MostWorkers()), this), "lbThreadLimit");
     threads->addWidget(threadLimit);
     threads->addStretch();
     layout->addLayout(threads);
 
-    layout->addWidget(Heading(QStringLiteral("HTTP代理服务器设置"), 0, this));
+    layout->addWidget(Heading(tr("HTTP代理服务器设置"), 0, this));
     auto *proxy = new QGridLayout;
-    proxy->addWidget(new QLabel(QStringLiteral("使用代理："), this), 0, 0);
+    proxy->addWidget(new QLabel(tr("使用代理："), this), 0, 0);
     auto *radios = new QHBoxLayout;
-    rbUseProxy = Named(new QRadioButton(QStringLiteral("使用"), this), "rbUseProxy");
-    rbNotUseProxy = Named(new QRadioButton(QStringLiteral("不使用"), this), "rbNotUseProxy");
+    rbUseProxy = Named(new QRadioButton(tr("使用"), this), "rbUseProxy");
+    rbNotUseProxy = Named(new QRadioButton(tr("不使用"), this), "rbNotUseProxy");
     radios->addWidget(rbUseProxy);
     radios->addWidget(rbNotUseProxy);
     radios->addStretch();
     proxy->addLayout(radios, 0, 1, 1, 3);
-    proxy->addWidget(new QLabel(QStringLiteral("代理服务器："), this), 1, 0);
+    proxy->addWidget(new QLabel(tr("代理服务器："), this), 1, 0);
     edtProxyIP = Named(new QLineEdit(this), "edtProxyIP");
     proxy->addWidget(edtProxyIP, 1, 1);
-    proxy->addWidget(new QLabel(QStringLiteral("端口："), this), 1, 2);
+    proxy->addWidget(new QLabel(tr("端口："), this), 1, 2);
     edtProxyPort = Named(new QLineEdit(this), "edtProxyPort");
     edtProxyPort->setFixedWidth(60);
     proxy->addWidget(edtProxyPort, 1, 3);
-    proxy->addWidget(new QLabel(QStringLiteral("用户名："), this), 2, 0);
+    proxy->addWidget(new QLabel(tr("用户名："), this), 2, 0);
     edtUserName = Named(new QLineEdit(this), "edtUserName");
     proxy->addWidget(edtUserName, 2, 1);
-    proxy->addWidget(new QLabel(QStringLiteral("密码："), this), 2, 2);
+    proxy->addWidget(new QLabel(tr("密码："), this), 2, 2);
     edtPassword = Named(new QLineEdit(this), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setFixedWidth(100);
     proxy->addWidget(edtPassword, 2, 3);
     layout->addLayout(proxy);
 
-    layout->addWidget(Heading(QStringLiteral("搜索模式"), 0, this));
-    CheckBoxFast = Named(new QCheckBox(QStringLiteral("使用快速搜索模式"), this), "CheckBoxFast");
+    layout->addWidget(Heading(tr("搜索模式"), 0, this));
+    CheckBoxFast = Named(new QCheckBox(tr("使用快速搜索模式"), this), "CheckBoxFast");
     layout->addWidget(CheckBoxFast);
-    auto *note = new QLabel(
-        QStringLiteral("本模式有可能使得部分未注册的域名不能被发现，请在测试本模式后，才进行长期的开启。"), this);
+    auto *note
+        = new QLabel(tr("本模式有可能使得部分未注册的域名不能被发现，请在测试本模式后，才进行长期的开启。"), this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
+    layout->addWidget(Heading(tr("界面语言"), 0, this));
+    auto *language = new QHBoxLayout;
+    cbLanguage = Named(new QComboBox(this), "cbLanguage");
+    // Each item's data is the settings file's value.
+    cbLanguage->addItem(tr("跟随系统"), QStringLiteral("auto"));
+    cbLanguage->addItem(QStringLiteral("简体中文"), QStringLiteral("zh_CN"));
+    cbLanguage->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    language->addWidget(cbLanguage);
+    language->addWidget(new QLabel(tr("（重新启动程序后生效）"), this));
+    language->addStretch();
+    layout->addLayout(language);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = Named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
-    btnCancel = Named(new QPushButton(QStringLiteral("取消"), this), "btnCancel");
+    btnOK = Named(new QPushButton(tr("确定"), this), "btnOK");
+    btnCancel = Named(new QPushButton(tr("取消"), this), "btnCancel");
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
     buttons->addWidget(btnOK);
@@ -123,6 +135,7 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
     setTabOrder(edtPassword, btnOK);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, CheckBoxFast);
+    setTabOrder(CheckBoxFast, cbLanguage);
 
     connect(btnOK, &QPushButton::clicked, this, &TForm_ApplicationOption::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TForm_ApplicationOption::btnCancelClick);
@@ -158,6 +171,8 @@ void TForm_ApplicationOption::FormActivate()
     edtUserName->setText(GbkToQString(work.SocketUser));
     edtPassword->setText(GbkToQString(work.SocketPw));
     CheckBoxFast->setChecked(work.FastCheck);
+    const int language = cbLanguage->findData(QString::fromStdString(work.Language));
+    cbLanguage->setCurrentIndex(language < 0 ? 0 : language);
 }
 
 bool TForm_ApplicationOption::Require(bool ok, QLineEdit *field, const QString &message)
@@ -174,23 +189,21 @@ void TForm_ApplicationOption::btnOKClick()
     const std::optional<int> threads = TypedNumber(edtThreadCount->text());
     const std::optional<int> port = TypedNumber(edtProxyPort->text());
     if (!Require(!IsBlank(edtThreadCount->text()), edtThreadCount,
-            QStringLiteral("      线程数目不能为空，请填入适当的数字，例如:10。      "))
-        || !Require(threads.has_value(), edtThreadCount,
-            QStringLiteral("      线程数必须为数字，请填入适当的数字，例如:10。      "))
-        || !Require(!IsBlank(edtProxyIP->text()), edtProxyIP,
-            QStringLiteral("      服务器不能为空，请填入相应的地址名称。      "))
-        || !Require(!IsBlank(edtProxyPort->text()), edtProxyPort,
-            QStringLiteral("      端口值不能为空，请填入相应的数值。      "))
-        || !Require(port.has_value(), edtProxyPort, QStringLiteral("      端口值必须为数字，请填入相应的数值。      ")))
+            tr("      线程数目不能为空，请填入适当的数字，例如:10。      "))
+        || !Require(
+            threads.has_value(), edtThreadCount, tr("      线程数必须为数字，请填入适当的数字，例如:10。      "))
+        || !Require(!IsBlank(edtProxyIP->text()), edtProxyIP, tr("      服务器不能为空，请填入相应的地址名称。      "))
+        || !Require(!IsBlank(edtProxyPort->text()), edtProxyPort, tr("      端口值不能为空，请填入相应的数值。      "))
+        || !Require(port.has_value(), edtProxyPort, tr("      端口值必须为数字，请填入相应的数值。      ")))
         return;
     // A value can never span lines: a line break would start a key of its own in the settings file.
     for (QLineEdit *field : {edtProxyIP, edtUserName, edtPassword}) {
         if (!Require(!TIniFile::HasLineBreakOrNul(QStringToGbk(field->text())), field,
-                QStringLiteral("      设置值不能包含换行符或控制字符，请重新输入。      ")))
+                tr("      设置值不能包含换行符或控制字符，请重新输入。      ")))
             return;
     }
 
-    TIniOptions values;
+    TIniOptions values = dm_.WorkOptions();
     values.ThreadCount = *threads;
     values.FastCheck = CheckBoxFast->isChecked();
     values.SocketEnabled = rbUseProxy->isChecked();
@@ -198,16 +211,17 @@ void TForm_ApplicationOption::btnOKClick()
     values.SocketPort = *port;
     values.SocketUser = QStringToGbk(edtUserName->text());
     values.SocketPw = QStringToGbk(edtPassword->text());
+    values.Language = cbLanguage->currentData().toString().toStdString();
+    values.PasswordLost = false;
     dm_.SetOptions(values);
     try {
         dm_.IniOptions().Save(dm_.SettingsPath());
     } catch (const TFileError &error) {
-        MessageBox::Error(this,
-            QStringLiteral("      无法保存设置文件：%1（%2）      ")
-                .arg(dm_.SettingsPath(), FileErrorReason(error.code)));
+        MessageBox::Error(
+            this, tr("      无法保存设置文件：%1（%2）      ").arg(dm_.SettingsPath(), FileErrorReason(error.code)));
         return;
     } catch (const std::exception &) {
-        MessageBox::Error(this, QStringLiteral("      无法保存设置文件：%1      ").arg(dm_.SettingsPath()));
+        MessageBox::Error(this, tr("      无法保存设置文件：%1      ").arg(dm_.SettingsPath()));
         return;
     }
     accept();

@@ -3,12 +3,13 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TDM_Common;
 
-// The settings dialog: thread count, proxy and fast mode. It edits the
+// The settings dialog: thread count, proxy, fast mode and language. It edits the
 // working copy and saves the settings file on OK.
 class TForm_ApplicationOption : public QDialog {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     QLineEdit *edtUserName;
     QLineEdit *edtPassword;
     QCheckBox *CheckBoxFast;
+    QComboBox *cbLanguage;
     QPushButton *btnOK;
     QPushButton *btnCancel;
 

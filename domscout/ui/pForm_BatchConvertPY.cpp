@@ -11,31 +11,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm_BatchConvertPY::TForm_BatchConvertPY(QWidget *parent) : TSecondaryWindow(QStringLiteral("中文转换"), parent)
+TForm_BatchConvertPY::TForm_BatchConvertPY(QWidget *parent) : TSecondaryWindow(tr("中文转换"), parent)
 {
     setObjectName(QStringLiteral("Form_BatchConvertPY"));
-    setWindowTitle(QStringLiteral("批量转换中文到拼音"));
+    setWindowTitle(tr("批量转换中文到拼音"));
     auto *row = new QHBoxLayout;
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
-    Memo1->setToolTip(QStringLiteral("输入的中文词组列表"));
+    Memo1->setToolTip(tr("输入的中文词组列表"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     row->addWidget(Memo1, 1);
     auto *middle = new QVBoxLayout;
-    Button1 = Named(new QPushButton(QStringLiteral("转换到拼音"), this), "Button1");
+    Button1 = Named(new QPushButton(tr("转换到拼音"), this), "Button1");
     Button1->setAutoDefault(false);
     middle->addStretch();
     middle->addWidget(Button1);
     middle->addStretch();
     row->addLayout(middle);
     Memo2 = Named(new QPlainTextEdit(this), "Memo2");
-    Memo2->setToolTip(QStringLiteral("转换出的拼音列表"));
+    Memo2->setToolTip(tr("转换出的拼音列表"));
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     row->addWidget(Memo2, 1);
     BodyLayout()->addLayout(row, 1);
-    CheckBox1 = Named(new QCheckBox(QStringLiteral("自动删除拼音间的空格"), this), "CheckBox1");
+    CheckBox1 = Named(new QCheckBox(tr("自动删除拼音间的空格"), this), "CheckBox1");
     CheckBox1->setChecked(true);
     BodyLayout()->addWidget(CheckBox1);
-    BitBtn2 = Named(new QPushButton(QStringLiteral("关闭"), this), "BitBtn2");
+    BitBtn2 = Named(new QPushButton(tr("关闭"), this), "BitBtn2");
     BitBtn2->setAutoDefault(false);
     ButtonLayout()->addWidget(BitBtn2);
 
@@ -50,11 +50,10 @@ TForm_BatchConvertPY::TForm_BatchConvertPY(QWidget *parent) : TSecondaryWindow(Q
 
 void TForm_BatchConvertPY::Button1Click()
 {
-    if (!IsBlank(Memo2->toPlainText())
-        && MessageBox::Question(this, QStringLiteral("      要清空当前的拼音列表吗？      ")))
+    if (!IsBlank(Memo2->toPlainText()) && MessageBox::Question(this, tr("      要清空当前的拼音列表吗？      ")))
         Memo2->clear();
     if (IsBlank(Memo1->toPlainText())) {
-        MessageBox::Plain(this, QStringLiteral("     请先输入您要进行转换的中文词组列表。     "));
+        MessageBox::Plain(this, tr("     请先输入您要进行转换的中文词组列表。     "));
         Memo1->setFocus();
         return;
     }
@@ -65,8 +64,8 @@ void TForm_BatchConvertPY::Button1Click()
         Memo2->appendPlainText(spelled);
     }
     MessageBox::Plain(this,
-        QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
-                       "由于多音字的原因，本转换建议只作为参考使用。     "));
+        tr("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
+           "由于多音字的原因，本转换建议只作为参考使用。     "));
 }
 
 void TForm_BatchConvertPY::BitBtn2Click()

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(QStringLiteral("导出列表"), parent)
+TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(tr("导出列表"), parent)
 {
     setObjectName(QStringLiteral("Form_Export"));
     const auto explanation = [this](const QString &text) {
@@ -16,23 +16,23 @@ TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(QStringLiteral("�
         label->setStyleSheet(QStringLiteral("color: #505050;"));
         return label;
     };
-    BodyLayout()->addWidget(new QLabel(QStringLiteral("选择要导出的格式："), this));
-    rbList = Named(new QRadioButton(QStringLiteral("域名详细信息列表格式"), this), "rbList");
+    BodyLayout()->addWidget(new QLabel(tr("选择要导出的格式："), this));
+    rbList = Named(new QRadioButton(tr("域名详细信息列表格式"), this), "rbList");
     rbList->setChecked(true);
     BodyLayout()->addWidget(rbList);
-    BodyLayout()->addWidget(explanation(QStringLiteral("将包括域名的名称、日期等列表中显示的信息。")));
-    rbWordLib = Named(new QRadioButton(QStringLiteral("域名单词库格式"), this), "rbWordLib");
+    BodyLayout()->addWidget(explanation(tr("将包括域名的名称、日期等列表中显示的信息。")));
+    rbWordLib = Named(new QRadioButton(tr("域名单词库格式"), this), "rbWordLib");
     BodyLayout()->addWidget(rbWordLib);
-    BodyLayout()->addWidget(explanation(QStringLiteral("只包括域名的名称，并且不含后缀。")));
-    rbCsv = Named(new QRadioButton(QStringLiteral("CSV 表格格式"), this), "rbCsv");
+    BodyLayout()->addWidget(explanation(tr("只包括域名的名称，并且不含后缀。")));
+    rbCsv = Named(new QRadioButton(tr("CSV 表格格式"), this), "rbCsv");
     BodyLayout()->addWidget(rbCsv);
-    BodyLayout()->addWidget(explanation(QStringLiteral("与命令行程序相同的各列，可用电子表格打开。")));
-    rbJson = Named(new QRadioButton(QStringLiteral("JSON 格式"), this), "rbJson");
+    BodyLayout()->addWidget(explanation(tr("与命令行程序相同的各列，可用电子表格打开。")));
+    rbJson = Named(new QRadioButton(tr("JSON 格式"), this), "rbJson");
     BodyLayout()->addWidget(rbJson);
-    BodyLayout()->addWidget(explanation(QStringLiteral("与命令行程序相同的各项，供其他程序读取。")));
+    BodyLayout()->addWidget(explanation(tr("与命令行程序相同的各项，供其他程序读取。")));
     BodyLayout()->addStretch();
-    BitBtn1 = Named(new QPushButton(QStringLiteral("确定"), this), "BitBtn1");
-    BitBtn15 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn15");
+    BitBtn1 = Named(new QPushButton(tr("确定"), this), "BitBtn1");
+    BitBtn15 = Named(new QPushButton(tr("取消"), this), "BitBtn15");
     ButtonLayout()->addWidget(BitBtn1);
     ButtonLayout()->addWidget(BitBtn15);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_Export::BitBtn1Click);

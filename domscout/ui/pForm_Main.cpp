@@ -116,10 +116,10 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     JvTrayIcon->setObjectName(QStringLiteral("JvTrayIcon"));
     pmTray = new QMenu(this);
     pmTray->setObjectName(QStringLiteral("pmTray"));
-    QAction *N10 = pmTray->addAction(QStringLiteral("隐藏窗口"));
+    QAction *N10 = pmTray->addAction(tr("隐藏窗口"));
     N10->setObjectName(QStringLiteral("N10"));
     pmTray->addSeparator();
-    QAction *N9 = pmTray->addAction(QStringLiteral("恢复窗口"));
+    QAction *N9 = pmTray->addAction(tr("恢复窗口"));
     N9->setObjectName(QStringLiteral("N9"));
     connect(N10, &QAction::triggered, this, &TForm_Main::N10Click);
     connect(N9, &QAction::triggered, this, &TForm_Main::N9Click);
@@ -132,7 +132,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     cbKind->setCurrentIndex(0);
     cbSort->setCurrentIndex(4);
     cbSortChange();
-    setWindowTitle(QStringLiteral("Namorra - Tavrin |当前版本 ") + GetFileVersionText());
+    setWindowTitle(tr("Namorra - Tavrin |当前版本 ") + GetFileVersionText());
     MessageBox::SetApplicationTitle(ApplicationTitle());
     PCMain->setCurrentIndex(0);
     PCSearch->setCurrentIndex(0);
@@ -254,10 +254,10 @@ QWidget *TForm_Main::BuildToolbar()
         row->addWidget(b);
         return b;
     };
-    SpeedButton1 = button(QStringLiteral("搜索域名"), "SpeedButton1", QStyle::SP_FileDialogContentsView);
+    SpeedButton1 = button(tr("搜索域名"), "SpeedButton1", QStyle::SP_FileDialogContentsView);
     SpeedButton1->setProperty("Tag", 0);
-    btnOption = button(QStringLiteral("系统设置"), "btnOption", QStyle::SP_FileDialogDetailedView);
-    SpeedButton6 = button(QStringLiteral("关于我们"), "SpeedButton6", QStyle::SP_MessageBoxInformation);
+    btnOption = button(tr("系统设置"), "btnOption", QStyle::SP_FileDialogDetailedView);
+    SpeedButton6 = button(tr("关于我们"), "SpeedButton6", QStyle::SP_MessageBoxInformation);
     row->addStretch();
     outer->addLayout(row, 1);
     auto *Panel21 = Named(new QWidget(Panel2), "Panel21");
@@ -277,8 +277,8 @@ QWidget *TForm_Main::BuildRuleArea()
     auto *layout = new QVBoxLayout(Panel4);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Named(
-        HeaderStrip(QStringLiteral("域名组合规则设置"), 26, QStyle::SP_FileDialogListView, Panel4), "JvGradient1"));
+    layout->addWidget(
+        Named(HeaderStrip(tr("域名组合规则设置"), 26, QStyle::SP_FileDialogListView, Panel4), "JvGradient1"));
     layout->addWidget(BuildRulePanel(), 1);
     return Panel4;
 }
@@ -291,10 +291,10 @@ QWidget *TForm_Main::BuildResultArea()
     layout->setSpacing(0);
 
     QHBoxLayout *headerLayout = nullptr;
-    auto *header = Named(
-        HeaderStrip(QStringLiteral("域名搜索结果列表"), 29, QStyle::SP_FileDialogDetailedView, Panel3, &headerLayout),
-        "JvGradient3");
-    const QString idle = QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）");
+    auto *header
+        = Named(HeaderStrip(tr("域名搜索结果列表"), 29, QStyle::SP_FileDialogDetailedView, Panel3, &headerLayout),
+            "JvGradient3");
+    const QString idle = tr("（已经准备好，随时可以开始进行域名搜索了～）");
     lbStatus = Named(new TElidedLabel(idle, header), "lbStatus");
     lbStatus->setToolTip(idle);
     lbStatus->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -302,9 +302,9 @@ QWidget *TForm_Main::BuildResultArea()
     layout->addWidget(header);
 
     JvTabBar1 = Named(new QTabBar(Panel3), "JvTabBar1");
-    JvTabBar1->addTab(QStringLiteral("还没有被注册的域名列表"));
-    JvTabBar1->addTab(QStringLiteral("已经被注册的域名列表"));
-    JvTabBar1->addTab(QStringLiteral("未能确定"));
+    JvTabBar1->addTab(tr("还没有被注册的域名列表"));
+    JvTabBar1->addTab(tr("已经被注册的域名列表"));
+    JvTabBar1->addTab(tr("未能确定"));
     JvTabBar1->setTabsClosable(false);
     JvTabBar1->setExpanding(false);
     JvTabBar1->setDrawBase(false);
@@ -328,22 +328,22 @@ QWidget *TForm_Main::BuildResultArea()
         return pageLayout;
     };
     QWidget *freeBar = nullptr;
-    QVBoxLayout *freeLayout = page("TSUnRegList", QStringLiteral(" 如果需要，请尽快注册本列表中的域名。"), &freeBar);
-    Label11 = LinkLabel(QStringLiteral("保存当前列表"), "Label11", freeBar);
+    QVBoxLayout *freeLayout = page("TSUnRegList", tr(" 如果需要，请尽快注册本列表中的域名。"), &freeBar);
+    Label11 = LinkLabel(tr("保存当前列表"), "Label11", freeBar);
     static_cast<QHBoxLayout *>(freeBar->layout())->addWidget(Label11);
     ListView1 = BuildList(dm_.Results().FreeList(), 1, {200, 70, 100, 150, 100});
     ListView1->setObjectName(QStringLiteral("ListView1"));
     freeLayout->addWidget(ListView1, 1);
 
     QWidget *takenBar = nullptr;
-    QVBoxLayout *takenLayout = page(
-        "TSRegList", QStringLiteral(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &takenBar);
-    CheckBox1 = Named(new QCheckBox(QStringLiteral("不显示在本列表中"), takenBar), "CheckBox1");
-    CheckBox1->setToolTip(QStringLiteral("禁止后可有效减少内存占用及加快搜索速度。"));
+    QVBoxLayout *takenLayout
+        = page("TSRegList", tr(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &takenBar);
+    CheckBox1 = Named(new QCheckBox(tr("不显示在本列表中"), takenBar), "CheckBox1");
+    CheckBox1->setToolTip(tr("禁止后可有效减少内存占用及加快搜索速度。"));
     CheckBox1->setChecked(true);
     dm_.Results().SetHideTakenNames(true);
     static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(CheckBox1);
-    Label14 = LinkLabel(QStringLiteral("保存当前列表"), "Label14", takenBar);
+    Label14 = LinkLabel(tr("保存当前列表"), "Label14", takenBar);
     static_cast<QHBoxLayout *>(takenBar->layout())->addWidget(Label14);
     ListView2 = BuildList(dm_.Results().TakenList(), 2, {200, 70, 100, 100, 150, 100});
     ListView2->setObjectName(QStringLiteral("ListView2"));
@@ -351,9 +351,9 @@ QWidget *TForm_Main::BuildResultArea()
 
     // Names no registry answered for: kept apart, never counted as taken.
     QWidget *unknownBar = nullptr;
-    QVBoxLayout *unknownLayout = page("TSUnknownList",
-        QStringLiteral(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &unknownBar);
-    Label16 = LinkLabel(QStringLiteral("保存当前列表"), "Label16", unknownBar);
+    QVBoxLayout *unknownLayout = page(
+        "TSUnknownList", tr(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &unknownBar);
+    Label16 = LinkLabel(tr("保存当前列表"), "Label16", unknownBar);
     static_cast<QHBoxLayout *>(unknownBar->layout())->addWidget(Label16);
     ListView3 = BuildList(dm_.Results().UnknownList(), 3, {200, 70, 150, 70, 100});
     ListView3->setObjectName(QStringLiteral("ListView3"));
@@ -421,25 +421,25 @@ QWidget *TForm_Main::BuildPinyinPanel()
     column->setContentsMargins(8, 10, 8, 10);
     outer->addLayout(column, 1);
 
-    column->addWidget(Named(new QLabel(QStringLiteral("中文名称："), Panel9), "Label29"));
+    column->addWidget(Named(new QLabel(tr("中文名称："), Panel9), "Label29"));
     Edit1 = Named(new QLineEdit(Panel9), "Edit1");
     column->addWidget(Edit1);
-    column->addWidget(Named(new QLabel(QStringLiteral("汉语拼音："), Panel9), "Label30"));
+    column->addWidget(Named(new QLabel(tr("汉语拼音："), Panel9), "Label30"));
     Edit2 = Named(new QLineEdit(Panel9), "Edit2");
     Edit2->setReadOnly(true);
     Edit2->setStyleSheet(QStringLiteral("background: rgb(255, 251, 240);"));
     column->addWidget(Edit2);
     auto *buttons = new QHBoxLayout;
-    Button2 = Named(new QPushButton(QStringLiteral("转换"), Panel9), "Button2");
-    Button5 = Named(new QPushButton(QStringLiteral("批量"), Panel9), "Button5");
+    Button2 = Named(new QPushButton(tr("转换"), Panel9), "Button2");
+    Button5 = Named(new QPushButton(tr("批量"), Panel9), "Button5");
     buttons->addWidget(Button2);
     buttons->addWidget(Button5);
     column->addLayout(buttons);
     column->addSpacing(16);
-    column->addWidget(Named(new QLabel(QStringLiteral("域名全称："), Panel9), "Label5"));
+    column->addWidget(Named(new QLabel(tr("域名全称："), Panel9), "Label5"));
     Edit3 = Named(new QLineEdit(Panel9), "Edit3");
     column->addWidget(Edit3);
-    Button4 = Named(new QPushButton(QStringLiteral("查询注册信息"), Panel9), "Button4");
+    Button4 = Named(new QPushButton(tr("查询注册信息"), Panel9), "Button4");
     column->addWidget(Button4);
     column->addStretch();
     return Panel9;
@@ -469,15 +469,14 @@ QWidget *TForm_Main::BuildLinkBar()
         row->addWidget(label);
         return label;
     };
-    Label4 = whiteLabel(QStringLiteral("联系我们 |"), "Label4");
-    Label4->setToolTip(QStringLiteral("发邮件告诉我们"));
+    Label4 = whiteLabel(tr("联系我们 |"), "Label4");
+    Label4->setToolTip(tr("发邮件告诉我们"));
     Label4->setCursor(Qt::PointingHandCursor);
-    Label27 = whiteLabel(QStringLiteral("检查新版本"), "Label27");
-    Label27->setToolTip(QStringLiteral("立即检查程序的最新版本"));
+    Label27 = whiteLabel(tr("检查新版本"), "Label27");
+    Label27->setToolTip(tr("立即检查程序的最新版本"));
     Label10 = whiteLabel(
-        QStringLiteral("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '),
-        "Label10");
-    Label10->setToolTip(QStringLiteral("到我们的网站上去看看吧。"));
+        tr("- 欢迎浏览我们的网站，网址是 ") + QString::fromLatin1(kMakerSite) + QLatin1Char(' '), "Label10");
+    Label10->setToolTip(tr("到我们的网站上去看看吧。"));
     Label10->setCursor(Qt::PointingHandCursor);
     row->addStretch();
     outer->addLayout(row, 1);
@@ -570,8 +569,7 @@ void TForm_Main::showEvent(QShowEvent *event)
     // A stored proxy password that no longer opens is told once, after the window is up.
     if (dm_.TakePasswordLostNotice()) {
         QTimer::singleShot(0, this, [this] {
-            MessageBox::Plain(
-                this, QStringLiteral("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
+            MessageBox::Plain(this, tr("      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      "));
         });
     }
 }

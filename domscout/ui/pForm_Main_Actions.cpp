@@ -40,13 +40,13 @@ void TForm_Main::BuildPopupMenus()
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    N1 = item(pmUnReg, QStringLiteral("注册当前选定的域名"), "N1");
+    N1 = item(pmUnReg, tr("注册当前选定的域名"), "N1");
     pmUnReg->addSeparator();
-    Google1 = item(pmUnReg, QStringLiteral("通过 Google 了解域名名称的含义"), "Google1");
-    Baidu1 = item(pmUnReg, QStringLiteral("通过 Baidu 了解域名名称的含义"), "Baidu1");
-    Alexa1 = item(pmUnReg, QStringLiteral("了解在 Alexa 上面的排名状况"), "Alexa1");
+    Google1 = item(pmUnReg, tr("通过 Google 了解域名名称的含义"), "Google1");
+    Baidu1 = item(pmUnReg, tr("通过 Baidu 了解域名名称的含义"), "Baidu1");
+    Alexa1 = item(pmUnReg, tr("了解在 Alexa 上面的排名状况"), "Alexa1");
     pmUnReg->addSeparator();
-    N3 = item(pmUnReg, QStringLiteral("复制当前域名到剪贴板"), "N3");
+    N3 = item(pmUnReg, tr("复制当前域名到剪贴板"), "N3");
     connect(N1, &QAction::triggered, this, &TForm_Main::N1Click);
     connect(Google1, &QAction::triggered, this, [this] { N3Click(1); });
     connect(Baidu1, &QAction::triggered, this, [this] { N3Click(2); });
@@ -55,10 +55,10 @@ void TForm_Main::BuildPopupMenus()
 
     pmReg = new QMenu(this);
     pmReg->setObjectName(QStringLiteral("pmReg"));
-    N4 = item(pmReg, QStringLiteral("打开当前选择的网站"), "N4");
-    N8 = item(pmReg, QStringLiteral("了解本域名的详细注册情况"), "N8");
+    N4 = item(pmReg, tr("打开当前选择的网站"), "N4");
+    N8 = item(pmReg, tr("了解本域名的详细注册情况"), "N8");
     pmReg->addSeparator();
-    N6 = item(pmReg, QStringLiteral("复制当前域名到剪贴板"), "N6");
+    N6 = item(pmReg, tr("复制当前域名到剪贴板"), "N6");
     connect(N4, &QAction::triggered, this, &TForm_Main::N4Click);
     connect(N8, &QAction::triggered, this, &TForm_Main::N8Click);
     connect(N6, &QAction::triggered, this, &TForm_Main::N6Click);
@@ -76,8 +76,8 @@ void TForm_Main::BuildPopupMenus()
     // The undecided names can be asked again, the selected one or all.
     pmUnknown = new QMenu(this);
     pmUnknown->setObjectName(QStringLiteral("pmUnknown"));
-    N11 = item(pmUnknown, QStringLiteral("重新查询当前选定的域名"), "N11");
-    N12 = item(pmUnknown, QStringLiteral("重新查询列表中全部的域名"), "N12");
+    N11 = item(pmUnknown, tr("重新查询当前选定的域名"), "N11");
+    N12 = item(pmUnknown, tr("重新查询列表中全部的域名"), "N12");
     connect(N11, &QAction::triggered, this, [this] { RecheckUndecided(false); });
     connect(N12, &QAction::triggered, this, [this] { RecheckUndecided(true); });
     ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -140,8 +140,7 @@ void TForm_Main::ListView1DblClick(QTreeView *list)
         return;
     if (list->property("Tag").toInt() == 1) {
         OpenRegisterWindow(name);
-    } else if (MessageBox::Question(this,
-                   QStringLiteral("      要在浏览器中打开 网站(") + name + QStringLiteral(") 进行浏览吗？      "))) {
+    } else if (MessageBox::Question(this, tr("      要在浏览器中打开 网站(") + name + tr(") 进行浏览吗？      "))) {
         OpenAddress(this, WebLinks::SiteOf(name));
     }
 }
@@ -177,7 +176,7 @@ void TForm_Main::N3Click(int tag)
         break;
     default:
         QGuiApplication::clipboard()->setText(name);
-        MessageBox::Confirmation(this, QStringLiteral("      域名已经被复制到剪贴板。      "));
+        MessageBox::Confirmation(this, tr("      域名已经被复制到剪贴板。      "));
         break;
     }
 }
@@ -202,14 +201,14 @@ void TForm_Main::N6Click()
     if (name.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(name);
-    MessageBox::Confirmation(this, QStringLiteral("      域名已经被复制到剪贴板。      "));
+    MessageBox::Confirmation(this, tr("      域名已经被复制到剪贴板。      "));
 }
 
 void TForm_Main::Button4Click()
 {
     const QString name = TrimBlanks(Edit3->text());
     if (name.isEmpty()) {
-        MessageBox::Plain(this, QStringLiteral("     请先输入您要进行查询的域名全称，例如abc.com等。     "));
+        MessageBox::Plain(this, tr("     请先输入您要进行查询的域名全称，例如abc.com等。     "));
         Edit3->setFocus();
         return;
     }
@@ -229,7 +228,7 @@ void TForm_Main::Label14Click()
 void TForm_Main::SaveList(TResultListModel &list)
 {
     if (list.Count() == 0) {
-        MessageBox::Information(this, QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
+        MessageBox::Information(this, tr("        当前列表没有域名信息，保存操作取消。        "));
         return;
     }
     int format = 0;
@@ -249,12 +248,12 @@ void TForm_Main::SaveList(TResultListModel &list)
     const QString defaultName
         = (format == 2 ? ListExport::DefaultLibraryFileName(now) : ListExport::DefaultListFileName(now))
         + (records ? QLatin1Char('.') + suffix : QString());
-    QFileDialog dialog(this, QStringLiteral("保存域名列表"));
+    QFileDialog dialog(this, tr("保存域名列表"));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(format == 3 ? QStringLiteral("CSV 文件 (*.csv)")
-            : format == 4            ? QStringLiteral("JSON 文件 (*.json)")
-                                     : QStringLiteral("文本文件 (*.txt)"));
+    dialog.setNameFilter(format == 3 ? tr("CSV 文件 (*.csv)")
+            : format == 4            ? tr("JSON 文件 (*.json)")
+                                     : tr("文本文件 (*.txt)"));
     dialog.setDefaultSuffix(suffix);
     if (!LastSaveFolder.isEmpty())
         dialog.setDirectory(LastSaveFolder);
@@ -266,7 +265,7 @@ void TForm_Main::SaveList(TResultListModel &list)
     // Collected in one go after the dialog: rows that arrived meanwhile are in.
     std::string content;
     try {
-        TProgressWindow progress(this, QStringLiteral("正在保存域名列表..."));
+        TProgressWindow progress(this, tr("正在保存域名列表..."));
         switch (format) {
         case 1:
             content = ListExport::DetailedList(list, windowTitle(), QDateTime::currentDateTime(), progress.Callback());
@@ -287,8 +286,7 @@ void TForm_Main::SaveList(TResultListModel &list)
     try {
         WriteFileAtomically(path, content);
     } catch (const TFileError &error) {
-        MessageBox::Error(
-            this, QStringLiteral("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
+        MessageBox::Error(this, tr("        无法写入文件：%1（%2）        ").arg(path, FileErrorReason(error.code)));
         return;
     }
     // Kernel and device folders hang the file dialog or cannot be written:
@@ -301,8 +299,7 @@ void TForm_Main::SaveList(TResultListModel &list)
            }))
         LastSaveFolder = folder;
     MessageBox::Information(this,
-        format == 2 ? QStringLiteral("        已经成功导出域名字典。        ")
-                    : QStringLiteral("        已经成功导出域名列表。        "));
+        format == 2 ? tr("        已经成功导出域名字典。        ") : tr("        已经成功导出域名列表。        "));
 }
 
 void TForm_Main::SpeedButton6Click()
@@ -332,9 +329,9 @@ void TForm_Main::SetUpUpdateCheck()
         QFileInfo(programFolder).isWritable() ? programFolder : QFileInfo(dm_.SettingsPath()).absolutePath());
     connect(auAutoUpgrader1, &TUpdateChecker::NewVersionFound, this, [this](const QString &version) {
         manualUpdateCheck_ = false;
-        if (!MessageBox::Question(this, QStringLiteral("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))
+        if (!MessageBox::Question(this, tr("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))
             return;
-        auto *progress = new QProgressDialog(QStringLiteral("正在下载新版本..."), QString(), 0, 0, this);
+        auto *progress = new QProgressDialog(tr("正在下载新版本..."), QString(), 0, 0, this);
         progress->setObjectName(QStringLiteral("UpdateProgress"));
         progress->setAttribute(Qt::WA_DeleteOnClose);
         progress->setMinimumDuration(0);
@@ -348,12 +345,12 @@ void TForm_Main::SetUpUpdateCheck()
     });
     connect(auAutoUpgrader1, &TUpdateChecker::UpToDate, this, [this] {
         if (std::exchange(manualUpdateCheck_, false))
-            MessageBox::Plain(this, QStringLiteral("       当前版本已经是最新版本，多谢使用。       "));
+            MessageBox::Plain(this, tr("       当前版本已经是最新版本，多谢使用。       "));
     });
     // The check at start-up fails quietly; one the user asked for says why.
     connect(auAutoUpgrader1, &TUpdateChecker::CheckFailed, this, [this](const QString &reason) {
         if (std::exchange(manualUpdateCheck_, false))
-            MessageBox::Error(this, QStringLiteral("       无法检查新版本：%1       ").arg(reason));
+            MessageBox::Error(this, tr("       无法检查新版本：%1       ").arg(reason));
     });
     connect(auAutoUpgrader1, &TUpdateChecker::DownloadFinished, this, &TForm_Main::auAutoUpgrader1FileDone);
     if (CheckUpdatesAtStart)
@@ -374,7 +371,7 @@ void TForm_Main::Label27Click()
 void TForm_Main::auAutoUpgrader1FileDone(bool ok, const QString &problem)
 {
     if (ok)
-        MessageBox::Information(this, QStringLiteral("       新版本已经安装，重新启动程序后生效。       "));
+        MessageBox::Information(this, tr("       新版本已经安装，重新启动程序后生效。       "));
     else
-        MessageBox::Error(this, QStringLiteral("       升级没有完成，程序文件都保持原样：%1       ").arg(problem));
+        MessageBox::Error(this, tr("       升级没有完成，程序文件都保持原样：%1       ").arg(problem));
 }

@@ -11,7 +11,7 @@
 void TForm_Main::Button2Click()
 {
     if (Edit1->text().isEmpty()) {
-        MessageBox::Plain(this, QStringLiteral("     请先输入您要进行转换的中文名称。     "));
+        MessageBox::Plain(this, tr("     请先输入您要进行转换的中文名称。     "));
         Edit1->setFocus();
         return;
     }
@@ -19,8 +19,8 @@ void TForm_Main::Button2Click()
     Edit2->setText(spelled);
     Edit2->setToolTip(spelled);
     MessageBox::Plain(this,
-        QStringLiteral("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
-                       "由于多音字的原因，本转换建议只作为参考使用。     "));
+        tr("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
+           "由于多音字的原因，本转换建议只作为参考使用。     "));
 }
 
 void TForm_Main::Button5Click()

@@ -50,7 +50,7 @@ void TForm_Main::OfferResume()
     const QString statePath = StatePath();
     if (statePath.isEmpty() || !QFile::exists(statePath) || searchControl_->IsRunning())
         return;
-    if (!MessageBox::Question(this, QStringLiteral("        上次搜索未完成，是否继续？        "))) {
+    if (!MessageBox::Question(this, tr("        上次搜索未完成，是否继续？        "))) {
         RemoveRunState(statePath);
         QFile::remove(ResultLogPath());
         return;
@@ -58,8 +58,7 @@ void TForm_Main::OfferResume()
     QString why;
     const std::optional<TRunState> state = ReadRunState(statePath, why);
     if (!state) {
-        MessageBox::Error(
-            this, QStringLiteral("        无法继续上次的搜索：%1。文件保留在 %2。        ").arg(why, statePath));
+        MessageBox::Error(this, tr("        无法继续上次的搜索：%1。文件保留在 %2。        ").arg(why, statePath));
         return;
     }
     // The lists as they were, each name once. A name filed after the last
@@ -77,7 +76,7 @@ void TForm_Main::OfferResume()
         searchControl_->ResumeSearch(config, state->work, std::move(filed));
     } catch (const std::exception &error) {
         MessageBox::Error(this,
-            QStringLiteral("        无法继续上次的搜索：%1。文件保留在 %2。        ")
+            tr("        无法继续上次的搜索：%1。文件保留在 %2。        ")
                 .arg(QString::fromUtf8(error.what()), statePath));
         return;
     }

@@ -61,16 +61,16 @@ QWidget *TForm_Main::BuildRulePanel()
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
 
-    grid->addWidget(CaptionLabel(QStringLiteral("域名："), Panel1), 1, 0);
-    grid->addWidget(CaptionLabel(QStringLiteral("名称前缀"), Panel1, QStringLiteral("主体域名的前固定文字")), 0, 1);
+    grid->addWidget(CaptionLabel(tr("域名："), Panel1), 1, 0);
+    grid->addWidget(CaptionLabel(tr("名称前缀"), Panel1, tr("主体域名的前固定文字")), 0, 1);
     EditPrefix = Named(new QLineEdit(Panel1), "EditPrefix");
     EditPrefix->setFixedWidth(80);
     grid->addWidget(EditPrefix, 1, 1);
 
-    grid->addWidget(CaptionLabel(QStringLiteral("搜索方式"), Panel1, QStringLiteral("域名生成方式")), 0, 2);
+    grid->addWidget(CaptionLabel(tr("搜索方式"), Panel1, tr("域名生成方式")), 0, 2);
     cbSort = Named(new QComboBox(Panel1), "cbSort");
-    cbSort->addItems({QStringLiteral("随机方式生成"), QStringLiteral("顺序方式生成"), QStringLiteral("字典方式生成"),
-        QStringLiteral("单词列表方式"), QStringLiteral("单个域名查询")});
+    cbSort->addItems(
+        {tr("随机方式生成"), tr("顺序方式生成"), tr("字典方式生成"), tr("单词列表方式"), tr("单个域名查询")});
     grid->addWidget(cbSort, 1, 2);
 
     PCContent = Named(new QStackedWidget(Panel1), "PCContent");
@@ -81,25 +81,24 @@ QWidget *TForm_Main::BuildRulePanel()
     auto *first = new QGridLayout(tsFirst);
     first->setContentsMargins(0, 0, 0, 0);
     first->setHorizontalSpacing(4);
-    first->addWidget(CaptionLabel(QStringLiteral("包含字符类型"), tsFirst), 0, 0);
+    first->addWidget(CaptionLabel(tr("包含字符类型"), tsFirst), 0, 0);
     cbKind = Named(new QComboBox(tsFirst), "cbKind");
-    cbKind->addItems({QStringLiteral("纯英文字符"), QStringLiteral("纯数字字符"), QStringLiteral("英文数字混合"),
-        QStringLiteral("自定义字符")});
+    cbKind->addItems({tr("纯英文字符"), tr("纯数字字符"), tr("英文数字混合"), tr("自定义字符")});
     first->addWidget(cbKind, 1, 0);
     auto *lengthRow = new QHBoxLayout;
     lengthRow->setSpacing(2);
-    lengthRow->addWidget(new QLabel(QStringLiteral("（"), tsFirst));
+    lengthRow->addWidget(new QLabel(tr("（"), tsFirst));
     UpDownLen = UpDown(tsFirst, "UpDownLen", "EditLen", 5, &EditLen);
     lengthRow->addWidget(UpDownLen);
-    lengthRow->addWidget(new QLabel(QStringLiteral("位数"), tsFirst));
-    lengthRow->addWidget(new QLabel(QStringLiteral("重复次数"), tsFirst));
+    lengthRow->addWidget(new QLabel(tr("位数"), tsFirst));
+    lengthRow->addWidget(new QLabel(tr("重复次数"), tsFirst));
     UpDownRepeat = UpDown(tsFirst, "UpDownRepeat", "EditRepeat", 0, &EditRepeat);
     lengthRow->addWidget(UpDownRepeat);
-    lengthRow->addWidget(new QLabel(QStringLiteral("）"), tsFirst));
+    lengthRow->addWidget(new QLabel(tr("）"), tsFirst));
     lengthRow->addStretch();
     // Under the kind box, so that the rule panel keeps the design's width.
     first->addLayout(lengthRow, 2, 0, 1, 2);
-    btList = Named(new QPushButton(QStringLiteral("字符列表"), tsFirst), "btList");
+    btList = Named(new QPushButton(tr("字符列表"), tsFirst), "btList");
     btList->hide();
     first->addWidget(btList, 1, 1);
     first->setRowStretch(3, 1);
@@ -109,19 +108,19 @@ QWidget *TForm_Main::BuildRulePanel()
     tsSecond = Named(new QWidget(PCContent), "tsSecond");
     auto *second = new QGridLayout(tsSecond);
     second->setContentsMargins(0, 0, 0, 0);
-    Label18 = Named(new QLabel(QStringLiteral("搜索单词字典文件"), tsSecond), "Label18");
+    Label18 = Named(new QLabel(tr("搜索单词字典文件"), tsSecond), "Label18");
     second->addWidget(Label18, 0, 0);
     EditLib = Named(new QLineEdit(tsSecond), "EditLib");
     EditLib->setReadOnly(true);
     EditLib->setStyleSheet(kCream);
     second->addWidget(EditLib, 1, 0);
     auto *libraryRow = new QHBoxLayout;
-    Button1 = Named(new QPushButton(QStringLiteral("选择文件"), tsSecond), "Button1");
+    Button1 = Named(new QPushButton(tr("选择文件"), tsSecond), "Button1");
     libraryRow->addWidget(Button1);
-    libraryRow->addWidget(new QLabel(QStringLiteral("（重复次数"), tsSecond));
+    libraryRow->addWidget(new QLabel(tr("（重复次数"), tsSecond));
     UpDownRepeat2 = UpDown(tsSecond, "UpDownRepeat2", "EditRepeat2", 0, &EditRepeat2);
     libraryRow->addWidget(UpDownRepeat2);
-    libraryRow->addWidget(new QLabel(QStringLiteral("）"), tsSecond));
+    libraryRow->addWidget(new QLabel(tr("）"), tsSecond));
     libraryRow->addStretch();
     second->addLayout(libraryRow, 2, 0);
     second->setRowStretch(3, 1);
@@ -131,13 +130,13 @@ QWidget *TForm_Main::BuildRulePanel()
     tsThird = Named(new QWidget(PCContent), "tsThird");
     auto *third = new QGridLayout(tsThird);
     third->setContentsMargins(0, 0, 0, 0);
-    Button3 = Named(new QPushButton(QStringLiteral("编辑查询单词列表"), tsThird), "Button3");
+    Button3 = Named(new QPushButton(tr("编辑查询单词列表"), tsThird), "Button3");
     third->addWidget(Button3, 1, 0);
     auto *wordRow = new QHBoxLayout;
-    wordRow->addWidget(new QLabel(QStringLiteral("（重复次数"), tsThird));
+    wordRow->addWidget(new QLabel(tr("（重复次数"), tsThird));
     UpDown1 = UpDown(tsThird, "UpDown1", "EditRepeat3", 0, &EditRepeat3);
     wordRow->addWidget(UpDown1);
-    wordRow->addWidget(new QLabel(QStringLiteral("）"), tsThird));
+    wordRow->addWidget(new QLabel(tr("）"), tsThird));
     wordRow->addStretch();
     third->addLayout(wordRow, 2, 0);
     third->setRowStretch(3, 1);
@@ -147,20 +146,20 @@ QWidget *TForm_Main::BuildRulePanel()
     tsFour = Named(new QWidget(PCContent), "tsFour");
     auto *four = new QGridLayout(tsFour);
     four->setContentsMargins(0, 0, 0, 0);
-    four->addWidget(CaptionLabel(QStringLiteral("域名名称"), tsFour, QStringLiteral("域名的主体名称")), 0, 0);
+    four->addWidget(CaptionLabel(tr("域名名称"), tsFour, tr("域名的主体名称")), 0, 0);
     edtDomainName = Named(new QLineEdit(tsFour), "edtDomainName");
     edtDomainName->setFixedWidth(220);
     four->addWidget(edtDomainName, 1, 0);
     four->setRowStretch(2, 1);
     PCContent->addWidget(tsFour);
 
-    grid->addWidget(CaptionLabel(QStringLiteral("名称后缀"), Panel1, QStringLiteral("主体域名的后固定文字")), 0, 4);
+    grid->addWidget(CaptionLabel(tr("名称后缀"), Panel1, tr("主体域名的后固定文字")), 0, 4);
     EditNext = Named(new QLineEdit(Panel1), "EditNext");
     EditNext->setFixedWidth(80);
     grid->addWidget(EditNext, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("."), Panel1), 1, 5);
 
-    grid->addWidget(CaptionLabel(QStringLiteral("域名类型"), Panel1, QStringLiteral("域名的类型")), 0, 6);
+    grid->addWidget(CaptionLabel(tr("域名类型"), Panel1, tr("域名的类型")), 0, 6);
     EditExt = Named(new QLineEdit(Panel1), "EditExt");
     EditExt->setReadOnly(true);
     EditExt->setStyleSheet(kCream);
@@ -170,12 +169,12 @@ QWidget *TForm_Main::BuildRulePanel()
     SBExtList = Named(new QToolButton(Panel1), "SBExtList");
     SBExtList->setArrowType(Qt::DownArrow);
     SBExtList->setAutoRaise(true);
-    SBExtList->setToolTip(QStringLiteral("选择要查询的多域名的后缀"));
+    SBExtList->setToolTip(tr("选择要查询的多域名的后缀"));
     grid->addWidget(SBExtList, 1, 7);
 
-    btStart = Named(new QPushButton(QStringLiteral("开始搜索"), Panel1), "btStart");
-    btStart->setToolTip(QStringLiteral("搜索速度与网络速度及网站反应速度相关，\r\n另外在不同的时段也有较大的区别。"));
-    btStop = Named(new QPushButton(QStringLiteral("停止搜索"), Panel1), "btStop");
+    btStart = Named(new QPushButton(tr("开始搜索"), Panel1), "btStart");
+    btStart->setToolTip(tr("搜索速度与网络速度及网站反应速度相关，\r\n另外在不同的时段也有较大的区别。"));
+    btStop = Named(new QPushButton(tr("停止搜索"), Panel1), "btStop");
     btStop->setEnabled(false);
     auto *runButtons = new QHBoxLayout;
     runButtons->addStretch();
@@ -224,8 +223,8 @@ void TForm_Main::cbKindChange()
 
 void TForm_Main::Button1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("字典文件"));
-    dialog.setNameFilter(QStringLiteral("所有文件 (*)"));
+    QFileDialog dialog(this, tr("字典文件"));
+    dialog.setNameFilter(tr("所有文件 (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -239,13 +238,13 @@ void TForm_Main::UseDictionaryFile(const QString &path)
 {
     std::vector<std::string> lines;
     try {
-        TProgressWindow progress(this, QStringLiteral("正在读取词库文件..."));
+        TProgressWindow progress(this, tr("正在读取词库文件..."));
         lines = ReadDictionaryFile(path, progress.Callback());
     } catch (const TWorkCancelled &) {
         return; // the dictionary chosen before stays
     } catch (const std::exception &error) {
         MessageBox::Error(
-            this, QStringLiteral("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
+            this, tr("      无法读取词库文件：%1（%2）      ").arg(path, QString::fromUtf8(error.what())));
         return;
     }
     int words = 0;
@@ -253,8 +252,8 @@ void TForm_Main::UseDictionaryFile(const QString &path)
         words += IsBlank(line) ? 0 : 1;
     EditLib->setText(path);
     EditLib->setToolTip(path);
-    Label18->setText(QStringLiteral("字典 - 共有%1个词汇").arg(words));
-    MessageBox::Plain(this, QStringLiteral("      在词库中共有 %1 个词汇。").arg(words));
+    Label18->setText(tr("字典 - 共有%1个词汇").arg(words));
+    MessageBox::Plain(this, tr("      在词库中共有 %1 个词汇。").arg(words));
 }
 
 void TForm_Main::acShowExtListExecute()

@@ -38,13 +38,13 @@ QString TForm_Main::WithSkippedNote(const QString &message) const
     const int64_t skipped = searchControl_->SkippedCount();
     if (skipped == 0)
         return message;
-    return message + QStringLiteral("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(skipped);
+    return message + tr("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(skipped);
 }
 
 QString TForm_Main::CountsLine() const
 {
     const TResultStore &results = dm_.Results();
-    return QStringLiteral("\n\n        未注册 %1 个，已注册 %2 个，未能确定 %3 个。        ")
+    return tr("\n\n        未注册 %1 个，已注册 %2 个，未能确定 %3 个。        ")
         .arg(results.FreeCount())
         .arg(results.TakenCount())
         .arg(results.UnknownCount());
@@ -97,9 +97,8 @@ void TForm_Main::StartRun(const RunConfig &config)
         searchControl_->StartSearch(config);
     } catch (const std::exception &error) {
         // The dictionary could not be read: nothing has changed.
-        MessageBox::Error(this,
-            QStringLiteral("       无法读取词库文件：%1（%2）       ")
-                .arg(EditLib->text(), QString::fromUtf8(error.what())));
+        MessageBox::Error(
+            this, tr("       无法读取词库文件：%1（%2）       ").arg(EditLib->text(), QString::fromUtf8(error.what())));
         return;
     }
     KeepRecordsOfRun(!config.recheckNames.empty());
@@ -112,7 +111,7 @@ void TForm_Main::StartRun(const RunConfig &config)
         for (const QString &problem : problems)
             lines.append(problem);
         MessageBox::Plain(this,
-            QStringLiteral("      whois.ini 设置不完整，以下项目不会被使用：      \n\n      ")
+            tr("      whois.ini 设置不完整，以下项目不会被使用：      \n\n      ")
                 + lines.join(QStringLiteral("\n      ")));
     }
 }
@@ -136,7 +135,7 @@ void TForm_Main::StopSearch(bool closing)
             wait.exec();
     }
     MessageBox::Information(
-        this, WithSkippedNote(QStringLiteral("        所有域名搜索进程已经全部被停止。        ") + CountsLine()));
+        this, WithSkippedNote(tr("        所有域名搜索进程已经全部被停止。        ") + CountsLine()));
 }
 
 void TForm_Main::SearchEnded(bool stopped)
@@ -148,8 +147,8 @@ void TForm_Main::SearchEnded(bool stopped)
         // A run that left names undecided did not search every combination.
         const TResultStore &results = dm_.Results();
         const QString ended = results.UnknownCount() == 0
-            ? QStringLiteral("        已经完成当前所有组合的域名搜索。        ")
-            : QStringLiteral("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
+            ? tr("        已经完成当前所有组合的域名搜索。        ")
+            : tr("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
                   .arg(results.UnknownCount());
         MessageBox::Information(this, WithSkippedNote(ended + CountsLine()));
     }

@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(QStringLiteral("域名注册向导"), parent)
+TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(tr("域名注册向导"), parent)
 {
     setObjectName(QStringLiteral("Form_Register"));
     NameBox = Named(new QLabel(this), "NameBox");
     NameBox->setStyleSheet(QStringLiteral("background: rgb(255, 251, 240); color: maroon; font-size: 14px;"
                                           " border: 1px solid #c0c0c0; padding: 6px;"));
     BodyLayout()->addWidget(NameBox);
-    BodyLayout()->addWidget(new QLabel(QStringLiteral("ICANN认证的中国顶级域名注册商"), this));
+    BodyLayout()->addWidget(new QLabel(tr("ICANN认证的中国顶级域名注册商"), this));
     const auto registrarButton = [this](const TRegistrar &registrar, const char *name) {
         auto *button = Named(new QPushButton(QString::fromUtf16(registrar.caption), this), name);
         button->setToolTip(QString::fromLatin1(registrar.site));
@@ -30,9 +30,9 @@ TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(QStringLitera
     };
     BitBtn1 = registrarButton(kRegistrars[0], "BitBtn1");
     BitBtn8 = registrarButton(kRegistrars[1], "BitBtn8");
-    BodyLayout()->addWidget(new QLabel(QStringLiteral("请谨慎选择合适的注册商，以避免损失。"), this));
+    BodyLayout()->addWidget(new QLabel(tr("请谨慎选择合适的注册商，以避免损失。"), this));
     BodyLayout()->addStretch();
-    BitBtn15 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn15");
+    BitBtn15 = Named(new QPushButton(tr("取消"), this), "BitBtn15");
     BitBtn15->setAutoDefault(false);
     ButtonLayout()->addWidget(BitBtn15);
     connect(BitBtn15, &QPushButton::clicked, this, &TForm_Register::BitBtn15Click);
@@ -41,17 +41,16 @@ TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(QStringLitera
 
 void TForm_Register::FormActivate()
 {
-    NameBox->setText(QStringLiteral("   注册域名：") + TargetDomain);
+    NameBox->setText(tr("   注册域名：") + TargetDomain);
 }
 
 void TForm_Register::BitBtn1Click(QPushButton *sender)
 {
-    if (!MessageBox::Question(this,
-            QStringLiteral("      要到 ") + sender->text() + QStringLiteral(" 域名注册商注册您所选择的域名吗？      ")))
+    if (!MessageBox::Question(this, tr("      要到 ") + sender->text() + tr(" 域名注册商注册您所选择的域名吗？      ")))
         return;
     QGuiApplication::clipboard()->setText(TargetDomain);
     if (OpenAddress(this, WebLinks::Registrar(sender->toolTip(), TargetDomain)))
-        MessageBox::Confirmation(this, QStringLiteral("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
+        MessageBox::Confirmation(this, tr("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
 }
 
 void TForm_Register::BitBtn15Click()

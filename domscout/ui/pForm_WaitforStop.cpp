@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 TForm_WaitforStop::TForm_WaitforStop(std::function<int()> runningThreads, QWidget *parent)
-    : TSecondaryWindow(QStringLiteral("正在停止搜索进程"), parent), runningThreads_(std::move(runningThreads))
+    : TSecondaryWindow(tr("正在停止搜索进程"), parent), runningThreads_(std::move(runningThreads))
 {
     setObjectName(QStringLiteral("Form_WaitforStop"));
-    setWindowTitle(QStringLiteral("等待搜索线程结束"));
+    setWindowTitle(tr("等待搜索线程结束"));
     HideButtonRow();
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

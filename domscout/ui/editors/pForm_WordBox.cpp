@@ -10,12 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
-    : TSecondaryWindow(QStringLiteral("域名单词列表"), parent), dm_(dm)
+TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent) : TSecondaryWindow(tr("域名单词列表"), parent), dm_(dm)
 {
     setObjectName(QStringLiteral("Form_WordBox"));
-    auto *label = Named(
-        new QLabel(QStringLiteral("输入要查找的域名名称到以下列表中，每行一个，不含域名后缀："), this), "Label1");
+    auto *label = Named(new QLabel(tr("输入要查找的域名名称到以下列表中，每行一个，不含域名后缀："), this), "Label1");
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -23,8 +21,8 @@ TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent)
     Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     BodyLayout()->addWidget(Memo1, 1);
-    BitBtn1 = Named(new QPushButton(QStringLiteral("确定"), this), "BitBtn1");
-    BitBtn2 = Named(new QPushButton(QStringLiteral("取消"), this), "BitBtn2");
+    BitBtn1 = Named(new QPushButton(tr("确定"), this), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(tr("取消"), this), "BitBtn2");
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     ButtonLayout()->addWidget(BitBtn1);
@@ -48,7 +46,7 @@ void TForm_WordBox::BitBtn1Click()
     std::vector<std::string> words = SplitTextLines(QStringToGbk(Memo1->toPlainText()));
     std::erase_if(words, [](const std::string &word) { return IsBlank(word); });
     dm_.SetWordList(std::move(words));
-    MessageBox::Plain(this, QStringLiteral("         已经更新域名单词列表。         "));
+    MessageBox::Plain(this, tr("         已经更新域名单词列表。         "));
     accept();
 }
 
