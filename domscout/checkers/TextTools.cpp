@@ -14,15 +14,6 @@ bool IsBlankByte(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-bool IsAscii(std::string_view text)
-{
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // One conversion descriptor per direction and thread, opened on first use.
 class Converter {
 public:
@@ -163,6 +154,15 @@ void WipeSecret(std::string &secret)
 {
     sodium_memzero(secret.data(), secret.size());
     secret.clear();
+}
+
+bool IsAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 QString GbkToQString(std::string_view bytes)

@@ -37,6 +37,9 @@ void ForEachTextLine(std::string_view text, const std::function<void(std::string
 // Forgets a secret held in memory: its bytes are overwritten, then it is emptied.
 void WipeSecret(std::string &secret);
 
+// True when no byte is above 0x7F.
+bool IsAscii(std::string_view text);
+
 // Conversion between GBK/GB18030 bytes and QString. Bytes that do not
 // decode are replaced by U+FFFD; characters GB18030 cannot hold do not occur
 // (it covers all of Unicode).

@@ -1,5 +1,6 @@
 #include "engine/CandidateSource.h"
 
+#include "checkers/IdnName.h"
 #include "checkers/NameTools.h"
 #include "checkers/TextTools.h"
 
@@ -126,8 +127,12 @@ bool TCandidateSource::Next(std::string &label)
         }
         if (!more)
             return false;
-        if (IsQueryableLabel(label))
+        // A label in Chinese (or any other script) is asked in its xn-- form.
+        TIdnLabel idn = IdnQueryLabel(label);
+        if (!idn.queryForm.empty()) {
+            label = std::move(idn.queryForm);
             return true;
+        }
         // Never sent to a server, never filed: counted for the end of the run.
         ++skipped_;
         ++skippedInARow;
@@ -173,7 +178,7 @@ bool TCandidateSource::NextSequential(std::string &label)
     if (static_cast<long long>(body.size()) > nameLength_)
         return false;
     label = prefix_ + RepeatBody(body) + suffix_;
-    AsciiLowerInPlace(label);
+    LowerUnlessNational(label);
     ++position_;
     return true;
 }
@@ -192,9 +197,17 @@ bool TCandidateSource::NextFromList(std::string &label)
         return false;
     }
     label = prefix_ + RepeatBody(entry) + suffix_;
-    AsciiLowerInPlace(label);
+    LowerUnlessNational(label);
     ++position_;
     return true;
+}
+
+void TCandidateSource::LowerUnlessNational(std::string &label)
+{
+    // GBK's second bytes include ASCII letters; IDNA maps the case of a
+    // national label itself.
+    if (IsAscii(label))
+        AsciiLowerInPlace(label);
 }
 
 std::string TCandidateSource::RepeatBody(const std::string &body) const

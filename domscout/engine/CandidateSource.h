@@ -47,6 +47,7 @@ private:
     bool NextSequential(std::string &label);
     bool NextFromList(std::string &label);
     std::string RepeatBody(const std::string &body) const;
+    static void LowerUnlessNational(std::string &label);
     int64_t SpaceSize() const; // the whole sequential or list space, all shards
     bool InThisShard(const std::string &label) const;
 

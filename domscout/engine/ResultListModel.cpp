@@ -1,5 +1,6 @@
 #include "engine/ResultListModel.h"
 
+#include "checkers/IdnName.h"
 #include "checkers/RecordFacts.h"
 #include "checkers/TextTools.h"
 #include "engine/ListCompare.h"
@@ -62,8 +63,12 @@ QString TResultListModel::ExpiryText(double expiryDate)
 QString TResultListModel::ItemText(int row, int column) const
 {
     const TResultRow &item = Row(row);
-    if (column == 0)
+    if (column == 0) {
+        // Names are asked in ASCII; an IDN is shown in its own script beside that.
+        if (IsAscii(item.DomainName))
+            return QString::fromStdString(IdnDisplayName(item.DomainName));
         return GbkToQString(item.DomainName);
+    }
     if (column == 1)
         return QString::number(item.LabelLength);
     if (kind_ == Kind::Unknown) {

@@ -1,4 +1,5 @@
 #include "checkers/NameTools.h"
+#include "checkers/IdnName.h"
 #include "checkers/SharedRandom.h"
 #include "engine/pUnit_Const.h"
 
@@ -130,4 +131,43 @@ TEST(NameTools, OnlyLabelsARegistryCanHoldAreQueryable)
     };
     for (const auto &[label, queryable] : cases)
         EXPECT_EQ(IsQueryableLabel(label), queryable) << label;
+}
+
+TEST(IdnName, LabelsBecomeTheirQueryFormOrAReasonToSkip)
+{
+    const std::string longChinese = [] {
+        std::string text;
+        for (int i = 0; i < 12; ++i)
+            text += "中文网站"; // 48 characters, 65 after conversion
+        return text;
+    }();
+    const struct {
+        std::string label, queryForm, skipReason;
+    } cases[] = {
+        {"example", "example", ""},
+        {"中文", "xn--fiq228c", ""},
+        {"\xd6\xd0\xce\xc4", "xn--fiq228c", ""}, // 中文 in GBK
+        {"Abc中文", "xn--abc-x68do18h", ""},     // case is mapped
+        {"ＡＢＣ", "abc", ""},                   // so are full-width letters
+        {"xn--fiq228c", "xn--fiq228c", ""},
+        {"笑☺", "", "IDNA 2008 不允许的名称"},
+        {"中文.网", "", "不能用作域名的名称"},
+        {"中文。网", "", "不能用作域名的名称"},
+        {longChinese, "", "转换后超过 63 个字符"},
+        {"bad name", "", "不能用作域名的名称"},
+        {"", "", "不能用作域名的名称"},
+        {"\xff\xfe", "", "不是有效的文字编码"},
+    };
+    for (const auto &c : cases) {
+        const TIdnLabel idn = IdnQueryLabel(c.label);
+        EXPECT_EQ(idn.queryForm, c.queryForm) << c.label;
+        EXPECT_EQ(idn.skipReason, c.skipReason) << c.label;
+    }
+}
+
+TEST(IdnName, ListsShowAnIdnInItsScriptBesideTheAskedForm)
+{
+    EXPECT_EQ(IdnDisplayName("xn--fiq228c.com"), "中文.com (xn--fiq228c.com)");
+    EXPECT_EQ(IdnDisplayName("example.com"), "example.com");
+    EXPECT_EQ(IdnDisplayName("xn--zzzzzzzzz-.com"), "xn--zzzzzzzzz-.com"); // not a valid IDN
 }

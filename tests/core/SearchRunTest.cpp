@@ -248,10 +248,56 @@ TEST(SearchRun, NamesNoRegistryCanHoldAreSkippedNotQueriedNorFiled)
     ASSERT_TRUE(engine.WaitForEnd());
     std::vector<std::string> queries = whois.Queries();
     std::sort(queries.begin(), queries.end());
-    EXPECT_EQ(queries, (std::vector<std::string>{longest + ".cn", "good.cn"}));
-    EXPECT_EQ(engine.dm->Results().FreeCount(), 2);
+    // The GBK word is Chinese: it is asked as an IDN.
+    EXPECT_EQ(queries, (std::vector<std::string>{longest + ".cn", "good.cn", "xn--fiq228c.cn"}));
+    EXPECT_EQ(engine.dm->Results().FreeCount(), 3);
     EXPECT_EQ(engine.dm->Results().TakenCount(), 0);
-    EXPECT_EQ(engine.dm->Source().Skipped(), 8);
+    EXPECT_EQ(engine.dm->Source().Skipped(), 7);
+}
+
+TEST(SearchRun, ChineseWordsAreAskedAsIdnAndListedInBothForms)
+{
+    FakeWhoisServer whois([](const std::string &query) {
+        return query.starts_with("xn--fiq228c.") ? RegisteredAnswer(query) : std::string("No match for");
+    });
+    EngineHarness engine(WhoisSection("cn", whois.Address(), "No match for"), Settings(2, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"cn"});
+    const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
+    // UTF-8 words, one with a Latin capital, one IDNA 2008 refuses (a symbol).
+    WriteFileAtomically(path, "中文\nAbc中文\n中文网站\n笑\xE2\x98\xBA\nplain\n");
+    RunConfig config = engine.Config(RunMode::Dictionary);
+    config.dictionaryPath = path;
+    engine.control->StartSearch(config);
+    ASSERT_TRUE(engine.WaitForEnd());
+
+    std::vector<std::string> queries = whois.Queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries,
+        (std::vector<std::string>{"plain.cn", "xn--abc-x68do18h.cn", "xn--fiq228c.cn", "xn--fiq228c37oz8d.cn"}));
+    EXPECT_EQ(engine.dm->Source().Skipped(), 1);
+    QStringList shown;
+    for (const TResultListModel *list : {&engine.dm->Results().FreeList(), &engine.dm->Results().TakenList()}) {
+        for (int row = 0; row < list->Count(); ++row)
+            shown << list->ItemText(row, 0);
+    }
+    shown.sort();
+    EXPECT_EQ(shown,
+        (QStringList{QStringLiteral("abc中文.cn (xn--abc-x68do18h.cn)"), QStringLiteral("plain.cn"),
+            QStringLiteral("中文.cn (xn--fiq228c.cn)"), QStringLiteral("中文网站.cn (xn--fiq228c37oz8d.cn)")}));
+
+    // The window's word list and prefix come as GBK bytes; 丄's second byte is an ASCII "A".
+    EngineHarness window(WhoisSection("cn", whois.Address(), "No match for"), Settings(2, false, "127.0.0.1:1"));
+    window.dm->SetExtensions({"cn"});
+    const auto before = static_cast<std::ptrdiff_t>(whois.Queries().size());
+    window.dm->SetWordList({"\xd6\xd0\xce\xc4", "A", "\x81\x41"});
+    RunConfig words = window.Config(RunMode::WordList);
+    words.prefix = "\xce\xd2"; // 我
+    window.control->StartSearch(words);
+    ASSERT_TRUE(window.WaitForEnd());
+    queries = whois.Queries();
+    queries.erase(queries.begin(), queries.begin() + before);
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"xn--8gqr20c.cn", "xn--a-j14b.cn", "xn--fiqt89b8pc.cn"}));
 }
 
 TEST(SearchRun, AResolverThatNeverAnswersHoldsNoStartAndIsNotAskedOutsideFastMode)

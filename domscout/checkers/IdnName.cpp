@@ -1,0 +1,72 @@
+#include "checkers/IdnName.h"
+
+#include "checkers/NameTools.h"
+#include "checkers/TextTools.h"
+
+#include <QStringDecoder>
+
+#include <idn2.h>
+
+namespace {
+
+constexpr char kNotALabel[] = "不能用作域名的名称";
+constexpr char kBadEncoding[] = "不是有效的文字编码";
+constexpr char kRefusedByIdna[] = "IDNA 2008 不允许的名称";
+constexpr char kTooLong[] = "转换后超过 63 个字符";
+
+// The label's characters as UTF-8, or empty when its bytes are neither
+// UTF-8 nor GBK.
+std::string AsUtf8(std::string_view label)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(label.data(), static_cast<qsizetype>(label.size())));
+    if (utf8.hasError()) {
+        text = GbkToQString(label);
+        if (text.contains(QChar::ReplacementCharacter))
+            return {};
+    }
+    return text.toStdString();
+}
+
+} // namespace
+
+TIdnLabel IdnQueryLabel(std::string_view label)
+{
+    if (IsQueryableLabel(label))
+        return {std::string(label), {}};
+    if (label.empty() || IsAscii(label))
+        return {{}, kNotALabel};
+    const std::string utf8 = AsUtf8(label);
+    if (utf8.empty())
+        return {{}, kBadEncoding};
+    char *converted = nullptr;
+    const int status = idn2_to_ascii_8z(utf8.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+    if (status != IDN2_OK) {
+        idn2_free(converted);
+        // libidn2 reports an ASCII form past 63 characters as a full buffer.
+        const bool tooLong
+            = status == IDN2_TOO_BIG_LABEL || status == IDN2_TOO_BIG_DOMAIN || status == IDN2_PUNYCODE_BIG_OUTPUT;
+        return {{}, tooLong ? kTooLong : kRefusedByIdna};
+    }
+    std::string queryForm(converted);
+    idn2_free(converted);
+    // A full stop (or an ideographic one, mapped to it) made two labels.
+    if (!IsQueryableLabel(queryForm))
+        return {{}, kNotALabel};
+    return {std::move(queryForm), {}};
+}
+
+std::string IdnDisplayName(std::string_view queryName)
+{
+    const std::string name(queryName);
+    if (AsciiLower(name).find("xn--") == std::string::npos)
+        return name;
+    char *unicode = nullptr;
+    if (idn2_to_unicode_8z8z(name.c_str(), &unicode, 0) != IDN2_OK) {
+        idn2_free(unicode);
+        return name; // not a valid IDN: shown as the registry was asked
+    }
+    std::string shown = std::string(unicode) + " (" + name + ")";
+    idn2_free(unicode);
+    return shown;
+}

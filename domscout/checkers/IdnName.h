@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A label as a registry is asked about it: unchanged when it is already
+// ASCII, else its IDNA 2008 (UTS #46, non-transitional) "xn--" form. Exactly
+// one of the two fields is set.
+struct TIdnLabel {
+    std::string queryForm;
+    std::string skipReason; // why no registry can be asked about it
+};
+
+// `label` as typed or read: ASCII, UTF-8, or GBK bytes (the window's own
+// texts and older dictionaries); UTF-8 is taken when the bytes are valid
+// UTF-8.
+TIdnLabel IdnQueryLabel(std::string_view label);
+
+// A full name for the lists: "中文.com (xn--fiq228c.com)" (UTF-8) when one of
+// its labels is an IDN, else the name as it is.
+std::string IdnDisplayName(std::string_view queryName);
