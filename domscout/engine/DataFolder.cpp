@@ -1,5 +1,7 @@
 #include "engine/DataFolder.h"
 
+#include "InstallPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +13,28 @@ QString DataFolder()
         return overridden;
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable())
+    if (IsPortableFolder(programFolder))
         return programFolder;
 
     const QString folder = UserConfigFolder();
     QDir().mkpath(folder);
     return folder;
+}
+
+bool IsPortableFolder(const QString &programFolder)
+{
+    if (programFolder.isEmpty())
+        return false;
+    // An installed program shares its folder with every other program: even
+    // when it may write there (root), its data goes to the user's folder.
+    const QString folder = QDir(programFolder).canonicalPath();
+    if (folder.isEmpty())
+        return false; // gone
+    for (const char *system : {DOMSCOUT_INSTALLED_BIN_FOLDER, "/usr/bin", "/usr/local/bin", "/bin", "/usr/games"}) {
+        if (folder == QDir(QString::fromUtf8(system)).canonicalPath())
+            return false;
+    }
+    return QFileInfo(programFolder).isWritable();
 }
 
 QString UserConfigFolder()

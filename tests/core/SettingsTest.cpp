@@ -1,3 +1,5 @@
+#include "InstallPaths.h"
+#include "engine/DataFolder.h"
 #include "settings/AtomicFile.h"
 #include "settings/pUnit_INI.h"
 
@@ -153,4 +155,14 @@ TEST(Settings, SaveRefusesValuesWithLineBreaks)
         EXPECT_THROW(options.Save(folder.path, folder.protector), std::invalid_argument);
     }
     EXPECT_EQ(folder.Read(), "[Update]\r\nPublicKey=ours\r\n");
+}
+
+TEST(DataFolder, AProgramKeepsItsDataBesideItselfOnlyOutsideTheSystemsProgramFolders)
+{
+    QTemporaryDir own;
+    EXPECT_TRUE(IsPortableFolder(own.path()));
+    EXPECT_FALSE(IsPortableFolder(QString()));
+    EXPECT_FALSE(IsPortableFolder(QStringLiteral("/usr/bin"))); // even for root, who may write there
+    EXPECT_FALSE(IsPortableFolder(QStringLiteral("/usr/bin/")));
+    EXPECT_FALSE(IsPortableFolder(QStringLiteral(DOMSCOUT_INSTALLED_BIN_FOLDER)));
 }

@@ -80,7 +80,7 @@
     </message>
     <message>
         <source>注册域名向导</source>
-        <translation>Registration wizard</translation>
+        <translation>Register</translation>
     </message>
     <message>
         <source>扩展功能</source>
