@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <idn2.h>
 
 namespace {
@@ -15,17 +17,20 @@ constexpr char kRefusedByIdna[] = "IDNA 2008 不允许的名称";
 constexpr char kTooLong[] = "转换后超过 63 个字符";
 
 // The label's characters as UTF-8, or empty when its bytes are neither
-// UTF-8 nor GBK.
+// UTF-8 nor GBK. Short GBK words can be valid UTF-8 too (小溪 reads as
+// "СϪ"); every Chinese character takes three bytes in UTF-8, so UTF-8 that
+// holds none from U+0800 up is read as GBK when it decodes as GBK.
 std::string AsUtf8(std::string_view label)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(QByteArrayView(label.data(), static_cast<qsizetype>(label.size())));
-    if (utf8.hasError()) {
-        text = GbkToQString(label);
-        if (text.contains(QChar::ReplacementCharacter))
-            return {};
-    }
-    return text.toStdString();
+    const QString asUtf8 = utf8(QByteArrayView(label.data(), static_cast<qsizetype>(label.size())));
+    const bool validUtf8 = !utf8.hasError();
+    if (validUtf8 && std::any_of(asUtf8.begin(), asUtf8.end(), [](QChar c) { return c.unicode() >= 0x800; }))
+        return asUtf8.toStdString();
+    const QString asGbk = GbkToQString(label);
+    if (!asGbk.contains(QChar::ReplacementCharacter))
+        return asGbk.toStdString();
+    return validUtf8 ? asUtf8.toStdString() : std::string();
 }
 
 } // namespace

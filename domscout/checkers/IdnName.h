@@ -12,8 +12,9 @@ struct TIdnLabel {
 };
 
 // `label` as typed or read: ASCII, UTF-8, or GBK bytes (the window's own
-// texts and older dictionaries); UTF-8 is taken when the bytes are valid
-// UTF-8.
+// texts and older dictionaries). Bytes valid both ways are read as UTF-8
+// when they hold a character from U+0800 up (every Chinese one does), else
+// as GBK.
 TIdnLabel IdnQueryLabel(std::string_view label);
 
 // A full name for the lists: "中文.com (xn--fiq228c.com)" (UTF-8) when one of

@@ -146,9 +146,12 @@ TEST(IdnName, LabelsBecomeTheirQueryFormOrAReasonToSkip)
     } cases[] = {
         {"example", "example", ""},
         {"中文", "xn--fiq228c", ""},
-        {"\xd6\xd0\xce\xc4", "xn--fiq228c", ""}, // 中文 in GBK
-        {"Abc中文", "xn--abc-x68do18h", ""},     // case is mapped
-        {"ＡＢＣ", "abc", ""},                   // so are full-width letters
+        {"\xd6\xd0\xce\xc4", "xn--fiq228c", ""},        // 中文 in GBK
+        {"\xd0\xa1\xcf\xaa", "xn--yetw64b", ""},        // 小溪 in GBK, valid UTF-8 as well
+        {"caf\xc3\xa9", "xn--caf-zd3i", ""},            // the price: UTF-8 café reads as GBK "caf茅"
+        {"\xe4\xb8\xad\xff", "", "不是有效的文字编码"}, // neither UTF-8 nor GBK
+        {"Abc中文", "xn--abc-x68do18h", ""},            // case is mapped
+        {"ＡＢＣ", "abc", ""},                          // so are full-width letters
         {"xn--fiq228c", "xn--fiq228c", ""},
         {"笑☺", "", "IDNA 2008 不允许的名称"},
         {"中文.网", "", "不能用作域名的名称"},

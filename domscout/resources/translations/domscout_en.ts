@@ -108,7 +108,7 @@
     </message>
     <message>
         <source>双击进行注册</source>
-        <translation>Double-click to register</translation>
+        <translation>Double-click</translation>
     </message>
     <message>
         <source>右键菜单扩展功能</source>
