@@ -177,6 +177,17 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             if (!takeValue() || value.empty())
                 return needs("a folder");
             options.dataDir = QString::fromLocal8Bit(value.c_str());
+        } else if (flag == "--zone-dir") {
+            if (!takeValue() || value.empty())
+                return needs("a folder");
+            options.zoneDir = QString::fromLocal8Bit(value.c_str());
+        } else if (flag == "--no-zone") {
+            options.noZone = true;
+        } else if (flag == "--zone-max-age") {
+            int32_t days = 0;
+            if (!takeValue() || !ParseCount(value, 0, 3650, days))
+                return needs("a number of days, 0 to 3650");
+            options.zoneMaxAgeDays = days;
         } else if (flag == "--quiet" || flag == "-q") {
             options.quiet = true;
         } else if (flag == "--") {
@@ -187,7 +198,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         } else {
             names.push_back(arguments[i]);
         }
-        if (hasInlineValue && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help"))
+        if (hasInlineValue && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--no-zone"))
             return fail(flag + " takes no value");
     }
     if (options.help)
@@ -240,6 +251,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 std::string CliHelpText()
 {
     return "usage: domscout-cli [options] [NAME...]\n"
+           "       domscout-cli zone import FILE --ext EXT | zone list\n"
            "Checks which domain names are still free and writes one record per decided name.\n"
            "\n"
            "  --mode MODE        single|random|sequential|dict|words (default: single with NAMEs,\n"
@@ -263,6 +275,11 @@ std::string CliHelpText()
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"
+           "  --zone-dir DIR     zone indexes: a name found in its extension's index is taken without a query\n"
+           "                     (default: the data folder's zones/; see 'domscout-cli zone --help')\n"
+           "  --zone-max-age D   use an index only while its zone is at most D days old (default: the settings'\n"
+           "                     [Zone] MaxAgeDays, 7)\n"
+           "  --no-zone          use no zone index\n"
            "  -q, --quiet        no progress on standard error\n"
            "  -h, --help         this text\n"
            "\n"

@@ -18,6 +18,9 @@ struct CliOptions {
     bool dictionaryFromStdin = false;
     std::optional<Format> format; // none: text on a terminal, jsonl otherwise
     QString dataDir;
+    QString zoneDir; // empty: the data folder's zones/
+    bool noZone = false;
+    std::optional<int32_t> zoneMaxAgeDays;
     bool resume = false; // go on with the state file's run
     QString stateFile;   // empty: the data folder's, named after the shard
     bool quiet = false;

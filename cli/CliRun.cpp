@@ -106,6 +106,14 @@ int RunCli(const CliOptions &given)
         config.workers = options.config.workers;
     if (options.fastDnsGiven)
         config.fastDns = true;
+    if (!options.zoneDir.isEmpty()) {
+        config.zoneFolder = options.zoneDir;
+        config.zonePrefilter = true;
+    }
+    if (options.zoneMaxAgeDays)
+        config.zoneMaxAgeDays = *options.zoneMaxAgeDays;
+    if (options.noZone)
+        config.zonePrefilter = false;
     if (!resumed && !ReadLabels(options, config))
         return kExitFailed;
     if (const std::optional<QString> problem = config.Validate()) {

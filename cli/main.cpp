@@ -1,6 +1,7 @@
 // domscout-cli: the search run of domscout without windows.
 #include "CliOptions.h"
 #include "CliRun.h"
+#include "CliZone.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "zone")
+        return RunZoneCommand({arguments.begin() + 1, arguments.end()});
     std::string error;
     const std::optional<CliOptions> options = ParseCommandLine(arguments, error);
     if (!options) {

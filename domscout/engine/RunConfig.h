@@ -36,6 +36,13 @@ struct RunConfig {
     // Auto: each extension as whois.ini says (RDAP first where there is a
     // service); Rdap or Whois: that method only, for every extension.
     CheckMethod method = CheckMethod::Auto;
+    // Zone files: names found in the index of their extension in
+    // `zoneFolder` are registered, without a query, when the index's zone
+    // is at most `zoneMaxAgeDays` old. A stale or missing index decides
+    // nothing.
+    bool zonePrefilter = true;
+    QString zoneFolder;
+    int32_t zoneMaxAgeDays = RunDefaults::kZoneMaxAgeDays;
     // Full names to ask again (the undecided list): when given, the run
     // checks exactly these, and the other lists stay as they are.
     std::vector<std::string> recheckNames;

@@ -15,6 +15,7 @@
 class TCandidateSource;
 class TScheduler;
 class TResultStore;
+class TZoneSet;
 
 // What the workers of one run share. Everything here is fixed when the run
 // starts; the source and the store have their own locks.
@@ -36,5 +37,8 @@ struct TRunContext {
     std::chrono::steady_clock::time_point redirectDeadline;
     TCandidateSource *source = nullptr;
     std::unique_ptr<TScheduler> scheduler;
+    // The zone files that decide registered names without a query; null
+    // when none may.
+    std::shared_ptr<const TZoneSet> zones;
     TResultStore *results = nullptr;
 };

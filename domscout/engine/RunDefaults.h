@@ -20,6 +20,8 @@ inline constexpr int kWhoisConnectTimeoutMs = 10000;
 inline constexpr int kWhoisIdleTimeoutMs = 15000;
 inline constexpr int kWhoisQueryTimeoutMs = 30000;
 inline constexpr int kMaxTries = 3;
+// A zone file older than this many days decides nothing.
+inline constexpr int kZoneMaxAgeDays = 7;
 inline constexpr int kRetryBaseDelayMs = 2000;
 // The web confirmation's connect and read time-out.
 inline constexpr long kWebTimeoutMs = 40000;

@@ -146,7 +146,7 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
             why = QCoreApplication::translate("RunState", "文件中的未完成名称不完整");
             return std::nullopt;
         }
-        state.work.undecided.push_back(TJob{BytesOf(job.at(0)), BytesOf(job.at(1)), job.at(2).toInt(), {}, 0});
+        state.work.undecided.push_back(TJob{BytesOf(job.at(0)), BytesOf(job.at(1)), job.at(2).toInt(), {}, {}, 0});
     }
     const QJsonObject counts = root.value(QStringLiteral("counts")).toObject();
     state.freeCount = counts.value(QStringLiteral("free")).toInteger();

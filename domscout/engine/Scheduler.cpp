@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include "engine/CandidateSource.h"
+#include "engine/ZoneSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,12 @@ void TScheduler::SetFiled(std::unordered_set<std::string> names)
     filed_ = std::move(names);
 }
 
+void TScheduler::SetZones(std::shared_ptr<const TZoneSet> zones)
+{
+    std::lock_guard guard(lock_);
+    zones_ = std::move(zones);
+}
+
 void TScheduler::Refill()
 {
     const auto [fewest, most] = std::minmax_element(lanes_.begin(), lanes_.end(),
@@ -79,15 +86,23 @@ void TScheduler::Refill()
         return;
     size_t least = fewest->second.pending.size();
     size_t greatest = most->second.pending.size();
-    while (!sourceDone_ && least < kPendingLabels && greatest < kMostLabelsBehind) {
+    while (!sourceDone_ && least < kPendingLabels && greatest < kMostLabelsBehind && zoned_.size() < kPendingLabels) {
         std::string label;
         if (!source_.Next(label)) {
             sourceDone_ = true;
             break;
         }
         for (const std::string &ext : extensions_) {
-            if (filed_.empty() || !filed_.count(label + "." + ext))
-                lanes_[laneOf_.at(ext)].pending.push_back(TJob{label, ext, 0, {}, 0});
+            if (!filed_.empty() && filed_.count(label + "." + ext))
+                continue;
+            TJob job{label, ext, 0, {}, {}, 0};
+            if (zones_ && zones_->Registered(label, ext)) {
+                job.settled = Outcome::Taken(0, kZoneReason);
+                job.settledBy = kZoneMethod;
+                zoned_.push_back(std::move(job));
+            } else {
+                lanes_[laneOf_.at(ext)].pending.push_back(std::move(job));
+            }
         }
         ++least;
         ++greatest;
@@ -97,6 +112,8 @@ void TScheduler::Refill()
 bool TScheduler::AllDone() const
 {
     if (!sourceDone_ || inFlight_ > 0)
+        return false;
+    if (!zoned_.empty())
         return false;
     return std::all_of(lanes_.begin(), lanes_.end(),
         [](const auto &entry) { return entry.second.pending.empty() && entry.second.retries.empty(); });
@@ -116,6 +133,15 @@ std::optional<TJob> TScheduler::Next()
             }
         }
         Refill();
+        if (!zoned_.empty()) {
+            TJob job = std::move(zoned_.front());
+            zoned_.pop_front();
+            ++LaneOf(job).inFlight; // gone again at once: no query is made
+            ++inFlight_;
+            job.id = nextId_++;
+            outstanding_.emplace(job.id, job);
+            return job;
+        }
 
         // Round robin over the registries, so that one registry's gap never
         // holds up the others.
@@ -298,10 +324,13 @@ TSchedulerSnapshot TScheduler::Snapshot(size_t drawnFrom) const
         for (const auto &[due, retry] : lane.retries)
             snapshot.undecided.push_back(retry.job);
     }
+    snapshot.undecided.insert(snapshot.undecided.end(), zoned_.begin(), zoned_.end());
     for (const auto &[id, job] : outstanding_)
         snapshot.undecided.push_back(job);
-    for (TJob &job : snapshot.undecided)
+    for (TJob &job : snapshot.undecided) {
         job.settled.reset(); // a pause is this run's, not the next one's
+        job.settledBy.clear();
+    }
     return snapshot;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class TCandidateSource;
+class TZoneSet;
 
 // One name under one extension, as the workers take it.
 struct TJob {
@@ -25,8 +27,10 @@ struct TJob {
     std::string ext;
     int32_t tries = 0; // tries made so far
     // Set when the job is decided without asking: its registry is paused
-    // (its daily quota is used up, or it asked for a long wait).
+    // (its daily quota is used up, or it asked for a long wait), or the
+    // zone file has its name (then `settledBy` names that method).
     std::optional<Outcome> settled;
+    std::string settledBy;
     uint64_t id = 0; // given when handed out
 };
 
@@ -74,6 +78,9 @@ public:
     // Full names ("label.ext") filed already by the run this one goes on
     // with: neither the source's nor seeded jobs for them are handed out.
     void SetFiled(std::unordered_set<std::string> names);
+    // Names of the source found in these zone files are handed out settled
+    // as Taken, ahead of every registry's budget.
+    void SetZones(std::shared_ptr<const TZoneSet> zones);
     // The next job that may start now; waits while none may. Nothing once
     // the run has no more work or Stop was called.
     std::optional<TJob> Next();
@@ -139,6 +146,8 @@ private:
     size_t rotation_ = 0;
     int inFlight_ = 0;
     bool sourceDone_ = false;
+    std::shared_ptr<const TZoneSet> zones_;
+    std::deque<TJob> zoned_; // decided by a zone file, not yet handed out
     bool stopped_ = false;
     std::string waitingOn_;
     std::unordered_set<std::string> filed_;

@@ -1,10 +1,13 @@
 #include "engine/SearchControl.h"
 
+#include "engine/ZoneSet.h"
+
 #include "Version.h"
 #include "checkers/DnsCheck.h"
 #include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
+#include "engine/ZoneSet.h"
 #include "engine/pDM_Common.h"
 #include "engine/pThread_BaseCheck.h"
 #include "settings/WhoisTable.h"
@@ -149,7 +152,7 @@ void TSearchControl::Begin(
             if (std::find(run->config.extensions.begin(), run->config.extensions.end(), ext)
                 == run->config.extensions.end())
                 run->config.extensions.push_back(ext);
-            again.push_back(TJob{name.substr(0, dot), ext, 0, {}, 0});
+            again.push_back(TJob{name.substr(0, dot), ext, 0, {}, {}, 0});
         }
     }
     if (run->config.extensions.empty())
@@ -190,6 +193,15 @@ void TSearchControl::Begin(
     }
     run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
         TRetryPolicy{std::max(1, run->config.maxTries), run->config.retryBaseDelayMs, 60000}, services);
+    // Names asked again by hand go to their registries, never to a zone file.
+    if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
+        auto zones
+            = std::make_shared<TZoneSet>(run->config.zoneFolder, run->config.extensions, run->config.zoneMaxAgeDays);
+        if (!zones->Empty()) {
+            run->scheduler->SetZones(zones);
+            run->zones = std::move(zones);
+        }
+    }
     run->resolver = dm_.Resolver();
     run->source = &dm_.Source();
     run->results = &dm_.Results();

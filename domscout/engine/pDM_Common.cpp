@@ -2,6 +2,7 @@
 
 #include "engine/RdapBootstrapFile.h"
 #include "engine/UpdateInfo.h"
+#include "engine/ZoneSet.h"
 #include "resources/DefaultWhoisTable.h"
 #include "resources/MakerInfo.h"
 #include "settings/AtomicFile.h"
@@ -109,4 +110,7 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.webWhoisHost = webWhoisHost_;
     config.maxTries = maxTries_;
     config.retryBaseDelayMs = retryDelayMs_;
+    config.zonePrefilter = workOptions_.ZonePrefilter;
+    config.zoneMaxAgeDays = workOptions_.ZoneMaxAgeDays;
+    config.zoneFolder = ZoneFolderOf(dataFolder_);
 }

@@ -7,6 +7,7 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/ResultStore.h"
 #include "engine/RunContext.h"
+#include "engine/ZoneSet.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,6 +65,10 @@ void TThread_BaseCheck::Execute()
             }
             if (!run_->scheduler->Finish(*job, outcome))
                 continue; // it comes back later
+            if (job->settled && !job->settledBy.empty()) {
+                name.method = job->settledBy;
+                name.server = run_->zones ? run_->zones->SourceOf(job->ext) : std::string();
+            }
             name.verdict = outcome.verdict;
             name.reason = outcome.reason;
             name.expiryDate = outcome.expiryDate;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -22,6 +23,8 @@ void TIniOptions::Load(const TIniFile &ini, const TSecretProtector &protector)
     ThreadCount = ini.ReadInteger("Application", "ThreadCount", RunDefaults::kSettingsThreadCount);
     FastCheck = ini.ReadBool("Application", "FastCheck", false);
     Language = ini.ReadString("Application", "Language", "auto");
+    ZonePrefilter = ini.ReadBool("Zone", "Enabled", true);
+    ZoneMaxAgeDays = std::max(0, ini.ReadInteger("Zone", "MaxAgeDays", RunDefaults::kZoneMaxAgeDays));
     SocketEnabled = ini.ReadBool("Net", "SocketEnabled", false);
     SocketPort = ini.ReadInteger("Net", "SocketPort", RunDefaults::kProxyPort);
     SocketUser = ini.ReadString("Net", "SocketUser", RunDefaults::kProxyUser);
@@ -54,6 +57,8 @@ void TIniOptions::Save(const QString &path, const TSecretProtector &protector) c
     ini.WriteInteger("Application", "ThreadCount", ThreadCount);
     ini.WriteBool("Application", "FastCheck", FastCheck);
     ini.WriteString("Application", "Language", Language);
+    ini.WriteBool("Zone", "Enabled", ZonePrefilter);
+    ini.WriteInteger("Zone", "MaxAgeDays", ZoneMaxAgeDays);
     ini.WriteBool("Net", "SocketEnabled", SocketEnabled);
     ini.WriteInteger("Net", "SocketPort", SocketPort);
     ini.WriteString("Net", "SocketUser", SocketUser);

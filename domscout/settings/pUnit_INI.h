@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkers/TextTools.h"
+#include "engine/RunDefaults.h"
 #include "settings/IniFile.h"
 #include "settings/SecretProtector.h"
 
@@ -21,6 +22,10 @@ struct TIniOptions {
     // The interface language: "auto" (Chinese on a Chinese system, English
     // elsewhere), "zh_CN" or "en".
     std::string Language = "auto";
+    // Zone files decide registered names before any query, while their zone
+    // is at most ZoneMaxAgeDays old.
+    bool ZonePrefilter = true;
+    int32_t ZoneMaxAgeDays = RunDefaults::kZoneMaxAgeDays;
     // Set by Load when the stored password was protected but can no longer be
     // opened (another machine id, the user key gone): SocketPw is then empty
     // and the user has to enter the password again.

@@ -1,0 +1,123 @@
+#include "CliZone.h"
+
+#include "engine/DataFolder.h"
+#include "engine/ZoneImport.h"
+#include "engine/ZoneSet.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kZoneHelp[]
+    = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR] [-q]\n"
+      "       domscout-cli zone list [--zone-dir DIR]\n"
+      "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
+      "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
+      "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
+      "serial and age. The default DIR is the data folder's zones/.\n";
+
+int Usage(const std::string &message)
+{
+    std::fprintf(stderr, "domscout-cli zone: %s (see domscout-cli zone --help)\n", message.c_str());
+    return kExitUsage;
+}
+
+int List(const QString &folder)
+{
+    const std::vector<TZoneInfo> indexes = ListZoneIndexes(folder);
+    if (indexes.empty()) {
+        std::printf("no zone index in %s\n", folder.toLocal8Bit().constData());
+        return kExitDone;
+    }
+    std::printf("%-12s %12s %12s  %-20s %s\n", "ext", "names", "serial", "zone date", "age");
+    for (const TZoneInfo &info : indexes) {
+        if (!info.problem.isEmpty()) {
+            std::printf("%-12s unusable: %s\n", info.ext.c_str(), info.problem.toUtf8().constData());
+            continue;
+        }
+        std::printf("%-12s %12lld %12llu  %-20s %s\n", info.ext.c_str(), static_cast<long long>(info.labels),
+            static_cast<unsigned long long>(info.serial), info.zoneDate.toString(Qt::ISODate).toUtf8().constData(),
+            ZoneAgeText(info.zoneDate).toUtf8().constData());
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+int RunZoneCommand(const std::vector<std::string> &arguments)
+{
+    std::string action;
+    std::string file;
+    std::string ext;
+    QString folder;
+    bool quiet = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(kZoneHelp, stdout);
+            return kExitDone;
+        } else if (argument == "--ext") {
+            const std::optional<std::string> given = value();
+            if (!given)
+                return Usage("--ext needs an extension");
+            ext = *given;
+        } else if (argument == "--zone-dir") {
+            const std::optional<std::string> given = value();
+            if (!given || given->empty())
+                return Usage("--zone-dir needs a folder");
+            folder = QString::fromLocal8Bit(given->c_str());
+        } else if (argument == "-q" || argument == "--quiet") {
+            quiet = true;
+        } else if (argument.starts_with("-")) {
+            return Usage("unknown option '" + argument + "'");
+        } else if (action.empty()) {
+            action = argument;
+        } else if (file.empty()) {
+            file = argument;
+        } else {
+            return Usage("one zone file at a time");
+        }
+    }
+    if (folder.isEmpty())
+        folder = ZoneFolderOf(DataFolder());
+    if (action == "list")
+        return List(folder);
+    if (action != "import")
+        return Usage(action.empty() ? "import or list?" : "unknown action '" + action + "'");
+    if (file.empty() || ext.empty())
+        return Usage("import needs FILE and --ext EXT");
+    while (!ext.empty() && ext.front() == '.')
+        ext.erase(0, 1);
+
+    try {
+        const TZoneImportResult result
+            = ImportZoneFile(QString::fromLocal8Bit(file.c_str()), ext, folder, [quiet](int64_t done, int64_t total) {
+                  if (!quiet && total > 0)
+                      std::fprintf(stderr, "\rreading the zone: %3lld %%", static_cast<long long>(done * 100 / total));
+                  return true;
+              });
+        if (!quiet)
+            std::fputc('\n', stderr);
+        std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),
+            static_cast<unsigned long long>(result.serial), result.indexPath.toLocal8Bit().constData());
+        return kExitDone;
+    } catch (const std::exception &error) {
+        if (!quiet)
+            std::fputc('\n', stderr);
+        std::fprintf(stderr, "domscout-cli zone: %s\n", error.what());
+        return kExitFailed;
+    }
+}

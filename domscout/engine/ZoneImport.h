@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/WorkProgress.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// What an import wrote.
+struct TZoneImportResult {
+    QString indexPath;
+    int64_t labels = 0; // distinct registered labels
+    uint64_t serial = 0;
+};
+
+// Reads the zone file at `zonePath` (master-file text, gzip-compressed or
+// plain) and writes the index of its registered labels under `ext` into
+// `zoneFolder`. It streams: memory stays the same whatever the zone's
+// size, the labels passing through temporary files beside the index. The
+// new index is written aside and renamed over the old one only when the
+// whole zone was read, so a broken, cut or foreign file (one with no name
+// of `ext`) leaves the previous index as it was. `progress` hears of the
+// file's bytes read and may stop it (TWorkCancelled). Throws
+// std::runtime_error with a message in the words the windows show.
+TZoneImportResult ImportZoneFile(
+    const QString &zonePath, const std::string &ext, const QString &zoneFolder, const TWorkProgress &progress = {});

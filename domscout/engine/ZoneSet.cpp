@@ -1,0 +1,78 @@
+#include "engine/ZoneSet.h"
+
+#include "checkers/TextTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString ZoneFolderOf(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("zones"));
+}
+
+QString ZoneIndexPath(const QString &zoneFolder, const std::string &ext)
+{
+    return QDir(zoneFolder).filePath(QString::fromStdString(AsciiLower(ext)) + QStringLiteral(".zoneidx"));
+}
+
+std::vector<TZoneInfo> ListZoneIndexes(const QString &folder)
+{
+    std::vector<TZoneInfo> found;
+    const QFileInfoList files
+        = QDir(folder).entryInfoList({QStringLiteral("*.zoneidx")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &file : files) {
+        TZoneInfo info;
+        info.ext = file.completeBaseName().toStdString();
+        info.path = file.filePath();
+        if (const std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(info.path, &info.problem)) {
+            const TZoneIndexHeader &header = index->Header();
+            info.ext = index->Ext();
+            info.labels = static_cast<int64_t>(header.labelCount);
+            info.serial = header.serial;
+            info.zoneDate = QDateTime::fromSecsSinceEpoch(header.sourceDate, Qt::UTC);
+            info.importedAt = QDateTime::fromSecsSinceEpoch(header.importedAt, Qt::UTC);
+        }
+        found.push_back(std::move(info));
+    }
+    return found;
+}
+
+QString ZoneAgeText(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 seconds = std::max<qint64>(0, date.secsTo(now));
+    if (seconds >= 86400)
+        return QCoreApplication::translate("ZoneSet", "%1 天").arg(seconds / 86400);
+    return QCoreApplication::translate("ZoneSet", "%1 小时").arg(seconds / 3600);
+}
+
+TZoneSet::TZoneSet(
+    const QString &folder, const std::vector<std::string> &extensions, int maxAgeDays, const QDateTime &now)
+{
+    for (const std::string &ext : extensions) {
+        const QString path = ZoneIndexPath(folder, ext);
+        if (!QFileInfo::exists(path))
+            continue;
+        std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(path);
+        if (!index || index->Ext() != AsciiLower(ext))
+            continue;
+        const QDateTime zoneDate = QDateTime::fromSecsSinceEpoch(index->Header().sourceDate, Qt::UTC);
+        if (zoneDate.secsTo(now) > static_cast<qint64>(maxAgeDays) * 86400)
+            continue; // stale: a name dropped since would read as registered
+        indexes_.emplace(ext, std::move(index));
+    }
+}
+
+bool TZoneSet::Registered(const std::string &label, const std::string &ext) const
+{
+    const auto found = indexes_.find(ext);
+    return found != indexes_.end() && found->second->Contains(AsciiLower(label)); // random names keep their case
+}
+
+std::string TZoneSet::SourceOf(const std::string &ext) const
+{
+    const auto found = indexes_.find(ext);
+    if (found == indexes_.end())
+        return {};
+    return AsciiLower(ext) + ".zoneidx#" + std::to_string(found->second->Header().serial);
+}
