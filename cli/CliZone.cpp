@@ -106,7 +106,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         const TZoneImportResult result
             = ImportZoneFile(QString::fromLocal8Bit(file.c_str()), ext, folder, [quiet](int64_t done, int64_t total) {
                   if (!quiet && total > 0)
-                      std::fprintf(stderr, "\rreading the zone: %3lld %%", static_cast<long long>(done * 100 / total));
+                      std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(done * 100 / total));
                   return true;
               });
         if (!quiet)

@@ -38,11 +38,6 @@ constexpr uint64_t kLabelsPerBucket = 4;
     throw std::runtime_error(message.toStdString());
 }
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ZoneImport", text);
-}
-
 struct FileCloser {
     void operator()(FILE *file) const { std::fclose(file); }
 };
@@ -52,7 +47,7 @@ File OpenFile(const QString &path, const char *mode)
 {
     File file(std::fopen(QFile::encodeName(path).constData(), mode));
     if (!file)
-        Fail(Tr("无法写入临时文件：%1（%2）").arg(path, FileErrorReason(errno)));
+        Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件：%1（%2）").arg(path, FileErrorReason(errno)));
     return file;
 }
 
@@ -64,7 +59,8 @@ void WriteAll(int fd, const void *data, size_t size, uint64_t offset, const QStr
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            Fail(Tr("无法写入索引文件：%1（%2）").arg(path, FileErrorReason(errno)));
+            Fail(QCoreApplication::translate("ZoneImport", "无法写入索引文件：%1（%2）")
+                     .arg(path, FileErrorReason(errno)));
         bytes += written;
         size -= static_cast<size_t>(written);
         offset += static_cast<uint64_t>(written);
@@ -104,12 +100,13 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
 {
     const int fd = ::open(QFile::encodeName(zonePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        Fail(Tr("无法打开区域文件：%1（%2）").arg(zonePath, FileErrorReason(errno)));
+        Fail(QCoreApplication::translate("ZoneImport", "无法打开区域文件：%1（%2）")
+                 .arg(zonePath, FileErrorReason(errno)));
     const int64_t total = QFileInfo(zonePath).size();
     gzFile zone = gzdopen(fd, "rb"); // reads plain text as it is
     if (!zone) {
         ::close(fd);
-        Fail(Tr("无法打开区域文件：%1").arg(zonePath));
+        Fail(QCoreApplication::translate("ZoneImport", "无法打开区域文件：%1").arg(zonePath));
     }
     gzbuffer(zone, 1 << 17);
     std::vector<File> files;
@@ -128,7 +125,7 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
             int code = 0;
             const QString why = QString::fromUtf8(gzerror(zone, &code));
             gzclose(zone);
-            Fail(Tr("区域文件已损坏或不完整：%1").arg(why));
+            Fail(QCoreApplication::translate("ZoneImport", "区域文件已损坏或不完整：%1").arg(why));
         }
         if (read == 0)
             break;
@@ -155,12 +152,13 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
         carry.append(chunk.substr(start));
         if (carry.size() > (1 << 20)) {
             gzclose(zone);
-            Fail(Tr("区域文件中有过长的行，不是区域文件"));
+            Fail(QCoreApplication::translate("ZoneImport", "区域文件中有过长的行，不是区域文件"));
         }
         const int64_t done = gzoffset(zone);
         if (progress && done / (1 << 20) != lastReport) {
             lastReport = done / (1 << 20);
-            if (!progress(std::min(done, total), total)) {
+            // Reading is the first 80 % of the work; sorting and writing the rest.
+            if (!progress(total > 0 ? std::min(done, total) * 800 / total : 0, 1000)) {
                 gzclose(zone);
                 throw TWorkCancelled();
             }
@@ -169,7 +167,9 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
     // gzread ends quietly at a stream cut short; gzclose_r says so.
     const int closed = gzclose_r(zone);
     if (closed != Z_OK)
-        Fail(Tr("区域文件已损坏或不完整：%1").arg(closed == Z_BUF_ERROR ? Tr("文件不完整") : Tr("数据错误")));
+        Fail(QCoreApplication::translate("ZoneImport", "区域文件已损坏或不完整：%1")
+                 .arg(closed == Z_BUF_ERROR ? QCoreApplication::translate("ZoneImport", "文件不完整")
+                                            : QCoreApplication::translate("ZoneImport", "数据错误")));
     if (!carry.empty()) {
         if (const std::optional<std::string> label = parser.Line(carry)) {
             const uint64_t hash = ZoneLabelHash(*label);
@@ -182,7 +182,7 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
     }
     for (File &file : files) {
         if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-            Fail(Tr("无法写入临时文件（%1）").arg(FileErrorReason(errno)));
+            Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
     }
     return parser.Serial();
 }
@@ -195,12 +195,12 @@ TZoneImportResult ImportZoneFile(
     const std::string lowered = AsciiLower(ext);
     if (lowered.empty() || lowered.size() >= sizeof(TZoneIndexHeader::ext)
         || lowered.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") != std::string::npos)
-        Fail(Tr("无效的域名后缀：%1").arg(QString::fromStdString(ext)));
+        Fail(QCoreApplication::translate("ZoneImport", "无效的域名后缀：%1").arg(QString::fromStdString(ext)));
     if (!QDir().mkpath(zoneFolder))
-        Fail(Tr("无法创建文件夹：%1").arg(zoneFolder));
+        Fail(QCoreApplication::translate("ZoneImport", "无法创建文件夹：%1").arg(zoneFolder));
     QTemporaryDir work(QDir(zoneFolder).filePath(QStringLiteral(".import-XXXXXX")));
     if (!work.isValid())
-        Fail(Tr("无法创建临时文件夹：%1").arg(zoneFolder));
+        Fail(QCoreApplication::translate("ZoneImport", "无法创建临时文件夹：%1").arg(zoneFolder));
     std::vector<QString> partitions;
     for (int i = 0; i < kPartitions; ++i)
         partitions.push_back(work.filePath(QString::number(i)));
@@ -208,15 +208,22 @@ TZoneImportResult ImportZoneFile(
     int64_t labelsSeen = 0;
     const uint64_t serial = SpreadLabels(zonePath, lowered, partitions, progress, labelsSeen);
     if (labelsSeen == 0)
-        Fail(Tr("文件中没有 .%1 的域名，不是这个后缀的区域文件").arg(QString::fromStdString(lowered)));
+        Fail(QCoreApplication::translate("ZoneImport", "文件中没有 .%1 的域名，不是这个后缀的区域文件")
+                 .arg(QString::fromStdString(lowered)));
 
     // Duplicates (a name has several NS records) go before the size of the
     // directory is chosen.
     uint64_t distinct = 0;
+    const auto step = [&progress](int part, int of) {
+        if (progress && !progress(800 + 200 * part / of, 1000))
+            throw TWorkCancelled();
+    };
+    int sortedParts = 0;
     for (const QString &path : partitions) {
+        step(sortedParts++, 2 * kPartitions);
         std::string bytes;
         if (!ReadWholeFile(path, bytes))
-            Fail(Tr("无法读取临时文件（%1）").arg(FileErrorReason(errno)));
+            Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
         const std::vector<Entry> entries = ReadPartition(bytes);
         distinct += entries.size();
         std::string sorted;
@@ -227,7 +234,7 @@ TZoneImportResult ImportZoneFile(
         }
         File file = OpenFile(path, "wb");
         if (std::fwrite(sorted.data(), 1, sorted.size(), file.get()) != sorted.size() || std::fflush(file.get()) != 0)
-            Fail(Tr("无法写入临时文件（%1）").arg(FileErrorReason(errno)));
+            Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
     }
     uint32_t bucketBits = kPartitionBits;
     while (bucketBits < 32 && (uint64_t{1} << bucketBits) * kLabelsPerBucket < distinct)
@@ -239,7 +246,8 @@ TZoneImportResult ImportZoneFile(
     const QString aside = work.filePath(QStringLiteral("index"));
     const int fd = ::open(QFile::encodeName(aside).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        Fail(Tr("无法写入索引文件：%1（%2）").arg(aside, FileErrorReason(errno)));
+        Fail(
+            QCoreApplication::translate("ZoneImport", "无法写入索引文件：%1（%2）").arg(aside, FileErrorReason(errno)));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -251,9 +259,10 @@ TZoneImportResult ImportZoneFile(
     uint64_t labelOffset = 0;
     uint64_t flushedTo = 0;
     for (int partition = 0; partition < kPartitions; ++partition) {
+        step(kPartitions + partition, 2 * kPartitions);
         std::string bytes;
         if (!ReadWholeFile(partitions[static_cast<size_t>(partition)], bytes))
-            Fail(Tr("无法读取临时文件（%1）").arg(FileErrorReason(errno)));
+            Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
         QFile::remove(partitions[static_cast<size_t>(partition)]);
         const uint64_t firstBucket = static_cast<uint64_t>(partition) * bucketsPerPartition;
         uint64_t next = firstBucket;
@@ -294,9 +303,11 @@ TZoneImportResult ImportZoneFile(
     std::memcpy(header.ext, lowered.data(), lowered.size());
     WriteAll(fd, &header, sizeof header, 0, aside);
     if (::fsync(fd) != 0)
-        Fail(Tr("无法写入索引文件：%1（%2）").arg(aside, FileErrorReason(errno)));
+        Fail(
+            QCoreApplication::translate("ZoneImport", "无法写入索引文件：%1（%2）").arg(aside, FileErrorReason(errno)));
     if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0)
-        Fail(Tr("无法写入索引文件：%1（%2）").arg(target, FileErrorReason(errno)));
+        Fail(QCoreApplication::translate("ZoneImport", "无法写入索引文件：%1（%2）")
+                 .arg(target, FileErrorReason(errno)));
     SyncFolder(zoneFolder);
     return {target, static_cast<int64_t>(distinct), serial};
 }

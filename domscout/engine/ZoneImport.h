@@ -20,8 +20,8 @@ struct TZoneImportResult {
 // size, the labels passing through temporary files beside the index. The
 // new index is written aside and renamed over the old one only when the
 // whole zone was read, so a broken, cut or foreign file (one with no name
-// of `ext`) leaves the previous index as it was. `progress` hears of the
-// file's bytes read and may stop it (TWorkCancelled). Throws
+// of `ext`) leaves the previous index as it was. `progress` hears how far
+// the work is, in thousandths, and may stop it (TWorkCancelled). Throws
 // std::runtime_error with a message in the words the windows show.
 TZoneImportResult ImportZoneFile(
     const QString &zonePath, const std::string &ext, const QString &zoneFolder, const TWorkProgress &progress = {});

@@ -2,6 +2,7 @@
 
 #include "checkers/TextTools.h"
 #include "engine/RunConfig.h"
+#include "engine/ZoneSet.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
@@ -9,6 +10,7 @@
 #include "ui/FormActivation.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
+#include "ui/pForm_Zones.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,6 +107,20 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
     note->setWordWrap(true);
     layout->addWidget(note);
 
+    layout->addWidget(Heading(tr("区域文件"), 0, this));
+    auto *zones = new QHBoxLayout;
+    cbZonePrefilter = Named(new QCheckBox(tr("用区域文件直接判断已注册的域名，最长使用"), this), "cbZonePrefilter");
+    zones->addWidget(cbZonePrefilter);
+    edtZoneMaxAge = Named(new QSpinBox(this), "edtZoneMaxAge");
+    edtZoneMaxAge->setRange(0, 365);
+    edtZoneMaxAge->setSuffix(tr(" 天"));
+    zones->addWidget(edtZoneMaxAge);
+    btnZones = Named(new QPushButton(tr("区域文件..."), this), "btnZones");
+    btnZones->setAutoDefault(false);
+    zones->addWidget(btnZones);
+    zones->addStretch();
+    layout->addLayout(zones);
+
     layout->addWidget(Heading(tr("界面语言"), 0, this));
     auto *language = new QHBoxLayout;
     cbLanguage = Named(new QComboBox(this), "cbLanguage");
@@ -135,9 +152,14 @@ TForm_ApplicationOption::TForm_ApplicationOption(TDM_Common &dm, QWidget *parent
     setTabOrder(edtPassword, btnOK);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, CheckBoxFast);
-    setTabOrder(CheckBoxFast, cbLanguage);
+    setTabOrder(CheckBoxFast, cbZonePrefilter);
+    setTabOrder(cbZonePrefilter, edtZoneMaxAge);
+    setTabOrder(edtZoneMaxAge, btnZones);
+    setTabOrder(btnZones, cbLanguage);
 
     connect(btnOK, &QPushButton::clicked, this, &TForm_ApplicationOption::btnOKClick);
+    connect(btnZones, &QPushButton::clicked, this,
+        [this] { TForm_Zones(ZoneFolderOf(dm_.DataFolderPath()), edtZoneMaxAge->value(), this).exec(); });
     connect(btnCancel, &QPushButton::clicked, this, &TForm_ApplicationOption::btnCancelClick);
     setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
 }
@@ -171,6 +193,8 @@ void TForm_ApplicationOption::FormActivate()
     edtUserName->setText(GbkToQString(work.SocketUser));
     edtPassword->setText(GbkToQString(work.SocketPw));
     CheckBoxFast->setChecked(work.FastCheck);
+    cbZonePrefilter->setChecked(work.ZonePrefilter);
+    edtZoneMaxAge->setValue(work.ZoneMaxAgeDays);
     const int language = cbLanguage->findData(QString::fromStdString(work.Language));
     cbLanguage->setCurrentIndex(language < 0 ? 0 : language);
 }
@@ -213,6 +237,8 @@ void TForm_ApplicationOption::btnOKClick()
     values.SocketPw = QStringToGbk(edtPassword->text());
     values.Language = cbLanguage->currentData().toString().toStdString();
     values.PasswordLost = false;
+    values.ZonePrefilter = cbZonePrefilter->isChecked();
+    values.ZoneMaxAgeDays = edtZoneMaxAge->value();
     dm_.SetOptions(values);
     try {
         dm_.IniOptions().Save(dm_.SettingsPath());

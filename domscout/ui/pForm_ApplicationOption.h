@@ -7,9 +7,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class TDM_Common;
 
-// The settings dialog: thread count, proxy, fast mode and language. It edits the
+// The settings dialog: thread count, proxy, fast mode, zone files and language. It edits the
 // working copy and saves the settings file on OK.
 class TForm_ApplicationOption : public QDialog {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     QLineEdit *edtUserName;
     QLineEdit *edtPassword;
     QCheckBox *CheckBoxFast;
+    QCheckBox *cbZonePrefilter;
+    QSpinBox *edtZoneMaxAge;
+    QPushButton *btnZones;
     QComboBox *cbLanguage;
     QPushButton *btnOK;
     QPushButton *btnCancel;

@@ -1,12 +1,15 @@
 #include "MainWindowHarness.h"
 #include "settings/AtomicFile.h"
 #include "ui/pForm_ApplicationOption.h"
+#include "ui/pForm_Zones.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +169,58 @@ TEST(OptionsDialog, TypedTextSurvivesASwitchToAnotherApplication)
     QApplication::setActiveWindow(&otherForm);
     QApplication::setActiveWindow(&dialog);
     EXPECT_EQ(dialog.edtThreadCount->text(), QStringLiteral("7"));
+}
+
+TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
+{
+    EngineHarness engine("", "");
+    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    const QString folder = engine.dir.filePath(QStringLiteral("zones"));
+    const QString zone = engine.dir.filePath(QStringLiteral("se.zone"));
+    WriteFileAtomically(zone, "$ORIGIN se.\nalpha IN NS ns.example.se.\nbeta IN NS ns.example.se.\n");
+    TForm_Zones dialog(folder, 7);
+    dialog.show();
+    EXPECT_EQ(dialog.tvZones->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog.ImportFile(zone, QStringLiteral(" se ")));
+    ASSERT_EQ(dialog.tvZones->topLevelItemCount(), 1);
+    const QTreeWidgetItem *row = dialog.tvZones->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QStringLiteral("se"));
+    EXPECT_EQ(row->text(1), QStringLiteral("2"));
+    EXPECT_EQ(row->text(4), QStringLiteral("0 小时"));
+    EXPECT_EQ(row->text(5), QStringLiteral("使用中"));
+
+    MessageBox::Recorded().clear();
+    const QString other = engine.dir.filePath(QStringLiteral("net.zone"));
+    WriteFileAtomically(other, "example.net. IN NS ns.example.net.\n");
+    EXPECT_FALSE(dialog.ImportFile(other, QStringLiteral("se")));
+    ASSERT_EQ(MessageBox::Recorded().size(), 1u);
+    EXPECT_TRUE(MessageBox::Recorded().at(0).text.contains(QStringLiteral("不是这个后缀的区域文件")));
+    EXPECT_EQ(dialog.tvZones->topLevelItem(0)->text(1), QStringLiteral("2")); // the index before stays
+
+    TForm_Zones strict(folder, 0);
+    EXPECT_EQ(strict.tvZones->topLevelItem(0)->text(5), QStringLiteral("已过期，不使用"));
+    MessageBox::ClearAutoAnswer();
+}
+
+TEST(OptionsDialog, ZoneFileSettingsAreStored)
+{
+    EngineHarness engine("", "");
+    const QString folder = engine.dir.filePath(QStringLiteral("fresh"));
+    TDM_Common dm(folder);
+    TForm_ApplicationOption dialog(dm);
+    dialog.show();
+    EXPECT_TRUE(dialog.cbZonePrefilter->isChecked());
+    EXPECT_EQ(dialog.edtZoneMaxAge->value(), 7);
+    dialog.edtProxyIP->setText(QStringLiteral("proxy.example"));
+    dialog.cbZonePrefilter->setChecked(false);
+    dialog.edtZoneMaxAge->setValue(3);
+    dialog.btnOK->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    TDM_Common reread(folder);
+    EXPECT_FALSE(reread.WorkOptions().ZonePrefilter);
+    EXPECT_EQ(reread.WorkOptions().ZoneMaxAgeDays, 3);
+    RunConfig config;
+    reread.ApplySettings(config);
+    EXPECT_FALSE(config.zonePrefilter);
+    EXPECT_EQ(config.zoneMaxAgeDays, 3);
 }

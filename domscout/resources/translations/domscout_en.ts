@@ -387,6 +387,22 @@
         <source>（重新启动程序后生效）</source>
         <translation>(takes effect after a restart)</translation>
     </message>
+    <message>
+        <source>区域文件</source>
+        <translation>Zone files</translation>
+    </message>
+    <message>
+        <source>用区域文件直接判断已注册的域名，最长使用</source>
+        <translation>Take names found in a zone file as registered, for zone files up to</translation>
+    </message>
+    <message>
+        <source> 天</source>
+        <translation> days</translation>
+    </message>
+    <message>
+        <source>区域文件...</source>
+        <translation>Zone files...</translation>
+    </message>
 </context>
 <context>
     <name>TForm_BatchConvertPY</name>
@@ -1061,6 +1077,178 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>         已经更新域名单词列表。         </source>
         <translation>         The word list has been updated.         </translation>
+    </message>
+</context>
+<context>
+    <name>TForm_Zones</name>
+    <message>
+        <source>区域文件</source>
+        <translation>Zone files</translation>
+    </message>
+    <message>
+        <source>区域文件列出一个后缀下所有已注册的域名（可从 ICANN 的 CZDS 或公开区域文件的注册局下载）。搜索时，在区域文件中找到的域名直接判为已注册，不再向注册局查询；其余的域名照常查询。超过 %1 天的区域文件不会被使用。</source>
+        <translation>A zone file lists every registered name of an extension (download it from ICANN&apos;s CZDS, or from a registry that publishes its zone). A search takes names found in it as registered without asking the registry; the other names are asked as usual. Zone files older than %1 days are not used.</translation>
+    </message>
+    <message>
+        <source>后缀</source>
+        <translation>Extension</translation>
+    </message>
+    <message>
+        <source>域名数</source>
+        <translation>Names</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>区域文件日期</source>
+        <translation>Zone date</translation>
+    </message>
+    <message>
+        <source>已过去</source>
+        <translation>Age</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>后缀：</source>
+        <translation>Extension:</translation>
+    </message>
+    <message>
+        <source>导入区域文件...</source>
+        <translation>Import a zone file...</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已过期，不使用</source>
+        <translation>too old, not used</translation>
+    </message>
+    <message>
+        <source>使用中</source>
+        <translation>in use</translation>
+    </message>
+    <message>
+        <source>正在导入区域文件...</source>
+        <translation>Importing the zone file...</translation>
+    </message>
+    <message>
+        <source>      已导入 .%1 的 %2 个域名。      </source>
+        <translation>      Imported %2 names of .%1.      </translation>
+    </message>
+    <message>
+        <source>      无法导入区域文件：%1      </source>
+        <translation>      Could not import the zone file: %1      </translation>
+    </message>
+    <message>
+        <source>      请先填写区域文件的后缀，例如 com。      </source>
+        <translation>      Please enter the zone file&apos;s extension first, e.g. com.      </translation>
+    </message>
+    <message>
+        <source>区域文件 (*.txt.gz *.zone.gz *.gz *.zone *.txt);;所有文件 (*)</source>
+        <translation>Zone files (*.txt.gz *.zone.gz *.gz *.zone *.txt);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneImport</name>
+    <message>
+        <source>无法写入临时文件：%1（%2）</source>
+        <translation>cannot write the temporary file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法写入索引文件：%1（%2）</source>
+        <translation>cannot write the index file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法打开区域文件：%1（%2）</source>
+        <translation>cannot open the zone file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法打开区域文件：%1</source>
+        <translation>cannot open the zone file: %1</translation>
+    </message>
+    <message>
+        <source>区域文件已损坏或不完整：%1</source>
+        <translation>the zone file is damaged or incomplete: %1</translation>
+    </message>
+    <message>
+        <source>区域文件中有过长的行，不是区域文件</source>
+        <translation>the file has an over-long line; it is not a zone file</translation>
+    </message>
+    <message>
+        <source>文件不完整</source>
+        <translation>the file is cut short</translation>
+    </message>
+    <message>
+        <source>数据错误</source>
+        <translation>data error</translation>
+    </message>
+    <message>
+        <source>无法写入临时文件（%1）</source>
+        <translation>cannot write a temporary file (%1)</translation>
+    </message>
+    <message>
+        <source>无效的域名后缀：%1</source>
+        <translation>invalid extension: %1</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>无法创建临时文件夹：%1</source>
+        <translation>cannot create a temporary folder in %1</translation>
+    </message>
+    <message>
+        <source>文件中没有 .%1 的域名，不是这个后缀的区域文件</source>
+        <translation>the file holds no name under .%1; it is not that extension&apos;s zone file</translation>
+    </message>
+    <message>
+        <source>无法读取临时文件（%1）</source>
+        <translation>cannot read a temporary file (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneIndex</name>
+    <message>
+        <source>无法打开文件</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
+        <source>不是区域索引文件</source>
+        <translation>not a zone index file</translation>
+    </message>
+    <message>
+        <source>无法读取文件</source>
+        <translation>cannot read the file</translation>
+    </message>
+    <message>
+        <source>索引来自其他版本的程序</source>
+        <translation>the index comes from another version of the program</translation>
+    </message>
+    <message>
+        <source>索引文件不完整</source>
+        <translation>the index file is incomplete</translation>
+    </message>
+    <message>
+        <source>索引文件已损坏</source>
+        <translation>the index file is damaged</translation>
+    </message>
+</context>
+<context>
+    <name>ZoneSet</name>
+    <message>
+        <source>%1 天</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>%1 小时</source>
+        <translation>%1 hours</translation>
     </message>
 </context>
 </TS>
