@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,6 +179,11 @@ TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
     const QString folder = engine.dir.filePath(QStringLiteral("zones"));
     const QString zone = engine.dir.filePath(QStringLiteral("se.zone"));
     WriteFileAtomically(zone, "$ORIGIN se.\nalpha IN NS ns.example.se.\nbeta IN NS ns.example.se.\n");
+    QFile dated(zone);
+    ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        dated.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-26 * 3600), QFileDevice::FileModificationTime));
+    dated.close();
     TForm_Zones dialog(folder, 7);
     dialog.show();
     EXPECT_EQ(dialog.tvZones->topLevelItemCount(), 0);
@@ -186,7 +192,7 @@ TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
     const QTreeWidgetItem *row = dialog.tvZones->topLevelItem(0);
     EXPECT_EQ(row->text(0), QStringLiteral("se"));
     EXPECT_EQ(row->text(1), QStringLiteral("2"));
-    EXPECT_EQ(row->text(4), QStringLiteral("0 小时"));
+    EXPECT_EQ(row->text(4), QStringLiteral("1 天"));
     EXPECT_EQ(row->text(5), QStringLiteral("使用中"));
 
     MessageBox::Recorded().clear();
@@ -197,7 +203,7 @@ TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
     EXPECT_TRUE(MessageBox::Recorded().at(0).text.contains(QStringLiteral("不是这个后缀的区域文件")));
     EXPECT_EQ(dialog.tvZones->topLevelItem(0)->text(1), QStringLiteral("2")); // the index before stays
 
-    TForm_Zones strict(folder, 0);
+    TForm_Zones strict(folder, 1);
     EXPECT_EQ(strict.tvZones->topLevelItem(0)->text(5), QStringLiteral("已过期，不使用"));
     MessageBox::ClearAutoAnswer();
 }
