@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,11 +12,17 @@
 
 uint64_t ZoneLabelHash(std::string_view label)
 {
-    // FNV-1a, then a 64-bit finaliser so that the top bits spread well.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : label) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    // Eight bytes a step (labels are short), then a 64-bit finaliser so that
+    // the top bits, which choose the bucket, spread well.
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ (label.size() * 0xff51afd7ed558ccdull);
+    size_t at = 0;
+    while (at < label.size()) {
+        uint64_t word = 0;
+        const size_t take = std::min<size_t>(8, label.size() - at);
+        std::memcpy(&word, label.data() + at, take);
+        hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
+        hash ^= hash >> 29;
+        at += take;
     }
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
@@ -86,7 +93,38 @@ TZoneIndex::~TZoneIndex()
 
 bool TZoneIndex::Contains(std::string_view label) const
 {
-    const uint64_t bucket = ZoneLabelHash(label) >> shift_;
+    return InBucket(ZoneLabelHash(label) >> shift_, label);
+}
+
+void TZoneIndex::ContainsEach(const std::string_view *labels, size_t count, bool *found) const
+{
+    // Each look-up waits twice on memory (the directory, then the labels).
+    // A pipeline overlaps those waits: while one label is compared, the
+    // labels of one a few places on and the directory entry of one further
+    // on are already on their way.
+    constexpr size_t kLabelsAhead = 6;
+    constexpr size_t kDirectoryAhead = 12;
+    constexpr size_t kStep = 256;
+    uint64_t buckets[kStep + kDirectoryAhead];
+    for (size_t base = 0; base < count; base += kStep) {
+        const size_t step = std::min(kStep, count - base);
+        const size_t known = std::min(step + kDirectoryAhead, count - base);
+        for (size_t i = 0; i < known; ++i)
+            buckets[i] = ZoneLabelHash(labels[base + i]) >> shift_;
+        for (size_t i = 0; i < std::min(kDirectoryAhead, known); ++i)
+            __builtin_prefetch(directory_ + buckets[i]);
+        for (size_t i = 0; i < step; ++i) {
+            if (i + kDirectoryAhead < known)
+                __builtin_prefetch(directory_ + buckets[i + kDirectoryAhead]);
+            if (i + kLabelsAhead < known)
+                __builtin_prefetch(labels_ + directory_[buckets[i + kLabelsAhead]]);
+            found[base + i] = InBucket(buckets[i], labels[base + i]);
+        }
+    }
+}
+
+bool TZoneIndex::InBucket(uint64_t bucket, std::string_view label) const
+{
     const unsigned char *at = labels_ + directory_[bucket];
     const unsigned char *end = labels_ + directory_[bucket + 1];
     while (at < end) {

@@ -42,11 +42,15 @@ public:
 
     // `label` in lower case, as a query is made.
     bool Contains(std::string_view label) const;
+    // The same for `count` labels at once, faster: the memory of several
+    // look-ups is fetched at the same time.
+    void ContainsEach(const std::string_view *labels, size_t count, bool *found) const;
     const TZoneIndexHeader &Header() const { return *header_; }
     std::string Ext() const;
 
 private:
     TZoneIndex() = default;
+    bool InBucket(uint64_t bucket, std::string_view label) const;
 
     void *map_ = nullptr;
     size_t size_ = 0;
