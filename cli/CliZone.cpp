@@ -17,12 +17,12 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 const char kZoneHelp[]
-    = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR] [-q]\n"
-      "       domscout-cli zone list [--zone-dir DIR]\n"
+    = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"
+      "       domscout-cli zone list [--zone-dir DIR | --data-dir DIR]\n"
       "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
       "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
       "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
-      "serial and age. The default DIR is the data folder's zones/.\n";
+      "serial and age. Indexes live in --zone-dir, by default the data folder's zones/.\n";
 
 int Usage(const std::string &message)
 {
@@ -58,6 +58,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     std::string file;
     std::string ext;
     QString folder;
+    QString dataFolder;
     bool quiet = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
@@ -79,6 +80,11 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
             if (!given || given->empty())
                 return Usage("--zone-dir needs a folder");
             folder = QString::fromLocal8Bit(given->c_str());
+        } else if (argument == "--data-dir") {
+            const std::optional<std::string> given = value();
+            if (!given || given->empty())
+                return Usage("--data-dir needs a folder");
+            dataFolder = QString::fromLocal8Bit(given->c_str());
         } else if (argument == "-q" || argument == "--quiet") {
             quiet = true;
         } else if (argument.starts_with("-")) {
@@ -92,7 +98,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         }
     }
     if (folder.isEmpty())
-        folder = ZoneFolderOf(DataFolder());
+        folder = ZoneFolderOf(dataFolder.isEmpty() ? DataFolder() : dataFolder);
     if (action == "list")
         return List(folder);
     if (action != "import")
@@ -103,12 +109,12 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         ext.erase(0, 1);
 
     try {
-        const TZoneImportResult result
-            = ImportZoneFile(QString::fromLocal8Bit(file.c_str()), ext, folder, [quiet](int64_t done, int64_t total) {
-                  if (!quiet && total > 0)
-                      std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(done * 100 / total));
-                  return true;
-              });
+        const TZoneImportResult result = ImportZoneFile(
+            QString::fromLocal8Bit(file.c_str()), ext, folder, [quiet](int64_t done, int64_t total) {
+                if (!quiet && total > 0)
+                    std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(done * 100 / total));
+                return true;
+            });
         if (!quiet)
             std::fputc('\n', stderr);
         std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),

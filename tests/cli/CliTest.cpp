@@ -375,3 +375,52 @@ TEST(CliResume, ABrokenOrForeignStateFileIsRefusedAndLeftInPlace)
     }
     EXPECT_EQ(folder.Run({QStringLiteral("--resume"), QStringLiteral("name")}).exitCode, 2);
 }
+
+TEST(CliZone, AnImportedZoneDecidesItsNamesWithoutAQueryAndIsListedWithItsAge)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString zone = folder.dir.filePath(QStringLiteral("cn.zone"));
+    WriteFileAtomically(zone, "$ORIGIN cn.\ninzone IN NS ns1.example.cn.\ninzone IN NS ns2.example.cn.\n");
+    const QString zones = folder.dir.filePath(QStringLiteral("my-zones"));
+    const auto zoneCommand = [](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), QStringList{QStringLiteral("zone")} + arguments);
+        process.waitForFinished(60000);
+        return CliRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+    };
+    const CliRun imported = zoneCommand({QStringLiteral("import"), zone, QStringLiteral("--ext"), QStringLiteral(".cn"),
+        QStringLiteral("--zone-dir"), zones});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("cn: 1 names"), std::string::npos) << imported.out;
+    const CliRun listed = zoneCommand({QStringLiteral("list"), QStringLiteral("--zone-dir"), zones});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.out.find("cn"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("小时"), std::string::npos) << listed.out; // its age
+    const CliRun foreign = zoneCommand({QStringLiteral("import"), zone, QStringLiteral("--ext"), QStringLiteral("com"),
+        QStringLiteral("--zone-dir"), zones});
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_NE(foreign.err.find("domscout-cli zone:"), std::string::npos);
+    EXPECT_EQ(zoneCommand({QStringLiteral("import"), zone}).exitCode, 2); // no --ext
+
+    const CliRun run = folder.Run(
+        {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--zone-dir"), zones, QStringLiteral("--quiet"),
+            QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("inzone"), QStringLiteral("freeone")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, QJsonObject> records;
+    for (const std::string &line : Lines(run.out)) {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        records[record.value(QStringLiteral("name")).toString().toStdString()] = record;
+    }
+    EXPECT_EQ(records["inzone.cn"].value(QStringLiteral("method")).toString(), QStringLiteral("zone"));
+    EXPECT_EQ(records["inzone.cn"].value(QStringLiteral("verdict")).toString(), QStringLiteral("taken"));
+    EXPECT_EQ(records["inzone.cn"].value(QStringLiteral("reason")).toString(), QStringLiteral("区域文件"));
+    EXPECT_EQ(records["freeone.cn"].value(QStringLiteral("verdict")).toString(), QStringLiteral("free"));
+    EXPECT_EQ(whois.Queries(), std::vector<std::string>{"freeone.cn"});
+
+    const CliRun off = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--zone-dir"), zones,
+        QStringLiteral("--no-zone"), QStringLiteral("--quiet"), QStringLiteral("inzone")});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_EQ(whois.Queries().back(), "inzone.cn");
+}

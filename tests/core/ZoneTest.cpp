@@ -155,6 +155,17 @@ TEST(ZoneImport, EveryOneOfManyNamesIsFoundAndNoOther)
     }
     EXPECT_EQ(found, 30000);
     EXPECT_EQ(strays, 0);
+
+    // Many at once: the same answers, in the same order.
+    std::vector<std::string> mixed;
+    for (int i = 0; i < 1000; ++i)
+        mixed.push_back("name" + std::to_string(i * 37 % 60000));
+    const std::vector<std::string_view> views(mixed.begin(), mixed.end());
+    std::unique_ptr<bool[]> each(new bool[views.size()]);
+    index->ContainsEach(views.data(), views.size(), each.get());
+    for (size_t i = 0; i < mixed.size(); ++i)
+        EXPECT_EQ(each[i], index->Contains(mixed[i])) << mixed[i];
+    EXPECT_EQ(std::count(each.get(), each.get() + views.size(), true), 811); // i * 37 below 30000
 }
 
 TEST(ZoneImport, ABrokenCutForeignOrCancelledZoneLeavesThePreviousIndex)
