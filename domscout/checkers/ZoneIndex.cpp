@@ -61,7 +61,8 @@ std::unique_ptr<TZoneIndex> TZoneIndex::Open(const QString &path, QString *why)
         return fail(QCoreApplication::translate("ZoneIndex", "不是区域索引文件"));
     if (header->version != kZoneIndexVersion)
         return fail(QCoreApplication::translate("ZoneIndex", "索引来自其他版本的程序"));
-    const uint64_t buckets = header->bucketBits <= 32 ? (uint64_t{1} << header->bucketBits) : 0;
+    const uint64_t buckets
+        = header->bucketBits >= 8 && header->bucketBits <= 32 ? (uint64_t{1} << header->bucketBits) : 0;
     const uint64_t directoryBytes = (buckets + 1) * sizeof(uint64_t);
     if (buckets == 0 || header->labelBytes > size
         || sizeof(TZoneIndexHeader) + directoryBytes + header->labelBytes != size)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sys/time.h>
 #include <zlib.h>
 
@@ -225,8 +226,15 @@ TEST(ZoneIndex, AFileThatIsNoIndexOrIsCutIsRefused)
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     std::string badOffsets = bytes;
     badOffsets[sizeof(TZoneIndexHeader) + 8] = '\x7f'; // a bucket's start past the labels
+    // One bucket, consistent in size, but not a directory a label's hash can choose from.
+    TZoneIndexHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    header.bucketBits = 0;
+    header.labelBytes = 0;
+    const std::string noBuckets
+        = std::string(reinterpret_cast<const char *>(&header), sizeof header) + std::string(16, '\0');
     for (const std::string &damaged :
-        {bytes.substr(0, bytes.size() - 1), std::string("DSZONE1\n"), std::string(200, '\0'), badOffsets}) {
+        {bytes.substr(0, bytes.size() - 1), std::string("DSZONE1\n"), std::string(200, '\0'), badOffsets, noBuckets}) {
         const QString copy = dir.filePath(QStringLiteral("copy.zoneidx"));
         WriteFileAtomically(copy, damaged);
         QString why;
