@@ -157,25 +157,32 @@ int main(int argc, char **argv)
     const int64_t dictionaryNames = argc > 2 ? std::atoll(argv[2]) : 1000000;
     const double perSecond = argc > 3 ? std::atof(argv[3]) : 2000;
     QTemporaryDir dir;
-    const QString zoneFolder = dir.filePath(QStringLiteral("zones"));
+    // BENCH_ZONE_KEEP=FOLDER keeps the index there and uses it on later runs
+    // (no zone made, no import), to measure look-ups again.
+    const QString kept = qEnvironmentVariable("BENCH_ZONE_KEEP");
+    const QString zoneFolder = kept.isEmpty() ? dir.filePath(QStringLiteral("zones")) : kept;
+    TZoneImportResult imported;
+    imported.indexPath = ZoneIndexPath(zoneFolder, kExt);
+    if (kept.isEmpty() || !QFileInfo::exists(imported.indexPath)) {
+        auto start = std::chrono::steady_clock::now();
+        const QString zone = WriteZone(dir.filePath(QStringLiteral("se.zone.gz")), zoneNames);
+        std::printf("zone: %llu names, two NS lines each, %.0f MB gzip, made in %.0f s\n",
+            static_cast<unsigned long long>(zoneNames), QFileInfo(zone).size() / 1048576.0, Since(start));
+        std::fflush(stdout);
 
+        const double rssBefore = PeakMegabytes();
+        start = std::chrono::steady_clock::now();
+        imported = ImportZoneFile(zone, kExt, zoneFolder);
+        const double importSeconds = Since(start);
+        const double importPeak = PeakMegabytes();
+        const double indexMegabytes = QFileInfo(imported.indexPath).size() / 1048576.0;
+        std::printf("import: %.1f s (goal < 300 s), peak RSS %.0f MB (%.0f MB before; goal < 500 MB), %lld distinct "
+                    "names, index %.0f MB on disk (goal < 1024 MB)\n",
+            importSeconds, importPeak, rssBefore, static_cast<long long>(imported.labels), indexMegabytes);
+        std::fflush(stdout);
+        QFile::remove(zone);
+    }
     auto start = std::chrono::steady_clock::now();
-    const QString zone = WriteZone(dir.filePath(QStringLiteral("se.zone.gz")), zoneNames);
-    std::printf("zone: %llu names, two NS lines each, %.0f MB gzip, made in %.0f s\n",
-        static_cast<unsigned long long>(zoneNames), QFileInfo(zone).size() / 1048576.0, Since(start));
-    std::fflush(stdout);
-
-    const double rssBefore = PeakMegabytes();
-    start = std::chrono::steady_clock::now();
-    const TZoneImportResult imported = ImportZoneFile(zone, kExt, zoneFolder);
-    const double importSeconds = Since(start);
-    const double importPeak = PeakMegabytes();
-    const double indexMegabytes = QFileInfo(imported.indexPath).size() / 1048576.0;
-    std::printf("import: %.1f s (goal < 300 s), peak RSS %.0f MB (%.0f MB before; goal < 500 MB), %lld distinct "
-                "names, index %.0f MB on disk (goal < 1024 MB)\n",
-        importSeconds, importPeak, rssBefore, static_cast<long long>(imported.labels), indexMegabytes);
-    std::fflush(stdout);
-    QFile::remove(zone);
 
     const std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(imported.indexPath);
     // The dictionary: 70 % names of the zone, 30 % names outside it, mixed.
