@@ -63,7 +63,8 @@ struct TRetryPolicy {
 // calm second, its backing-off names are queued at once. A registry with a daily quota is asked no
 // more once the quota is used, and one that asks for a wait longer than a
 // run should sit through is paused for that long: the names left for it are
-// handed out settled as Unknown, with the reason. Thread-safe.
+// handed out settled as Unknown, with the reason. Names a fresh zone file
+// holds are handed out settled as Taken, ahead of every budget. Thread-safe.
 class TScheduler {
 public:
     // `services` names, for extensions that share one server (an RDAP

@@ -1,7 +1,5 @@
 #include "engine/SearchControl.h"
 
-#include "engine/ZoneSet.h"
-
 #include "Version.h"
 #include "checkers/DnsCheck.h"
 #include "checkers/TextTools.h"
