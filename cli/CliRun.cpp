@@ -1,5 +1,7 @@
 #include "CliRun.h"
 
+#include "ExitCodes.h"
+
 #include "RecordWriter.h"
 #include "checkers/TextTools.h"
 #include "engine/DataFolder.h"
@@ -23,10 +25,6 @@
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 3;
 constexpr qint64 kProgressLineEveryMs = 5000;
 
 int gSignalPipe[2] = {-1, -1};

@@ -1,5 +1,7 @@
 #include "CliZone.h"
 
+#include "ExitCodes.h"
+
 #include "engine/DataFolder.h"
 #include "engine/ZoneImport.h"
 #include "engine/ZoneSet.h"
@@ -11,10 +13,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 const char kZoneHelp[]
     = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"

@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "CliZone.h"
+#include "ExitCodes.h"
 
 #include <QCoreApplication>
 
@@ -19,11 +20,11 @@ int main(int argc, char **argv)
     const std::optional<CliOptions> options = ParseCommandLine(arguments, error);
     if (!options) {
         std::fprintf(stderr, "domscout-cli: %s (see --help)\n", error.c_str());
-        return 2;
+        return kExitUsage;
     }
     if (options->help) {
         std::fputs(CliHelpText().c_str(), stdout);
-        return 0;
+        return kExitDone;
     }
     return RunCli(*options);
 }

@@ -73,7 +73,15 @@ struct Entry {
     std::string_view label;
 };
 
-std::vector<Entry> ReadPartition(const std::string &bytes)
+void AppendEntry(std::string &out, uint64_t hash, std::string_view label)
+{
+    out.append(reinterpret_cast<const char *>(&hash), sizeof hash);
+    out.push_back(static_cast<char>(label.size()));
+    out.append(label);
+}
+
+// The entries of a partition file's bytes, in their order.
+std::vector<Entry> DecodeEntries(const std::string &bytes)
 {
     std::vector<Entry> entries;
     size_t at = 0;
@@ -86,12 +94,17 @@ std::vector<Entry> ReadPartition(const std::string &bytes)
         at += length;
         entries.push_back(entry);
     }
+    return entries;
+}
+
+// By hash (so by bucket), each label once.
+void SortUnique(std::vector<Entry> &entries)
+{
     std::sort(entries.begin(), entries.end(),
         [](const Entry &a, const Entry &b) { return a.hash != b.hash ? a.hash < b.hash : a.label < b.label; });
     entries.erase(std::unique(entries.begin(), entries.end(),
                       [](const Entry &a, const Entry &b) { return a.hash == b.hash && a.label == b.label; }),
         entries.end());
-    return entries;
 }
 
 // Reads the zone and spreads its registered labels over the partitions.
@@ -116,6 +129,16 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
     }
 
     TZoneParser parser(ext);
+    std::string entry;
+    const auto take = [&](std::string_view line) {
+        if (const std::optional<std::string> label = parser.Line(line)) {
+            const uint64_t hash = ZoneLabelHash(*label);
+            entry.clear();
+            AppendEntry(entry, hash, *label);
+            std::fwrite(entry.data(), 1, entry.size(), files[hash >> (64 - kPartitionBits)].get());
+            ++labelsSeen;
+        }
+    };
     std::string carry;
     std::vector<char> buffer(1 << 20);
     int64_t lastReport = -1;
@@ -137,15 +160,7 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
                 carry.append(line);
                 line = carry;
             }
-            if (const std::optional<std::string> label = parser.Line(line)) {
-                const uint64_t hash = ZoneLabelHash(*label);
-                FILE *file = files[hash >> (64 - kPartitionBits)].get();
-                const auto length = static_cast<unsigned char>(label->size());
-                std::fwrite(&hash, sizeof hash, 1, file);
-                std::fputc(length, file);
-                std::fwrite(label->data(), 1, label->size(), file);
-                ++labelsSeen;
-            }
+            take(line);
             carry.clear();
             start = end + 1;
         }
@@ -170,16 +185,8 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
         Fail(QCoreApplication::translate("ZoneImport", "区域文件已损坏或不完整：%1")
                  .arg(closed == Z_BUF_ERROR ? QCoreApplication::translate("ZoneImport", "文件不完整")
                                             : QCoreApplication::translate("ZoneImport", "数据错误")));
-    if (!carry.empty()) {
-        if (const std::optional<std::string> label = parser.Line(carry)) {
-            const uint64_t hash = ZoneLabelHash(*label);
-            FILE *file = files[hash >> (64 - kPartitionBits)].get();
-            std::fwrite(&hash, sizeof hash, 1, file);
-            std::fputc(static_cast<unsigned char>(label->size()), file);
-            std::fwrite(label->data(), 1, label->size(), file);
-            ++labelsSeen;
-        }
-    }
+    if (!carry.empty())
+        take(carry); // the last line, without its line end
     for (File &file : files) {
         if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
             Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
@@ -224,14 +231,12 @@ TZoneImportResult ImportZoneFile(
         std::string bytes;
         if (!ReadWholeFile(path, bytes))
             Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
-        const std::vector<Entry> entries = ReadPartition(bytes);
+        std::vector<Entry> entries = DecodeEntries(bytes);
+        SortUnique(entries);
         distinct += entries.size();
         std::string sorted;
-        for (const Entry &entry : entries) {
-            sorted.append(reinterpret_cast<const char *>(&entry.hash), sizeof entry.hash);
-            sorted.push_back(static_cast<char>(entry.label.size()));
-            sorted.append(entry.label);
-        }
+        for (const Entry &entry : entries)
+            AppendEntry(sorted, entry.hash, entry.label);
         File file = OpenFile(path, "wb");
         if (std::fwrite(sorted.data(), 1, sorted.size(), file.get()) != sorted.size() || std::fflush(file.get()) != 0)
             Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
@@ -266,18 +271,13 @@ TZoneImportResult ImportZoneFile(
         QFile::remove(partitions[static_cast<size_t>(partition)]);
         const uint64_t firstBucket = static_cast<uint64_t>(partition) * bucketsPerPartition;
         uint64_t next = firstBucket;
-        size_t at = 0;
-        while (at < bytes.size()) {
-            uint64_t hash = 0;
-            std::memcpy(&hash, bytes.data() + at, sizeof hash);
-            const size_t length = static_cast<unsigned char>(bytes[at + sizeof hash]);
-            const uint64_t bucket = hash >> (64 - bucketBits);
+        for (const Entry &entry : DecodeEntries(bytes)) {
+            const uint64_t bucket = entry.hash >> (64 - bucketBits);
             while (next <= bucket)
                 directory[next++ - firstBucket] = labelOffset;
-            labelBuffer.push_back(static_cast<char>(length));
-            labelBuffer.append(bytes, at + sizeof hash + 1, length);
-            labelOffset += 1 + length;
-            at += sizeof hash + 1 + length;
+            labelBuffer.push_back(static_cast<char>(entry.label.size()));
+            labelBuffer.append(entry.label);
+            labelOffset += 1 + entry.label.size();
         }
         while (next < firstBucket + bucketsPerPartition)
             directory[next++ - firstBucket] = labelOffset;

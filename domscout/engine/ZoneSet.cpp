@@ -38,6 +38,12 @@ std::vector<TZoneInfo> ListZoneIndexes(const QString &folder)
     return found;
 }
 
+bool ZoneIsFresh(const QDateTime &zoneDate, int maxAgeDays, const QDateTime &now)
+{
+    // A stale zone would read a name dropped since as registered.
+    return zoneDate.secsTo(now) <= static_cast<qint64>(maxAgeDays) * 86400;
+}
+
 QString ZoneAgeText(const QDateTime &date, const QDateTime &now)
 {
     const qint64 seconds = std::max<qint64>(0, date.secsTo(now));
@@ -50,16 +56,10 @@ TZoneSet::TZoneSet(
     const QString &folder, const std::vector<std::string> &extensions, int maxAgeDays, const QDateTime &now)
 {
     for (const std::string &ext : extensions) {
-        const QString path = ZoneIndexPath(folder, ext);
-        if (!QFileInfo::exists(path))
-            continue;
-        std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(path);
-        if (!index || index->Ext() != AsciiLower(ext))
-            continue;
-        const QDateTime zoneDate = QDateTime::fromSecsSinceEpoch(index->Header().sourceDate, Qt::UTC);
-        if (zoneDate.secsTo(now) > static_cast<qint64>(maxAgeDays) * 86400)
-            continue; // stale: a name dropped since would read as registered
-        indexes_.emplace(ext, std::move(index));
+        std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(ZoneIndexPath(folder, ext));
+        if (index && index->Ext() == AsciiLower(ext)
+            && ZoneIsFresh(QDateTime::fromSecsSinceEpoch(index->Header().sourceDate, Qt::UTC), maxAgeDays, now))
+            indexes_.emplace(ext, std::move(index));
     }
 }
 

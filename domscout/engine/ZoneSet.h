@@ -33,6 +33,9 @@ QString ZoneIndexPath(const QString &zoneFolder, const std::string &ext);
 // Every "*.zoneidx" in `folder`, by extension.
 std::vector<TZoneInfo> ListZoneIndexes(const QString &folder);
 
+// True while a zone of `zoneDate` may decide names: at most `maxAgeDays` old.
+bool ZoneIsFresh(const QDateTime &zoneDate, int maxAgeDays, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
 // "3 天", "5 小时": how long ago `date` was.
 QString ZoneAgeText(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTimeUtc());
 

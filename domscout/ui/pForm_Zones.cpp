@@ -63,10 +63,10 @@ void TForm_Zones::Refresh()
         if (!info.problem.isEmpty()) {
             columns << QString() << QString() << QString() << QString() << info.problem;
         } else {
-            const bool stale = info.zoneDate.secsTo(now) > static_cast<qint64>(maxAgeDays_) * 86400;
             columns << QLocale().toString(static_cast<qlonglong>(info.labels)) << QString::number(info.serial)
                     << QLocale().toString(info.zoneDate.toLocalTime(), QLocale::ShortFormat)
-                    << ZoneAgeText(info.zoneDate, now) << (stale ? tr("已过期，不使用") : tr("使用中"));
+                    << ZoneAgeText(info.zoneDate, now)
+                    << (ZoneIsFresh(info.zoneDate, maxAgeDays_, now) ? tr("使用中") : tr("已过期，不使用"));
         }
         tvZones->addTopLevelItem(new QTreeWidgetItem(columns));
     }

@@ -115,23 +115,3 @@ TEST(Language, InChineseTheSourceTextsStay)
     EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("确定"));
     EXPECT_NE(Untranslated(harness.window.get()), "");
 }
-
-TEST(Language, TheSettingsDialogStoresTheChoice)
-{
-    EngineHarness engine("", "");
-    const QString folder = engine.dir.filePath(QStringLiteral("fresh"));
-    TDM_Common dm(folder);
-    TForm_ApplicationOption dialog(dm);
-    dialog.show();
-    EXPECT_EQ(dialog.cbLanguage->currentData().toString(), QStringLiteral("auto"));
-    dialog.edtProxyIP->setText(QStringLiteral("proxy.example"));
-    dialog.cbLanguage->setCurrentIndex(dialog.cbLanguage->findData(QStringLiteral("en")));
-    dialog.btnOK->click();
-    ASSERT_EQ(dialog.result(), QDialog::Accepted);
-
-    TDM_Common reread(folder);
-    EXPECT_EQ(reread.IniOptions().Language, "en");
-    TForm_ApplicationOption again(reread);
-    again.show();
-    EXPECT_EQ(again.cbLanguage->currentText(), QStringLiteral("English"));
-}

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,7 +209,7 @@ TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
     MessageBox::ClearAutoAnswer();
 }
 
-TEST(OptionsDialog, ZoneFileSettingsAreStored)
+TEST(OptionsDialog, ZoneFileAndLanguageSettingsAreStored)
 {
     EngineHarness engine("", "");
     const QString folder = engine.dir.filePath(QStringLiteral("fresh"));
@@ -217,16 +218,23 @@ TEST(OptionsDialog, ZoneFileSettingsAreStored)
     dialog.show();
     EXPECT_TRUE(dialog.cbZonePrefilter->isChecked());
     EXPECT_EQ(dialog.edtZoneMaxAge->value(), 7);
+    EXPECT_EQ(dialog.cbLanguage->currentData().toString(), QStringLiteral("auto"));
     dialog.edtProxyIP->setText(QStringLiteral("proxy.example"));
     dialog.cbZonePrefilter->setChecked(false);
     dialog.edtZoneMaxAge->setValue(3);
+    dialog.cbLanguage->setCurrentIndex(dialog.cbLanguage->findData(QStringLiteral("en")));
     dialog.btnOK->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
     TDM_Common reread(folder);
     EXPECT_FALSE(reread.WorkOptions().ZonePrefilter);
     EXPECT_EQ(reread.WorkOptions().ZoneMaxAgeDays, 3);
+    EXPECT_EQ(reread.IniOptions().Language, "en");
     RunConfig config;
     reread.ApplySettings(config);
     EXPECT_FALSE(config.zonePrefilter);
     EXPECT_EQ(config.zoneMaxAgeDays, 3);
+    TForm_ApplicationOption again(reread);
+    again.show();
+    EXPECT_EQ(again.cbLanguage->currentText(), QStringLiteral("English"));
 }
