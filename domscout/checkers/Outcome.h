@@ -22,6 +22,13 @@ struct Outcome {
     bool passing = false;
     // The server refused to answer because it was asked too often.
     bool throttled = false;
+    // No answer came at all: the connection was refused, reset, timed out
+    // or closed without a word. Counts against the registry's health.
+    bool unreachable = false;
+    // An answer came that proves nothing about the name (no free phrase,
+    // the name not named, another name as its subject, an HTML page): a
+    // signal like a throttle, and against the registry's health.
+    bool unreadable = false;
     // A Taken name's expiry as the registry gave it: days since 1899-12-30;
     // 0 when not known.
     double expiryDate = 0;
@@ -43,6 +50,21 @@ struct Outcome {
     static Outcome Throttled(std::string why, std::optional<std::chrono::seconds> after)
     {
         return Make(Verdict::Unknown, std::move(why), after, true, true);
+    }
+    // No answer from the server: asked again later, and the registry's
+    // health suffers.
+    static Outcome Unreachable(std::string why)
+    {
+        Outcome outcome = Make(Verdict::Unknown, std::move(why), {}, true, false);
+        outcome.unreachable = true;
+        return outcome;
+    }
+    // An answer that decides nothing: asked again later, more slowly.
+    static Outcome Unreadable(std::string why, std::optional<std::chrono::seconds> after = {})
+    {
+        Outcome outcome = Make(Verdict::Unknown, std::move(why), after, true, false);
+        outcome.unreadable = true;
+        return outcome;
     }
 
 private:

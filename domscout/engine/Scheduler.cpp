@@ -358,3 +358,19 @@ std::map<std::string, std::string> TScheduler::Paused() const
     }
     return paused;
 }
+
+TRegistryReports TScheduler::Registries() const
+{
+    std::lock_guard guard(lock_);
+    TRegistryReports reports;
+    for (const std::string &service : order_) {
+        const Lane &lane = lanes_.at(service);
+        TRegistryReport report;
+        report.registry = service;
+        report.gapMs = lane.gapMs;
+        report.baseGapMs = lane.limits.minGapMs;
+        report.waiting = static_cast<int64_t>(lane.pending.size() + lane.retries.size());
+        reports.push_back(std::move(report));
+    }
+    return reports;
+}

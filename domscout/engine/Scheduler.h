@@ -2,6 +2,7 @@
 
 #include "checkers/Outcome.h"
 #include "checkers/WhoisServer.h"
+#include "engine/RegistryReport.h"
 
 #include <atomic>
 #include <chrono>
@@ -106,6 +107,8 @@ public:
     // The extension (or shared server) whose gap the run waits for when
     // nothing else can start, or empty.
     std::string WaitingOn() const;
+    // Every registry's figures now, in the run's order.
+    TRegistryReports Registries() const;
     // The extensions (or shared servers) paused now, with why.
     std::map<std::string, std::string> Paused() const;
 

@@ -299,6 +299,16 @@ QString TSearchControl::WaitingOn() const
     return ext.empty() ? QString() : ServerOf(ext);
 }
 
+TRegistryReports TSearchControl::Registries() const
+{
+    if (!run_)
+        return {};
+    TRegistryReports reports = run_->scheduler->Registries();
+    for (TRegistryReport &report : reports)
+        report.server = ServerOf(report.registry).toStdString();
+    return reports;
+}
+
 QString TSearchControl::ServerOf(const std::string &service) const
 {
     // A shared service is named by its host already; an extension by its

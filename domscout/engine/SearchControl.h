@@ -75,6 +75,9 @@ public:
     int64_t SkippedCount() const;
     // The whois server whose limit holds the run up right now, or empty.
     QString WaitingOn() const;
+    // Every registry of the run (or the last one) with how it is doing, each
+    // named by its server.
+    TRegistryReports Registries() const;
     // The whois.ini entries the run started without: "[cn] whois_1 没有设置服务器".
     const std::vector<QString> &TableProblems() const { return tableProblems_; }
 
