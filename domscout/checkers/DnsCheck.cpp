@@ -39,30 +39,46 @@ bool ResolveAddress(TResolver &resolver, const std::string &name, std::string &a
     return true;
 }
 
-void DetectDnsRedirect(TResolver &resolver, int count, std::vector<std::string> &addresses)
+std::map<std::string, std::vector<std::string>> DetectDnsRedirects(
+    TResolver &resolver, int countPerExtension, const std::vector<std::string> &extensions)
 {
-    if (count <= 0)
-        return;
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back("DNSRedirectTESTZZ" + std::to_string(SharedRandom::Below(100000)) + ".com");
-
+    std::vector<std::pair<std::string, std::string>> probes; // extension, name
+    for (const std::string &ext : extensions) {
+        for (int i = 0; i < countPerExtension; ++i)
+            probes.emplace_back(ext, "DNSRedirectTESTZZ" + std::to_string(SharedRandom::Below(100000)) + "." + ext);
+    }
     // The probes run at the same time, so a start waits one resolver
     // time-out at most, not one per probe.
-    std::vector<std::optional<std::string>> found(names.size());
-    std::vector<std::thread> probes;
-    for (size_t i = 0; i < names.size(); ++i) {
-        probes.emplace_back([&, i] {
+    std::vector<std::optional<std::string>> found(probes.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        threads.emplace_back([&, i] {
             std::string address;
-            if (ResolveAddress(resolver, names[i], address))
+            if (ResolveAddress(resolver, probes[i].second, address))
                 found[i] = address;
         });
     }
-    for (std::thread &probe : probes)
-        probe.join();
+    for (std::thread &thread : threads)
+        thread.join();
 
-    for (const std::optional<std::string> &address : found) {
-        if (address && std::find(addresses.begin(), addresses.end(), *address) == addresses.end())
-            addresses.push_back(*address);
+    std::map<std::string, std::vector<std::string>> addresses;
+    for (const std::string &ext : extensions)
+        addresses[ext];
+    for (size_t i = 0; i < probes.size(); ++i) {
+        std::vector<std::string> &known = addresses[probes[i].first];
+        if (found[i] && std::find(known.begin(), known.end(), *found[i]) == known.end())
+            known.push_back(*found[i]);
+    }
+    return addresses;
+}
+
+void DetectDnsRedirect(TResolver &resolver, int count, std::vector<std::string> &addresses, const std::string &ext)
+{
+    if (count <= 0)
+        return;
+    std::map<std::string, std::vector<std::string>> found = DetectDnsRedirects(resolver, count, {ext});
+    for (const std::string &address : found[ext]) {
+        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+            addresses.push_back(address);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,13 @@ public:
 // `address` then holds the first one.
 bool ResolveAddress(TResolver &resolver, const std::string &name, std::string &address);
 
-// Looks up `count` made-up names that cannot exist, all at once, and appends
-// every new address they resolve to (a resolver that redirects unknown
-// names) to `addresses`.
-void DetectDnsRedirect(TResolver &resolver, int count, std::vector<std::string> &addresses);
+// Looks up `count` made-up names under `ext` that cannot exist, all at once,
+// and appends every new address they resolve to (a resolver that redirects
+// unknown names, or a wildcard of the extension) to `addresses`.
+void DetectDnsRedirect(
+    TResolver &resolver, int count, std::vector<std::string> &addresses, const std::string &ext = "com");
+
+// The same for every extension at once: the addresses made-up names under
+// each resolve to (none for an extension that resolves nothing made up).
+std::map<std::string, std::vector<std::string>> DetectDnsRedirects(
+    TResolver &resolver, int countPerExtension, const std::vector<std::string> &extensions);

@@ -48,7 +48,7 @@ int32_t MostWorkers()
     // A worker holds up to four descriptors at once (its stop signal, a
     // socket, the web client's and the resolver's); some stay for the rest
     // of the program.
-    constexpr rlim_t kKeptForTheProgram = 64;
+    constexpr rlim_t kKeptForTheProgram = 32;
     constexpr rlim_t kPerWorker = 4;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)

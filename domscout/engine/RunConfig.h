@@ -64,6 +64,9 @@ struct RunConfig {
     // and the first back-off before the next one.
     int maxTries = RunDefaults::kMaxTries;
     int retryBaseDelayMs = RunDefaults::kRetryBaseDelayMs;
+    // How long a registry that stays down is probed before its names are
+    // filed undecided (once nothing else is left).
+    int downBoundSeconds = RunDefaults::kDownBoundSeconds;
 
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;

@@ -2,6 +2,7 @@
 
 #include "checkers/DnsCheck.h"
 #include "checkers/WhoisServer.h"
+#include "engine/RouteProofs.h"
 #include "engine/RunConfig.h"
 #include "engine/Scheduler.h"
 
@@ -28,12 +29,17 @@ struct TRunContext {
     struct Route {
         std::vector<std::string> methods;
         std::string rdapBase;
+        // A port-43 free is confirmed by the web report (com, net).
+        bool webConfirm = false;
+        // What each route of the extension proves itself on.
+        TCanaries canaries;
     };
     std::map<std::string, Route> routes;
     std::shared_ptr<TResolver> resolver;
-    // The fast check's redirect addresses, found by a probe beside the run;
-    // past the deadline a worker goes on without them.
-    std::shared_future<std::vector<std::string>> redirectAddresses;
+    // The fast check's redirect addresses of each extension (a resolver's
+    // made-up answers, an extension's wildcard), found by a probe beside the
+    // run; past the deadline a worker goes on without them.
+    std::shared_future<std::map<std::string, std::vector<std::string>>> redirectAddresses;
     std::chrono::steady_clock::time_point redirectDeadline;
     TCandidateSource *source = nullptr;
     std::unique_ptr<TScheduler> scheduler;
@@ -41,4 +47,6 @@ struct TRunContext {
     // when none may.
     std::shared_ptr<const TZoneSet> zones;
     TResultStore *results = nullptr;
+    // Which routes have proved themselves on their canaries.
+    std::unique_ptr<TRouteProofs> proofs = std::make_unique<TRouteProofs>();
 };

@@ -23,10 +23,14 @@ inline constexpr int kMaxTries = 3;
 // A zone file older than this many days decides nothing.
 inline constexpr int kZoneMaxAgeDays = 7;
 inline constexpr int kRetryBaseDelayMs = 2000;
+// How long a registry that is down is probed before its names are filed
+// undecided.
+inline constexpr int kDownBoundSeconds = 60;
 // The web confirmation's connect and read time-out.
 inline constexpr long kWebTimeoutMs = 40000;
 // How long the probe for the resolver's made-up answers may take in all.
 inline constexpr int kRedirectProbeMs = 5000;
-inline constexpr int kRedirectProbes = 10;
+// Made-up names looked up under each extension.
+inline constexpr int kRedirectProbes = 4;
 
 } // namespace RunDefaults

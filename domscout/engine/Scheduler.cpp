@@ -12,24 +12,25 @@ namespace {
 // fall behind the others before the source is read no further.
 constexpr size_t kPendingLabels = 256;
 constexpr size_t kMostLabelsBehind = 8192;
-// A registry that throttles or fails gets a gap a quarter wider, at most
-// once per gap (a burst of refusals counts once), starting from 20 ms; each
-// answer narrows it by 1 %, back towards its own: the rate settles just
-// under what the registry accepts.
-constexpr double kGapWidening = 1.25;
-constexpr double kGapEasing = 0.99;
-constexpr double kThrottledWidening = 1.05;
-constexpr double kGapCreeping = 0.998;
-constexpr double kGapReturning = 0.95;
-constexpr double kMeasuredMargin = 1.02;
-constexpr size_t kLeastAnswersToMeasure = 10;
-constexpr auto kRateWindow = std::chrono::seconds(5);
-constexpr double kFirstGapMs = 20;
-constexpr auto kLeastWideningInterval = std::chrono::milliseconds(100);
+// Once a registry has answered calmly this long, its names backing off from
+// a bad spell are asked again at once; its gap paces them.
 constexpr auto kCalmBeforeRelease = std::chrono::seconds(1);
 // A registry that names a longer wait is paused rather than waited for.
 constexpr auto kLongestWait = std::chrono::minutes(15);
-constexpr auto kQuotaPeriod = std::chrono::hours(24);
+
+TRegistryBudget::Ending EndingOf(const Outcome &outcome)
+{
+    using Ending = TRegistryBudget::Ending;
+    if (outcome.verdict != Verdict::Unknown)
+        return Ending::Answered;
+    if (outcome.throttled)
+        return Ending::Throttled;
+    if (outcome.unreadable)
+        return Ending::Unreadable;
+    if (outcome.unreachable)
+        return Ending::Failed;
+    return Ending::Other;
+}
 
 } // namespace
 
@@ -44,15 +45,20 @@ TScheduler::TScheduler(TCandidateSource &source, std::vector<std::string> extens
         if (lanes_.count(service))
             continue; // the first extension of a shared service gives its budget
         order_.push_back(service);
-        Lane &lane = lanes_[service];
-        lane.limits = limits.count(ext) ? limits.at(ext) : TServerLimits{};
-        lane.gapMs = lane.limits.minGapMs;
+        const TServerLimits laneLimits = limits.count(ext) ? limits.at(ext) : TServerLimits{};
+        lanes_.emplace(service, Lane{{}, {}, TRegistryBudget(laneLimits, retry_.health, retry_.maxGapMs)});
     }
 }
 
 TScheduler::Lane &TScheduler::LaneOf(const TJob &job)
 {
-    return lanes_[laneOf_.at(job.ext)];
+    return lanes_.at(laneOf_.at(job.ext));
+}
+
+void TScheduler::SetWorkers(int workers)
+{
+    std::lock_guard guard(lock_);
+    workers_ = std::max(1, workers);
 }
 
 void TScheduler::Seed(std::vector<TJob> jobs)
@@ -61,6 +67,7 @@ void TScheduler::Seed(std::vector<TJob> jobs)
     for (TJob &job : jobs) {
         if (!laneOf_.count(job.ext) || filed_.count(job.label + "." + job.ext))
             continue;
+        job.probe = false;
         LaneOf(job).pending.push_back(std::move(job));
     }
     changed_.notify_all();
@@ -95,13 +102,13 @@ void TScheduler::Refill()
         for (const std::string &ext : extensions_) {
             if (!filed_.empty() && filed_.count(label + "." + ext))
                 continue;
-            TJob job{label, ext, 0, {}, {}, 0};
+            TJob job{label, ext, 0, {}, {}, 0, false};
             if (zones_ && zones_->Registered(label, ext)) {
                 job.settled = Outcome::Taken(0, kZoneReason);
                 job.settledBy = kZoneMethod;
                 zoned_.push_back(std::move(job));
             } else {
-                lanes_[laneOf_.at(ext)].pending.push_back(std::move(job));
+                lanes_.at(laneOf_.at(ext)).pending.push_back(std::move(job));
             }
         }
         ++least;
@@ -117,6 +124,24 @@ bool TScheduler::AllDone() const
         return false;
     return std::all_of(lanes_.begin(), lanes_.end(),
         [](const auto &entry) { return entry.second.pending.empty() && entry.second.retries.empty(); });
+}
+
+int TScheduler::FairShare() const
+{
+    // Twice an even share of the workers among the registries with work:
+    // room for a fast one to use what slow ones leave, while one that has
+    // gone silent can hold no more than that.
+    const int busy = static_cast<int>(
+        std::count_if(lanes_.begin(), lanes_.end(), [](const auto &entry) { return entry.second.HasWork(); }));
+    return busy <= 1 ? workers_ : std::max(1, (2 * workers_ + busy - 1) / busy);
+}
+
+TJob TScheduler::HandOut(TJob job)
+{
+    ++inFlight_;
+    job.id = nextId_++;
+    outstanding_.emplace(job.id, job);
+    return job;
 }
 
 std::optional<TJob> TScheduler::Next()
@@ -136,61 +161,68 @@ std::optional<TJob> TScheduler::Next()
         if (!zoned_.empty()) {
             TJob job = std::move(zoned_.front());
             zoned_.pop_front();
-            ++LaneOf(job).inFlight; // gone again at once: no query is made
-            ++inFlight_;
-            job.id = nextId_++;
-            outstanding_.emplace(job.id, job);
-            return job;
+            return HandOut(std::move(job));
         }
+
+        // A registry down past its bound gives up its names once nothing
+        // else is left to do (or it holds the source back).
+        const bool othersIdle = std::all_of(lanes_.begin(), lanes_.end(),
+            [](const auto &entry) { return entry.second.budget.Down() || !entry.second.HasWork(); });
+        const int fairShare = FairShare();
 
         // Round robin over the registries, so that one registry's gap never
         // holds up the others.
         std::optional<Clock::time_point> wake;
         std::string gapped;
+        const auto wakeAt = [&wake](Clock::time_point at) {
+            if (at != Clock::time_point::max() && (!wake || at < *wake))
+                wake = at;
+        };
         for (size_t step = 0; step < order_.size(); ++step) {
             const std::string &service = order_[(rotation_ + step) % order_.size()];
-            Lane &lane = lanes_[service];
+            Lane &lane = lanes_.at(service);
             if (lane.pending.empty())
                 continue;
-            if (lane.pausedUntil > now || QuotaUsed(lane, now)) {
+            if (lane.budget.Down()) {
+                if (lane.budget.DownPastBound(now) && othersIdle) {
+                    TJob job = std::move(lane.pending.front());
+                    lane.pending.pop_front();
+                    job.settled = Outcome::Unknown(kRegistryDownReason);
+                    lane.budget.CountUndecided();
+                    return HandOut(std::move(job));
+                }
+                if (const auto bound = lane.budget.DownBoundAt())
+                    wakeAt(*bound);
+            }
+            const TRegistryBudget::Decision decision = lane.budget.MayStart(now, fairShare);
+            if (decision.gate == TRegistryBudget::Gate::Paused) {
                 TJob job = std::move(lane.pending.front());
                 lane.pending.pop_front();
-                job.settled = Outcome::Unknown(lane.pauseReason);
-                ++lane.inFlight;
-                ++inFlight_;
-                job.id = nextId_++;
-                outstanding_.emplace(job.id, job);
-                return job;
+                job.settled = Outcome::Unknown(decision.reason);
+                lane.budget.CountUndecided();
+                return HandOut(std::move(job));
             }
-            if (lane.inFlight >= lane.limits.maxParallel)
-                continue;
-            if (lane.nextStart > now) {
-                if (!wake || lane.nextStart < *wake) {
-                    wake = lane.nextStart;
+            if (decision.gate == TRegistryBudget::Gate::Wait) {
+                if (decision.until != Clock::time_point::max() && (!wake || decision.until < *wake))
                     gapped = service;
-                }
+                wakeAt(decision.until);
                 continue;
             }
             rotation_ = (rotation_ + step + 1) % order_.size();
             TJob job = std::move(lane.pending.front());
             lane.pending.pop_front();
-            ++lane.inFlight;
-            ++inFlight_;
-            lane.nextStart = now + std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
-            if (lane.limits.dailyQuota > 0)
-                lane.starts.push_back(now);
+            job.probe = decision.gate == TRegistryBudget::Gate::Probe;
+            lane.budget.Started(now, job.probe);
             waitingOn_.clear();
-            job.id = nextId_++;
-            outstanding_.emplace(job.id, job);
-            return job;
+            return HandOut(std::move(job));
         }
         if (AllDone()) {
             changed_.notify_all();
             return std::nullopt;
         }
         for (const auto &[service, lane] : lanes_) {
-            if (!lane.retries.empty() && (!wake || lane.retries.begin()->first < *wake))
-                wake = lane.retries.begin()->first;
+            if (!lane.retries.empty())
+                wakeAt(lane.retries.begin()->first);
         }
         waitingOn_ = gapped;
         if (wake)
@@ -200,82 +232,50 @@ std::optional<TJob> TScheduler::Next()
     }
 }
 
-bool TScheduler::QuotaUsed(Lane &lane, Clock::time_point now)
-{
-    if (lane.limits.dailyQuota <= 0)
-        return false;
-    while (!lane.starts.empty() && now - lane.starts.front() >= kQuotaPeriod)
-        lane.starts.pop_front();
-    if (static_cast<int>(lane.starts.size()) < lane.limits.dailyQuota)
-        return false;
-    lane.pausedUntil = lane.starts.front() + kQuotaPeriod;
-    lane.pauseReason = kQuotaUsedReason;
-    return true;
-}
-
 bool TScheduler::Finish(TJob &job, const Outcome &outcome)
 {
     std::lock_guard guard(lock_);
     Lane &lane = LaneOf(job);
-    --lane.inFlight;
     --inFlight_;
     changed_.notify_all();
     if (job.settled)
         return true; // not asked: no try, and nothing learnt of the registry
-    ++job.tries;
     const Clock::time_point now = Clock::now();
-    if (outcome.throttled || outcome.passing) {
-        const auto gap = std::chrono::microseconds(static_cast<int64_t>(lane.gapMs * 1000));
-        if (now - lane.widened >= std::max<Clock::duration>(gap, kLeastWideningInterval)) {
-            double wider = std::max(lane.gapMs * kGapWidening, kFirstGapMs);
-            // A registry that says it was asked too often has just shown
-            // what it accepts: the pace of its answers over the last
-            // seconds. Settle just above that gap rather than far above.
-            if (outcome.throttled && lane.answered.size() >= kLeastAnswersToMeasure) {
-                // A burst of answers in a blink says little: a second at least.
-                const double spanMs
-                    = std::max(1000.0, std::chrono::duration<double, std::milli>(now - lane.answered.front()).count());
-                lane.acceptedGapMs = spanMs / static_cast<double>(lane.answered.size()) * kMeasuredMargin;
-                wider = std::max(lane.gapMs * kThrottledWidening, lane.acceptedGapMs);
-            }
-            lane.gapMs = std::min<double>(wider, retry_.maxGapMs);
-            lane.widened = now;
-        }
-    } else if (outcome.verdict != Verdict::Unknown) {
-        lane.answered.push_back(now);
-        while (now - lane.answered.front() > kRateWindow)
-            lane.answered.pop_front();
-        // Close to what the registry accepts, creep towards it; far above,
-        // come back quickly.
-        const double easing = lane.acceptedGapMs <= 0 ? kGapEasing
-            : lane.gapMs > lane.acceptedGapMs * 1.1   ? kGapReturning
-                                                      : kGapCreeping;
-        lane.gapMs = std::max<double>(lane.limits.minGapMs, lane.gapMs * easing);
-        // The registry answers again and has refused nothing for a while:
-        // the names backing off from its bad spell need wait no longer;
-        // its gap paces them.
-        if (!lane.retries.empty() && now - lane.widened >= kCalmBeforeRelease) {
-            std::erase_if(lane.retries, [&lane](auto &entry) {
-                if (entry.second.serverNamedWait)
-                    return false;
-                lane.pending.push_back(std::move(entry.second.job));
-                return true;
-            });
-        }
-    }
-    changed_.notify_all();
-    if (outcome.retryAfter && *outcome.retryAfter > kLongestWait) {
-        lane.pausedUntil = now + *outcome.retryAfter;
-        lane.pauseReason = kServerPausedReason;
-        return true;
-    }
-    if (outcome.verdict != Verdict::Unknown || !outcome.passing || job.tries >= retry_.maxTries)
-        return true;
-    if (stopped_) {
-        // Stopped: it stays undecided for a later run, with the try it had.
+    const TRegistryBudget::Ending ending = EndingOf(outcome);
+    const bool longWait = outcome.retryAfter && *outcome.retryAfter > kLongestWait;
+    lane.budget.Ended(now, ending, job.probe, longWait ? std::nullopt : outcome.retryAfter);
+    const bool probe = std::exchange(job.probe, false);
+    const auto keepForLater = [&] {
         outstanding_.erase(job.id);
         lane.pending.push_front(job);
         return false;
+    };
+    if (stopped_ && outcome.verdict == Verdict::Unknown)
+        return keepForLater(); // cut by the stop, or not asked again before it: a later run's
+    if (longWait) {
+        lane.budget.Pause(now + *outcome.retryAfter, kServerPausedReason);
+        ++job.tries;
+        lane.budget.CountUndecided();
+        return true;
+    }
+    // A down registry's names wait for it without losing tries.
+    if (lane.budget.Down() && (ending == TRegistryBudget::Ending::Failed || ending == TRegistryBudget::Ending::Unreadable))
+        return keepForLater();
+    ++job.tries;
+    if (ending == TRegistryBudget::Ending::Answered && !lane.retries.empty()
+        && (probe || lane.budget.CalmFor(now, kCalmBeforeRelease))) {
+        std::erase_if(lane.retries, [&lane](auto &entry) {
+            if (entry.second.serverNamedWait)
+                return false;
+            lane.pending.push_back(std::move(entry.second.job));
+            return true;
+        });
+    }
+    if (outcome.verdict != Verdict::Unknown)
+        return true;
+    if (!outcome.passing || job.tries >= retry_.maxTries) {
+        lane.budget.CountUndecided();
+        return true;
     }
     std::chrono::milliseconds delay;
     if (outcome.retryAfter) {
@@ -295,11 +295,13 @@ void TScheduler::Abandon(const TJob &job)
 {
     std::lock_guard guard(lock_);
     Lane &lane = LaneOf(job);
-    --lane.inFlight;
     --inFlight_;
+    if (!job.settled)
+        lane.budget.Ended(Clock::now(), TRegistryBudget::Ending::Other, job.probe);
     outstanding_.erase(job.id);
     TJob again = job;
     again.settled.reset();
+    again.probe = false;
     lane.pending.push_front(std::move(again));
     changed_.notify_all();
 }
@@ -330,6 +332,7 @@ TSchedulerSnapshot TScheduler::Snapshot(size_t drawnFrom) const
     for (TJob &job : snapshot.undecided) {
         job.settled.reset(); // a pause is this run's, not the next one's
         job.settledBy.clear();
+        job.probe = false;
     }
     return snapshot;
 }
@@ -353,22 +356,35 @@ std::map<std::string, std::string> TScheduler::Paused() const
     std::map<std::string, std::string> paused;
     const Clock::time_point now = Clock::now();
     for (const auto &[service, lane] : lanes_) {
-        if (lane.pausedUntil > now)
-            paused[service] = lane.pauseReason;
+        if (std::string reason = lane.budget.PauseReason(now); !reason.empty())
+            paused[service] = std::move(reason);
     }
     return paused;
+}
+
+std::string TScheduler::RegistryOf(const std::string &ext) const
+{
+    const auto lane = laneOf_.find(ext); // fixed since construction: no lock needed
+    return lane == laneOf_.end() ? ext : lane->second;
+}
+
+uint64_t TScheduler::Recoveries(const std::string &ext) const
+{
+    std::lock_guard guard(lock_);
+    const auto lane = laneOf_.find(ext);
+    return lane == laneOf_.end() ? 0 : lanes_.at(lane->second).budget.Recoveries();
 }
 
 TRegistryReports TScheduler::Registries() const
 {
     std::lock_guard guard(lock_);
     TRegistryReports reports;
+    const Clock::time_point now = Clock::now();
     for (const std::string &service : order_) {
         const Lane &lane = lanes_.at(service);
         TRegistryReport report;
         report.registry = service;
-        report.gapMs = lane.gapMs;
-        report.baseGapMs = lane.limits.minGapMs;
+        lane.budget.Fill(report, now);
         report.waiting = static_cast<int64_t>(lane.pending.size() + lane.retries.size());
         reports.push_back(std::move(report));
     }

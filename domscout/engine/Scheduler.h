@@ -2,6 +2,7 @@
 
 #include "checkers/Outcome.h"
 #include "checkers/WhoisServer.h"
+#include "engine/RegistryBudget.h"
 #include "engine/RegistryReport.h"
 
 #include <atomic>
@@ -28,11 +29,13 @@ struct TJob {
     std::string ext;
     int32_t tries = 0; // tries made so far
     // Set when the job is decided without asking: its registry is paused
-    // (its daily quota is used up, or it asked for a long wait), or the
-    // zone file has its name (then `settledBy` names that method).
+    // (its daily quota is used up, it asked for a long wait, or it stayed
+    // down), or the zone file has its name (then `settledBy` names that
+    // method).
     std::optional<Outcome> settled;
     std::string settledBy;
-    uint64_t id = 0; // given when handed out
+    uint64_t id = 0;    // given when handed out
+    bool probe = false; // it probes a registry that is down
 };
 
 // The run's work not yet decided, as a checkpoint keeps it.
@@ -43,31 +46,35 @@ struct TSchedulerSnapshot {
     std::vector<TJob> undecided;          // queued, backing off, in flight or not yet reported
 };
 
-inline constexpr char kQuotaUsedReason[] = "今日查询配额已用完";
-inline constexpr char kServerPausedReason[] = "服务器要求暂停查询";
-
-// When an undecided name is asked again.
+// When an undecided name is asked again, and how long a registry may be down.
 struct TRetryPolicy {
     int maxTries = 3;
     int baseDelayMs = 2000; // doubled at every further try, with jitter
     int maxGapMs = 60000;   // the most a throttled registry's gap grows to
+    THealthPolicy health;
 };
 
 // Hands the workers their jobs: the candidate labels under every chosen
 // extension, interleaved over the registries so that no worker waits on one
-// registry's gap while another could be asked. Each registry (extension)
-// has a budget: at most `maxParallel` queries at once and at least the gap
-// between two starts; the gap widens when the registry throttles or fails
-// and narrows back slowly as answers come through. An undecided name that may
-// pass goes back in with back-off and jitter (or after the wait the server
-// named) until the tries run out; once the registry answers again after a
-// calm second, its backing-off names are queued at once. A registry with a daily quota is asked no
-// more once the quota is used, and one that asks for a wait longer than a
-// run should sit through is paused for that long: the names left for it are
-// handed out settled as Unknown, with the reason. Names a fresh zone file
-// holds are handed out settled as Taken, ahead of every budget. Thread-safe.
+// registry while another could be asked. Each registry (extension, or an
+// RDAP service several share) has a budget and a health (TRegistryBudget):
+// at most so many queries at once, a gap between starts that widens while
+// it throttles, and a registry that keeps failing is down: its names wait,
+// without losing tries, while one probe goes out now and then; past the
+// bound, once nothing else is left, they are handed out undecided. No
+// registry holds more than its share of the workers. An undecided name that
+// may pass goes back in with back-off and jitter (or after the wait the
+// server named) until the tries run out; once the registry answers calmly
+// again, its backing-off names are queued at once. A registry with a daily
+// quota is asked no more once the quota is used, and one that asks for a
+// wait longer than a run should sit through is paused for that long: the
+// names left for it are handed out settled as Unknown, with the reason.
+// Names a fresh zone file holds are handed out settled as Taken, ahead of
+// every budget. Thread-safe.
 class TScheduler {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // `services` names, for extensions that share one server (an RDAP
     // service answering for several), that server: they share one budget.
     // Other extensions are budgets of their own.
@@ -75,6 +82,8 @@ public:
         std::map<std::string, TServerLimits> limits, TRetryPolicy retry,
         const std::map<std::string, std::string> &services = {});
 
+    // How many workers take jobs: no registry gets more than its share.
+    void SetWorkers(int workers);
     // Jobs to do besides the source's (names asked again).
     void Seed(std::vector<TJob> jobs);
     // Full names ("label.ext") filed already by the run this one goes on
@@ -88,7 +97,8 @@ public:
     std::optional<TJob> Next();
     // A job ended with `outcome`. True when the outcome is final (to be
     // filed, `job.tries` counting this try); false when the job went back
-    // into the queue to be tried again.
+    // into the queue to be tried again. After a stop an undecided outcome
+    // is never final: the name stays for a later run.
     bool Finish(TJob &job, const Outcome &outcome);
     // A job ended without an outcome (the run was stopped meanwhile): it
     // stays undecided.
@@ -111,33 +121,30 @@ public:
     TRegistryReports Registries() const;
     // The extensions (or shared servers) paused now, with why.
     std::map<std::string, std::string> Paused() const;
+    // The registry (budget) the extension's names go to: the extension, or
+    // the shared service.
+    std::string RegistryOf(const std::string &ext) const;
+    // How often the extension's registry has come back from being down.
+    uint64_t Recoveries(const std::string &ext) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Lane {
         std::deque<TJob> pending;
-        int inFlight = 0;
-        Clock::time_point nextStart{};
-        double gapMs = 0;
-        double acceptedGapMs = 0;               // the gap the registry showed it accepts when it last throttled
-        std::deque<Clock::time_point> answered; // answers of the last seconds
-        Clock::time_point widened{};
-        TServerLimits limits;
         struct Retry {
             TJob job;
             bool serverNamedWait = false; // never let go early
         };
         std::multimap<Clock::time_point, Retry> retries; // by when they are due
-        std::deque<Clock::time_point> starts;            // within the last day, with a quota only
-        Clock::time_point pausedUntil{};
-        std::string pauseReason;
+        TRegistryBudget budget;
+        bool HasWork() const { return !pending.empty() || !retries.empty() || budget.InFlight() > 0; }
     };
-    // True (and the lane paused for the rest of the day) once its quota is used.
-    static bool QuotaUsed(Lane &lane, Clock::time_point now);
     Lane &LaneOf(const TJob &job);
+    // Hands out `job` from `lane` (popped already).
+    TJob HandOut(TJob job);
 
     void Refill();
     bool AllDone() const;
+    int FairShare() const;
 
     TCandidateSource &source_;
     std::vector<std::string> extensions_;
@@ -149,6 +156,7 @@ private:
     std::map<std::string, Lane> lanes_;
     size_t rotation_ = 0;
     int inFlight_ = 0;
+    int workers_ = 1 << 20;
     bool sourceDone_ = false;
     std::shared_ptr<const TZoneSet> zones_;
     std::deque<TJob> zoned_; // decided by a zone file, not yet handed out

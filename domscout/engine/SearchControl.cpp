@@ -26,16 +26,26 @@ namespace {
 
 constexpr int kShutdownWaitMs = 2000;
 
-// Looks for the addresses a resolver gives for names that cannot exist,
-// beside the run: the main thread never waits for it.
-std::shared_future<std::vector<std::string>> ProbeRedirectsInBackground(std::shared_ptr<TResolver> resolver)
+TRetryPolicy RetryPolicyOf(const RunConfig &config)
 {
-    std::packaged_task<std::vector<std::string>()> probe([resolver] {
-        std::vector<std::string> addresses;
-        DetectDnsRedirect(*resolver, RunDefaults::kRedirectProbes, addresses);
-        return addresses;
+    TRetryPolicy policy;
+    policy.maxTries = std::max(1, config.maxTries);
+    policy.baseDelayMs = config.retryBaseDelayMs;
+    policy.health.downBound = std::chrono::seconds(std::max(1, config.downBoundSeconds));
+    return policy;
+}
+
+using RedirectsByExtension = std::map<std::string, std::vector<std::string>>;
+
+// Looks for the addresses a resolver gives for names that cannot exist under
+// each extension, beside the run: the main thread never waits for it.
+std::shared_future<RedirectsByExtension> ProbeRedirectsInBackground(
+    std::shared_ptr<TResolver> resolver, std::vector<std::string> extensions)
+{
+    std::packaged_task<RedirectsByExtension()> probe([resolver, extensions] {
+        return DetectDnsRedirects(*resolver, RunDefaults::kRedirectProbes, extensions);
     });
-    std::shared_future<std::vector<std::string>> result = probe.get_future().share();
+    std::shared_future<RedirectsByExtension> result = probe.get_future().share();
     std::thread(std::move(probe)).detach();
     return result;
 }
@@ -186,11 +196,16 @@ void TSearchControl::Begin(
             route.methods.push_back("whois"); // without a server: the "not set up" outcome
         if (!route.methods.empty() && route.methods.front() == "rdap")
             services[ext] = QUrl(QString::fromStdString(route.rdapBase)).host().toStdString();
+        route.webConfirm = ext == "com" || ext == "net";
+        const std::string canary = CanaryOf(dm_.WhoisTable(), ext);
+        route.canaries.off = AsciiLower(canary) == kCanaryNone;
+        route.canaries.registered = canary.empty() ? RegisteredCanaryName(ext) : AsciiLower(canary);
+        route.canaries.free = FreeCanaryName(ext);
         run->whoisServers[ext] = std::move(servers);
         limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
     }
     run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
-        TRetryPolicy{std::max(1, run->config.maxTries), run->config.retryBaseDelayMs, 60000}, services);
+        RetryPolicyOf(run->config), services);
     // Names asked again by hand go to their registries, never to a zone file.
     if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
         auto zones
@@ -204,11 +219,12 @@ void TSearchControl::Begin(
     run->source = &dm_.Source();
     run->results = &dm_.Results();
     if (run->config.fastDns) {
-        run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver());
+        run->redirectAddresses = ProbeRedirectsInBackground(dm_.Resolver(), run->config.extensions);
         run->redirectDeadline
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
     }
     const int32_t count = run->config.EffectiveWorkers();
+    run->scheduler->SetWorkers(count);
 
     decidedAtStart_ = recheck ? dm_.Results().Decided() : 0;
     if (recheck) {
@@ -304,8 +320,26 @@ TRegistryReports TSearchControl::Registries() const
     if (!run_)
         return {};
     TRegistryReports reports = run_->scheduler->Registries();
-    for (TRegistryReport &report : reports)
+    std::map<std::string, std::string> problems; // by registry
+    for (const auto &[route, problem] : run_->proofs->Problems()) {
+        const std::string ext = route.substr(0, route.find('/'));
+        std::string &said = problems[run_->scheduler->RegistryOf(ext)];
+        said += (said.empty() ? "" : "；") + ("[" + ext + "] " + problem);
+    }
+    // A made-up name that resolves: the fast check discounts that address.
+    if (run_->redirectAddresses.valid()
+        && run_->redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        for (const auto &[ext, addresses] : run_->redirectAddresses.get()) {
+            if (addresses.empty())
+                continue;
+            std::string &said = problems[run_->scheduler->RegistryOf(ext)];
+            said += (said.empty() ? "" : "；") + ("[" + ext + "] DNS：不存在的名称也能解析，已排除其地址");
+        }
+    }
+    for (TRegistryReport &report : reports) {
         report.server = ServerOf(report.registry).toStdString();
+        report.problem = problems[report.registry];
+    }
     return reports;
 }
 

@@ -79,6 +79,7 @@ void TDM_Common::LoadSettings()
         webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
         maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, 20);
         retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
+        downBoundSeconds_ = std::clamp(file.ReadInteger("Application", "DownBoundSeconds", downBoundSeconds_), 1, 86400);
         updateAddress_ = file.ReadString("Update", "InformationAddress", updateAddress_);
         updatePublicKey_ = file.ReadString("Update", "PublicKey", updatePublicKey_);
     }
@@ -110,6 +111,7 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.webWhoisHost = webWhoisHost_;
     config.maxTries = maxTries_;
     config.retryBaseDelayMs = retryDelayMs_;
+    config.downBoundSeconds = downBoundSeconds_;
     config.zonePrefilter = workOptions_.ZonePrefilter;
     config.zoneMaxAgeDays = workOptions_.ZoneMaxAgeDays;
     config.zoneFolder = ZoneFolderOf(dataFolder_);

@@ -102,6 +102,7 @@ private:
     std::string webWhoisHost_;
     int maxTries_ = RunDefaults::kMaxTries;
     int retryDelayMs_ = RunDefaults::kRetryBaseDelayMs;
+    int downBoundSeconds_ = RunDefaults::kDownBoundSeconds;
     TCandidateSource source_;
     TResultStore results_;
 };

@@ -89,7 +89,7 @@ void TThread_BaseCheck::Execute()
 
 Outcome TThread_BaseCheck::Check(TCheckedName &name, bool lastTry)
 {
-    if (DecidedByDns(name.domainName)) {
+    if (DecidedByDns(name.domainName, name.ext)) {
         name.method = "dns";
         return Outcome::Taken();
     }
@@ -105,9 +105,49 @@ Outcome TThread_BaseCheck::Check(TCheckedName &name, bool lastTry)
     return outcome;
 }
 
+TRouteProofs::Result TThread_BaseCheck::Prove(const std::string &ext, const std::string &route,
+    const std::string &routeText, const std::function<Outcome(const std::string &)> &ask)
+{
+    const TCanaries &canaries = run_->routes.at(ext).canaries;
+    return run_->proofs->Ensure(
+        ext + "/" + route, routeText, canaries, run_->scheduler->Recoveries(ext), ask, Stopped);
+}
+
 Outcome TThread_BaseCheck::Ask(const std::string &method, TCheckedName &name)
 {
-    return method == "rdap" ? CheckRdap(name) : CheckWhois(name);
+    const TRouteProofs::Result proof
+        = Prove(name.ext, method, method == "rdap" ? "RDAP服务" : "whois服务器", [&](const std::string &canary) {
+              TCheckedName probe = name;
+              probe.domainName = canary;
+              return method == "rdap" ? CheckRdap(probe) : CheckWhois(probe);
+          });
+    if (proof.standing != TRouteProofs::Standing::Proven) {
+        name.method = method;
+        return proof.outcome;
+    }
+    return AskRoute(method, name);
+}
+
+Outcome TThread_BaseCheck::AskRoute(const std::string &method, TCheckedName &name)
+{
+    if (method == "rdap")
+        return CheckRdap(name);
+    const Outcome outcome = CheckWhois(name);
+    // The web report confirms a port-43 free for com and net; it can turn it
+    // into taken, and when it fails the name stays undecided, never free.
+    if (outcome.verdict == Verdict::Free && run_->routes.at(name.ext).webConfirm)
+        return ConfirmOnTheWeb(name);
+    return outcome;
+}
+
+Outcome TThread_BaseCheck::ConfirmOnTheWeb(TCheckedName &name)
+{
+    name.method = "web";
+    const TRouteProofs::Result proof
+        = Prove(name.ext, "web", "网页查询", [this](const std::string &canary) { return CheckWebWhois(canary); });
+    if (proof.standing != TRouteProofs::Standing::Proven)
+        return proof.outcome;
+    return CheckWebWhois(name.domainName);
 }
 
 Outcome TThread_BaseCheck::CheckRdap(TCheckedName &name)
@@ -128,7 +168,7 @@ Outcome TThread_BaseCheck::CheckRdap(TCheckedName &name)
     }
 }
 
-bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
+bool TThread_BaseCheck::DecidedByDns(const std::string &domainName, const std::string &ext)
 {
     if (!run_->config.fastDns)
         return false;
@@ -142,11 +182,16 @@ bool TThread_BaseCheck::DecidedByDns(const std::string &domainName)
             break;
     }
     const bool probed = run_->redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    const std::vector<std::string> &redirects = probed ? run_->redirectAddresses.get() : kNone;
+    const std::vector<std::string> *redirects = &kNone;
+    if (probed) {
+        const auto &byExtension = run_->redirectAddresses.get();
+        if (const auto found = byExtension.find(ext); found != byExtension.end())
+            redirects = &found->second;
+    }
     const auto resolvesForReal = [&](const std::string &name) {
         std::string address;
         return ResolveAddress(*run_->resolver, name, address)
-            && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
+            && std::find(redirects->begin(), redirects->end(), address) == redirects->end();
     };
     if (resolvesForReal(domainName))
         return true;
@@ -173,12 +218,6 @@ Outcome TThread_BaseCheck::CheckWhois(TCheckedName &name)
         // No descriptor or memory for a client: this name only, the worker goes on.
         SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
         return Outcome::Passing("系统资源不足");
-    }
-    // The web report confirms a port-43 free for com and net; it can turn it
-    // into taken, and when it fails the name stays undecided, never free.
-    if (outcome.verdict == Verdict::Free && (name.ext == "com" || name.ext == "net")) {
-        name.method = "web";
-        return CheckWebWhois(name.domainName);
     }
     return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkers/Outcome.h"
+#include "engine/RouteProofs.h"
 #include "engine/pUnit_Const.h"
 
 #include <atomic>
@@ -44,10 +45,18 @@ private:
     // `lastTry`: the scheduler will not give the name again, so an
     // extension's second method is its last chance in this try.
     Outcome Check(TCheckedName &name, bool lastTry);
+    // Asks the extension's route `method` once it has proved itself on its
+    // canaries; a broken route decides nothing.
     Outcome Ask(const std::string &method, TCheckedName &name);
+    // The route's answer alone, for a name or a canary.
+    Outcome AskRoute(const std::string &method, TCheckedName &name);
+    // The proof of one of the extension's routes, asked through `ask`.
+    TRouteProofs::Result Prove(const std::string &ext, const std::string &route, const std::string &routeText,
+        const std::function<Outcome(const std::string &)> &ask);
     Outcome CheckRdap(TCheckedName &name);
-    bool DecidedByDns(const std::string &domainName);
+    bool DecidedByDns(const std::string &domainName, const std::string &ext);
     Outcome CheckWhois(TCheckedName &name);
+    Outcome ConfirmOnTheWeb(TCheckedName &name);
     Outcome CheckWebWhois(const std::string &domainName);
 
     // Puts a client into its slot, or empties the slot (nullptr). A client

@@ -64,3 +64,8 @@ std::string RdapBaseOf(const TIniFile &table, std::string_view ext, const TRdapB
         return written;
     return bootstrap.BaseOf(ext);
 }
+
+std::string CanaryOf(const TIniFile &table, std::string_view ext)
+{
+    return std::string(TrimBlanks(table.ReadString(ext, "canary", "")));
+}

@@ -27,3 +27,8 @@ CheckMethod MethodOf(const TIniFile &table, std::string_view ext);
 // The RDAP base address for the extension: its `rdap` key as written
 // (`none`: no RDAP), else the bootstrap's service; empty for none.
 std::string RdapBaseOf(const TIniFile &table, std::string_view ext, const TRdapBootstrap &bootstrap);
+
+// The extension's `canary` key as written and trimmed: a surely registered
+// name the routes prove themselves on, "none" to trust them unproved, or
+// empty when the section names none.
+std::string CanaryOf(const TIniFile &table, std::string_view ext);

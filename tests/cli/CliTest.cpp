@@ -35,7 +35,7 @@ struct CliFolder {
     explicit CliFolder(const std::string &server, const std::string &moreCnKeys = {})
     {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\n" + moreCnKeys);
+            "[cn]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=No match for\r\ncanary=none\r\n" + moreCnKeys);
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nThreadCount=3\r\n");
     }
 

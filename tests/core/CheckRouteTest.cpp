@@ -70,7 +70,7 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
             + (c.whoisServer ? "count=1\r\nwhois_0=" + whois.Address()
                         + "\r\ntoken_0=" + (c.ext == "com" ? "No match for" : "NOT FOUND") + "\r\n"
                              : "count=0\r\n")
-            + keys + "\r\n";
+            + "canary=none\r\n" + keys + "\r\n";
         EngineHarness engine(section, Settings(1, false, http.Address()));
         engine.dm->SetExtensions({c.ext});
         RunConfig config = engine.Config(RunMode::SingleName);
@@ -106,8 +106,8 @@ TEST(CheckRoute, ExtensionsSharingAnRdapServiceShareItsBudget)
         return response;
     });
     const std::string base = "http://" + rdap.Address() + "/rdap/";
-    EngineHarness engine("[info]\r\ncount=0\r\nrdap=" + base + "\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n\r\n"
-            + "[mobi]\r\ncount=0\r\nrdap=" + base + "\r\n",
+    EngineHarness engine("[info]\r\ncount=0\r\ncanary=none\r\nrdap=" + base + "\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n\r\n"
+            + "[mobi]\r\ncount=0\r\ncanary=none\r\nrdap=" + base + "\r\n",
         Settings(4, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"info", "mobi"});
     engine.dm->SetWordList({"a", "b", "c"});

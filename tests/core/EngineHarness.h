@@ -72,9 +72,11 @@ struct EngineHarness {
     }
 };
 
+// A section for a private test server: its routes are trusted without
+// canaries (the tests of canaries write their own sections).
 inline std::string WhoisSection(const std::string &section, const std::string &server, const std::string &token)
 {
-    return "[" + section + "]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=" + token + "\r\n\r\n";
+    return "[" + section + "]\r\ncount=1\r\nwhois_0=" + server + "\r\ntoken_0=" + token + "\r\ncanary=none\r\n\r\n";
 }
 
 inline std::string Settings(int threads, bool fastCheck, const std::string &webHost)

@@ -489,7 +489,7 @@ TEST(SearchRun, ANameBackingOffIsAskedOnceItsRegistryAnswersAgainUnlessTheServer
             return RegisteredAnswer(query);
         });
         EngineHarness engine(std::string("[cn]\r\ncount=1\r\nwhois_0=") + whois.Address()
-                + "\r\ntoken_0=no matching record\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
+                + "\r\ntoken_0=no matching record\r\ncanary=none\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
             Settings(2, false, "127.0.0.1:1"));
         engine.dm->SetExtensions({"cn"});
         std::vector<std::string> words = {"a"};
@@ -518,7 +518,7 @@ TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
 {
     FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
     EngineHarness limited(std::string("[cn]\r\ncount=1\r\nwhois_0=") + whois.Address()
-            + "\r\ntoken_0=no matching record\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
+            + "\r\ntoken_0=no matching record\r\ncanary=none\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n",
         Settings(4, false, "127.0.0.1:1"));
     limited.dm->SetExtensions({"cn"});
     limited.dm->SetWordList({"a", "b", "c", "d", "e", "f"});
@@ -552,7 +552,7 @@ TEST(SearchRun, ARegistryWhoseQuotaIsUsedOrThatAsksForALongWaitIsPausedAndItsNam
         FakeWhoisServer whois(
             [&](const std::string &query) { return c.answer.empty() ? RegisteredAnswer(query) : c.answer; });
         EngineHarness engine("[" + c.ext + "]\r\ncount=1\r\nwhois_0=" + whois.Address()
-                + "\r\ntoken_0=No entries found\r\nmax_parallel=1\r\nmin_gap_ms=0\r\n" + c.limitKeys,
+                + "\r\ntoken_0=No entries found\r\ncanary=none\r\nmax_parallel=1\r\nmin_gap_ms=0\r\n" + c.limitKeys,
             Settings(3, false, "127.0.0.1:1"));
         engine.dm->SetExtensions({c.ext});
         engine.dm->SetWordList({"a", "b", "c", "d", "e", "f"});
@@ -609,7 +609,7 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
 TEST(SearchRun, AnIncompleteSectionIsNamedAtTheStartAndItsGapsAreNeverAsked)
 {
     FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
-    EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=no matching record\r\n"
+    EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=no matching record\r\ncanary=none\r\n"
             + "whois_2=" + whois.Address() + "\r\n",
         Settings(2, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"cn"});

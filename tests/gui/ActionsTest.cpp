@@ -411,7 +411,7 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
     });
     std::string table;
     for (const char *ext : {"info", "mobi", "pro"})
-        table += std::string("[") + ext + "]\r\ncount=0\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n\r\n";
+        table += std::string("[") + ext + "]\r\ncount=0\r\ncanary=none\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n\r\n";
     MainWindowHarness ui(table, Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     w.CheckBox1->setChecked(false); // list the taken names

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "checkers/WhoisServer.h"
+#include "engine/RegistryReport.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+// How long a registry may stay down, and how often it is probed meanwhile.
+struct THealthPolicy {
+    int failuresToDown = 3;                              // in a row, with no answer between
+    std::chrono::milliseconds leastSilenceToDown{5000};  // since its last answer (or first start)
+    std::chrono::milliseconds firstProbe{15000};         // doubled after every failed probe
+    std::chrono::milliseconds longestProbe{300000};
+    std::chrono::milliseconds downBound{60000};          // then its waiting names may be filed undecided
+    std::chrono::milliseconds stalledAfter{2000};        // a query this old with no answer since holds further starts
+};
+
+// The budget and health of one registry: the arithmetic only, with the time
+// given by the caller, so that it can be tested on a made-up clock. Not
+// thread-safe: the scheduler's lock guards it.
+//
+// Throttling and failure are kept apart. A throttle (the registry said it
+// was asked too often, or answered something unreadable) widens the gap
+// between two starts: to the pace of its answers over the last seconds when
+// that is known, else by a quarter. Three calm seconds after the last
+// throttle the gap halves every second back to the registry's own. A
+// failure (refused, reset, time-out) leaves the gap alone; a few in a row,
+// with no answer for a while, make the registry down: one probe at a time
+// goes out at growing intervals until one is answered.
+class TRegistryBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Time = Clock::time_point;
+
+    // What a query of this registry may do now.
+    enum class Gate {
+        Start,  // start a query
+        Probe,  // start one query that probes a down registry
+        Wait,   // nothing before `until`
+        Paused, // handed out undecided with `reason` (quota used, a long named wait)
+    };
+    struct Decision {
+        Gate gate = Gate::Wait;
+        Time until{};
+        std::string reason;
+    };
+
+    TRegistryBudget(TServerLimits limits = {}, THealthPolicy policy = {}, int maxGapMs = 60000);
+
+    // How a started query ended.
+    enum class Ending {
+        Answered,   // it decided the name
+        Throttled,  // the registry said it was asked too often
+        Unreadable, // an answer that proves nothing about the name
+        Failed,     // no answer at all: refused, reset, timed out
+        Other,      // anything else: cut by a stop, a final error
+    };
+
+    // Whether a query may start now, given that at most `fairShare` of the
+    // run's workers should wait on this registry at once.
+    Decision MayStart(Time now, int fairShare);
+    void Started(Time now, bool probe);
+    // Exactly once per start; `wait` is the wait the registry named.
+    void Ended(Time now, Ending ending, bool probe, std::optional<std::chrono::seconds> wait = {});
+
+    // A registry that asks for a wait longer than a run should sit through.
+    void Pause(Time until, std::string reason);
+
+    // Why it is paused now, or empty.
+    std::string PauseReason(Time now) const { return pausedUntil_ > now ? pauseReason_ : std::string(); }
+    bool Down() const { return downSince_.has_value(); }
+    // When a down registry reaches the policy's bound.
+    std::optional<Time> DownBoundAt() const;
+    // Neither throttled nor failing for at least `span`.
+    bool CalmFor(Time now, Clock::duration span) const;
+    // Down for longer than the policy's bound.
+    bool DownPastBound(Time now) const;
+    // Times the registry came back from being down: routes prove themselves again.
+    uint64_t Recoveries() const { return recoveries_; }
+    int InFlight() const { return inFlight_; }
+
+    double GapMs(Time now) const;
+    RegistryState State(Time now) const;
+    // The report's figures (registry, server and problem left to the caller).
+    void Fill(TRegistryReport &report, Time now) const;
+    void CountUndecided() { ++undecided_; }
+
+private:
+    void Alive(Time now);
+    void Failure(Time now, bool probe);
+    void Widen(Time now);
+    bool QuotaUsed(Time now);
+    bool Stalled(Time now) const;
+
+    TServerLimits limits_;
+    THealthPolicy policy_;
+    double maxGapMs_;
+    // Pace.
+    double throttleGapMs_ = 0; // the gap the last throttle set
+    std::optional<Time> lastThrottle_;
+    Time lastWidened_{};
+    std::deque<Time> answered_; // answers of the last seconds
+    Time lastStart_{};
+    bool started_ = false;
+    Time heldUntil_{}; // a wait the registry named
+    // Parallel queries, and when the oldest still open started.
+    int inFlight_ = 0;
+    std::deque<Time> openSince_;
+    Time lastEnd_{};
+    // Quota and pause.
+    std::deque<Time> starts_; // within the last day, with a quota only
+    Time pausedUntil_{};
+    std::string pauseReason_;
+    // Health.
+    int failuresInARow_ = 0;
+    std::optional<Time> lastAlive_; // the last time it answered anything
+    std::optional<Time> firstStart_;
+    std::optional<Time> downSince_;
+    Time nextProbe_{};
+    std::chrono::milliseconds probeInterval_{0};
+    bool probing_ = false;
+    uint64_t recoveries_ = 0;
+    // Figures.
+    int64_t answers_ = 0;
+    int64_t throttled_ = 0;
+    int64_t failures_ = 0;
+    int64_t undecided_ = 0;
+};
+
+inline constexpr char kQuotaUsedReason[] = "今日查询配额已用完";
+inline constexpr char kServerPausedReason[] = "服务器要求暂停查询";
+inline constexpr char kRegistryDownReason[] = "服务器无法连接";

@@ -1,0 +1,106 @@
+#include "engine/RouteProofs.h"
+
+#include "checkers/SharedRandom.h"
+
+#include <map>
+
+namespace {
+
+constexpr auto kWaitStep = std::chrono::milliseconds(50);
+
+} // namespace
+
+TRouteProofs::TRouteProofs(std::chrono::milliseconds reproveAfter) : reproveAfter_(reproveAfter) { }
+
+TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::string &routeText,
+    const TCanaries &canaries, uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped)
+{
+    if (canaries.off)
+        return {Standing::Proven, {}};
+    std::unique_lock guard(lock_);
+    Proof &proof = proofs_[route];
+    for (;;) {
+        if (proof.standing == Standing::Broken)
+            return {Standing::Broken, Outcome::Unknown(proof.problem)};
+        const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
+        if (proof.standing == Standing::Proven && (fresh || proof.proving))
+            return {Standing::Proven, {}}; // a proof being renewed still holds meanwhile
+        if (!proof.proving)
+            break;
+        if (stopped)
+            return {Standing::Unproven, Outcome::Passing("查询已停止")};
+        proved_.wait_for(guard, kWaitStep);
+    }
+    proof.proving = true;
+    guard.unlock();
+
+    const Outcome registered = ask(canaries.registered);
+    std::optional<Outcome> free;
+    if (registered.verdict == Verdict::Taken)
+        free = ask(canaries.free);
+
+    guard.lock();
+    proof.proving = false;
+    proved_.notify_all();
+    if (registered.verdict == Verdict::Free) {
+        proof.standing = Standing::Broken;
+        proof.problem = routeText + "应答与已注册域名不符（" + canaries.registered + "）";
+        return {Standing::Broken, Outcome::Unknown(proof.problem)};
+    }
+    if (free && free->verdict == Verdict::Taken) {
+        proof.standing = Standing::Broken;
+        proof.problem = routeText + "应答与未注册域名不符（" + canaries.free + "）";
+        return {Standing::Broken, Outcome::Unknown(proof.problem)};
+    }
+    if (registered.verdict == Verdict::Taken && free && free->verdict == Verdict::Free) {
+        proof.standing = Standing::Proven;
+        proof.provenAt = Clock::now();
+        proof.generation = generation;
+        return {Standing::Proven, {}};
+    }
+    // Nothing learnt: the route is asked again with the next name. A proof
+    // that held so far keeps holding until then.
+    const Outcome &failed = registered.verdict == Verdict::Unknown ? registered : *free;
+    if (proof.standing == Standing::Proven)
+        return {Standing::Proven, {}};
+    return {Standing::Unproven, failed};
+}
+
+std::map<std::string, std::string> TRouteProofs::Problems() const
+{
+    std::lock_guard guard(lock_);
+    std::map<std::string, std::string> problems;
+    for (const auto &[route, proof] : proofs_) {
+        if (proof.standing == Standing::Broken)
+            problems[route] = proof.problem;
+    }
+    return problems;
+}
+
+std::string FreeCanaryName(const std::string &ext)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string label = "zq";
+    for (int i = 0; i < 24; ++i)
+        label.push_back(kLetters[SharedRandom::Below(36)]);
+    label.push_back('x');
+    return label + "." + ext;
+}
+
+std::string RegisteredCanaryName(const std::string &ext)
+{
+    // Registries whose own name is not nic.<ext>.
+    static const std::map<std::string, std::string> kOwnNames = {
+        {"com", "verisign.com"},
+        {"net", "verisign.net"},
+        {"edu", "educause.edu"},
+        {"cn", "cnnic.cn"},
+        {"tw", "twnic.tw"},
+        {"hk", "hkirc.hk"},
+        {"au", "auda.org.au"},
+        {"nz", "internetnz.nz"},
+        {"eu", "eurid.eu"},
+    };
+    const auto own = kOwnNames.find(ext);
+    return own == kOwnNames.end() ? "nic." + ext : own->second;
+}

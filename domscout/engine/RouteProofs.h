@@ -1,0 +1,77 @@
+#pragma once
+
+#include "checkers/Outcome.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The two names a route is tried on before its answers count: one surely
+// registered, one surely free. `off` (whois.ini's canary=none) trusts the
+// route as it is.
+struct TCanaries {
+    std::string registered; // a full name: "nic.org"
+    std::string free;       // a full name under a long random label
+    bool off = false;
+};
+
+// Whether each route of a run (an extension's RDAP service, its whois
+// server, the web report, ...) has proved itself. The first worker that
+// needs a route asks its canaries while the others wait; a route whose
+// registered canary reads free, or whose free canary reads taken, is broken
+// for the rest of the run and decides nothing. A route is proved again every
+// so often on long runs and whenever its registry came back from being
+// down. Thread-safe.
+class TRouteProofs {
+public:
+    using Ask = std::function<Outcome(const std::string &domainName)>;
+
+    enum class Standing { Proven, Broken, Unproven };
+    struct Result {
+        Standing standing = Standing::Unproven;
+        // Broken: why, in words. Unproven: the canary's own outcome (a
+        // refusal, a throttle...), which stands for the name's this time.
+        Outcome outcome;
+    };
+
+    explicit TRouteProofs(std::chrono::milliseconds reproveAfter = std::chrono::minutes(10));
+
+    // Makes sure `route` has proved itself (asking its canaries through
+    // `ask` when it must). `routeText` names it in a broken route's reason
+    // ("RDAP服务"). `generation` changes when its registry came back: the
+    // route proves itself again. Gives up waiting for another worker's proof
+    // when `stopped` is set.
+    Result Ensure(const std::string &route, const std::string &routeText, const TCanaries &canaries,
+        uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped);
+
+    // The broken routes with why, by route.
+    std::map<std::string, std::string> Problems() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Proof {
+        Standing standing = Standing::Unproven;
+        bool proving = false;
+        Clock::time_point provenAt{};
+        uint64_t generation = 0;
+        std::string problem;
+    };
+
+    std::chrono::milliseconds reproveAfter_;
+    mutable std::mutex lock_;
+    std::condition_variable proved_;
+    std::map<std::string, Proof> proofs_;
+};
+
+// A name under `ext` that no registry holds: a long random label.
+std::string FreeCanaryName(const std::string &ext);
+// The surely registered name of `ext` when whois.ini names none: the
+// registry's own site.
+std::string RegisteredCanaryName(const std::string &ext);
+
+inline constexpr char kCanaryNone[] = "none";

@@ -1,0 +1,148 @@
+#include "EngineHarness.h"
+#include "FakeServers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// The truth of the fakes below: names whose label starts with "t", and each
+// registry's own site, are registered.
+bool Registered(const std::string &name)
+{
+    return name.starts_with("t") || name.starts_with("nic.") || name.starts_with("verisign.")
+        || name.starts_with("mine.");
+}
+
+std::string TruthfulWhois(const std::string &query)
+{
+    return Registered(query) ? RegisteredAnswer(query) : "NOT FOUND\r\n";
+}
+
+std::vector<TCheckedName> RunNames(EngineHarness &engine, const std::vector<std::string> &extensions)
+{
+    std::vector<TCheckedName> records;
+    QObject::connect(&engine.dm->Results(), &TResultStore::Batch,
+        [&](const std::vector<TCheckedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
+    engine.dm->SetWordList({"taken", "free"});
+    engine.dm->SetExtensions(extensions);
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
+    EXPECT_TRUE(engine.WaitForEnd());
+    return records;
+}
+
+} // namespace
+
+TEST(RouteProof, ARouteThatFailsItsCanaryDecidesNothing)
+{
+    struct Case {
+        const char *what;
+        std::string whoisAnswers; // "truth", "all free", "all taken"
+        std::string rdap;         // "", "404 everywhere", "truth"
+        std::string moreKeys;
+        std::map<std::string, Verdict> verdicts;
+        std::string reasonHolds;  // in every undecided name's reason
+        std::string problemHolds; // in the registry's report
+        std::string method;       // that decided every name
+    };
+    const Case cases[] = {
+        {"a truthful whois server proves itself", "truth", "", "",
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "whois"},
+        {"whois says free to everything", "all free", "", "",
+            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "whois服务器应答与已注册域名不符（nic.org）",
+            "whois服务器应答与已注册域名不符", "whois"},
+        {"whois says taken to everything", "all taken", "", "",
+            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "whois服务器应答与未注册域名不符",
+            "whois服务器应答与未注册域名不符", "whois"},
+        {"canary=none trusts a private server as it is", "all taken", "", "canary=none\r\n",
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Taken}}, "", "", "whois"},
+        {"canary= names the registered name", "truth", "", "canary=Mine.org\r\n",
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "whois"},
+        {"an RDAP service with an empty 404 everywhere hands over to whois", "truth", "404 everywhere", "",
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "RDAP服务应答与已注册域名不符", "whois"},
+        {"a truthful RDAP service proves itself", "all free", "truth", "",
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "rdap"},
+    };
+    for (const Case &c : cases) {
+        FakeWhoisServer whois([&](const std::string &query) {
+            if (c.whoisAnswers == "all free")
+                return std::string("NOT FOUND\r\n");
+            return c.whoisAnswers == "all taken" ? RegisteredAnswer(query) : TruthfulWhois(query);
+        });
+        FakeHttpServer rdap([&](const FakeHttpServer::Request &request) {
+            FakeHttpServer::Response response;
+            const std::string name = request.target.substr(request.target.rfind('/') + 1);
+            response.status = c.rdap == "truth" && Registered(name) ? 200 : 404;
+            if (response.status == 200)
+                response.body = R"({"objectClassName":"domain","ldhName":")" + name + "\"}";
+            return response;
+        });
+        const std::string rdapKey = c.rdap.empty() ? "rdap=none\r\n" : "rdap=http://" + rdap.Address() + "/rdap/\r\n";
+        EngineHarness engine(
+            "[org]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=NOT FOUND\r\n" + rdapKey + c.moreKeys,
+            Settings(2, false, "127.0.0.1:1"));
+        std::map<std::string, Verdict> verdicts;
+        for (const TCheckedName &record : RunNames(engine, {"org"})) {
+            verdicts[record.domainName] = record.verdict;
+            EXPECT_EQ(record.method, c.method) << c.what << ": " << record.domainName;
+            if (record.verdict == Verdict::Unknown) {
+                EXPECT_NE(record.reason.find(c.reasonHolds), std::string::npos) << c.what << ": " << record.reason;
+            }
+        }
+        EXPECT_EQ(verdicts, c.verdicts) << c.what;
+        const TRegistryReports reports = engine.control->Registries();
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        if (c.problemHolds.empty()) {
+            EXPECT_EQ(reports[0].problem, "") << c.what;
+        } else {
+            EXPECT_NE(reports[0].problem.find(c.problemHolds), std::string::npos) << c.what << ": " << reports[0].problem;
+        }
+    }
+}
+
+TEST(RouteProof, AWebReportThatCallsEverythingFreeConfirmsNothing)
+{
+    FakeWhoisServer whois([](const std::string &query) {
+        return Registered(query) ? RegisteredAnswer(query) : "No match for \"" + query + "\".\r\n";
+    });
+    FakeHttpServer web([](const FakeHttpServer::Request &request) {
+        FakeHttpServer::Response response; // a report that finds nothing, whatever it is asked
+        const std::string name = request.target.substr(request.target.find('=') + 1);
+        response.body = "<pre>No match for \"" + name.substr(0, name.find('&')) + "\".</pre>";
+        return response;
+    });
+    EngineHarness engine("[com]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=No match for\r\nrdap=none\r\n",
+        Settings(2, false, web.Address()));
+    std::map<std::string, Verdict> verdicts;
+    for (const TCheckedName &record : RunNames(engine, {"com"})) {
+        verdicts[record.domainName] = record.verdict;
+        if (record.verdict == Verdict::Unknown) {
+            EXPECT_NE(record.reason.find("网页查询应答与已注册域名不符"), std::string::npos) << record.reason;
+        }
+    }
+    // Taken stays taken by port 43; the free one cannot be confirmed.
+    EXPECT_EQ(verdicts, (std::map<std::string, Verdict>{{"taken.com", Verdict::Taken}, {"free.com", Verdict::Unknown}}));
+}
+
+TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
+{
+    FakeWhoisServer whois(TruthfulWhois);
+    EngineHarness engine(WhoisSection("org", whois.Address(), "NOT FOUND") + WhoisSection("cn", whois.Address(), "NOT FOUND"),
+        Settings(1, true, "127.0.0.1:1"));
+    // Every org name resolves (a wildcard); cn names only when registered.
+    engine.resolver->otherwise = [](const std::string &host) {
+        return host.ends_with(".org") || (host.ends_with(".cn") && Registered(host))
+            ? std::optional<std::string>("7.7.7.7")
+            : std::nullopt;
+    };
+    std::map<std::string, std::pair<Verdict, std::string>> records;
+    for (const TCheckedName &record : RunNames(engine, {"org", "cn"}))
+        records[record.domainName] = {record.verdict, record.method};
+    EXPECT_EQ(records, (std::map<std::string, std::pair<Verdict, std::string>>{
+                           {"taken.org", {Verdict::Taken, "whois"}},
+                           {"free.org", {Verdict::Free, "whois"}},
+                           {"taken.cn", {Verdict::Taken, "dns"}},
+                           {"free.cn", {Verdict::Free, "whois"}},
+                       }));
+}
