@@ -188,6 +188,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             if (!takeValue() || !ParseCount(value, 0, 3650, days))
                 return needs("a number of days, 0 to 3650");
             options.zoneMaxAgeDays = days;
+        } else if (flag == "--stats") {
+            if (!takeValue() || value.empty())
+                return needs("a file");
+            options.statsFile = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--quiet" || flag == "-q") {
             options.quiet = true;
         } else if (flag == "--") {
@@ -280,7 +284,9 @@ std::string CliHelpText()
            "  --zone-max-age D   use an index only while its zone is at most D days old (default: the settings'\n"
            "                     [Zone] MaxAgeDays, 7)\n"
            "  --no-zone          use no zone index\n"
-           "  -q, --quiet        no progress on standard error\n"
+           "  --stats FILE       at the end, write each registry's figures (state, answers, throttled, failures,\n"
+           "                     undecided, gap) to FILE as JSON (default: none)\n"
+           "  -q, --quiet        no progress and no registry summary on standard error\n"
            "  -h, --help         this text\n"
            "\n"
            "Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server and checked_at.\n"

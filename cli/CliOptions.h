@@ -23,6 +23,7 @@ struct CliOptions {
     std::optional<int32_t> zoneMaxAgeDays;
     bool resume = false; // go on with the state file's run
     QString stateFile;   // empty: the data folder's, named after the shard
+    QString statsFile; // empty: no registry figures written at the end
     bool quiet = false;
     bool help = false;
 };

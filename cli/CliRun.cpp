@@ -6,9 +6,11 @@
 #include "checkers/TextTools.h"
 #include "engine/DataFolder.h"
 #include "engine/DictionaryFile.h"
+#include "engine/RegistryWaits.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
+#include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +20,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <iterator>
+#include <utility>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +43,32 @@ void OnStopSignal(int)
 void Complain(const std::string &message)
 {
     std::fprintf(stderr, "domscout-cli: %s\n", message.c_str());
+}
+
+// The room for the progress line on the terminal of standard error: one
+// column short of its width, so that the cursor never wraps.
+size_t ProgressRoom()
+{
+    winsize size{};
+    const size_t columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+    return columns - 1;
+}
+
+// `line` cut or padded to `room` characters (UTF-8), so that it overwrites
+// the last progress line whole and stays on one line.
+std::string FitToRoom(const std::string &line, size_t room)
+{
+    std::string fitted;
+    size_t characters = 0;
+    for (const char byte : line) {
+        const bool starts = (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        if (starts && characters++ == room)
+            break;
+        fitted += byte;
+    }
+    if (characters < room)
+        fitted.append(room - characters, ' ');
+    return fitted;
 }
 
 // The labels of a word list file or of standard input, read before the run.
@@ -148,27 +179,62 @@ int RunCli(const CliOptions &given)
     sigaction(SIGTERM, &action, nullptr);
 
     const bool terminal = ::isatty(STDERR_FILENO);
+    bool progressShown = false; // a progress line stands unfinished on the terminal
+    // A message on a line of its own, also while the progress line is drawn.
+    const auto say = [&](const std::string &message) {
+        if (std::exchange(progressShown, false))
+            std::fprintf(stderr, "\r%s\r", std::string(ProgressRoom(), ' ').c_str());
+        Complain(message);
+    };
+    TRouteProblemsSaid problemsSaid;
+    const auto sayRouteProblems = [&](const TRegistryReports &reports) {
+        for (const std::string &problem : problemsSaid.Fresh(reports))
+            say(problem);
+    };
+    const auto progressLine = [&](const TRegistryReports &reports) {
+        std::string line = control.Progress().PlainText();
+        if (const std::string waiting = RegistryWaitText(reports); !waiting.empty())
+            line += "  " + waiting;
+        return line;
+    };
     QElapsedTimer sinceLine;
     sinceLine.start();
     QObject::connect(&control, &TSearchControl::ProgressChanged, [&] {
+        const TRegistryReports reports = control.Registries();
+        sayRouteProblems(reports);
         if (options.quiet)
             return;
-        const std::string line = control.Progress().PlainText();
         if (terminal) {
-            std::fprintf(stderr, "\r%-60s", line.c_str());
+            std::fprintf(stderr, "\r%s", FitToRoom(progressLine(reports), ProgressRoom()).c_str());
+            progressShown = true;
         } else if (sinceLine.elapsed() >= kProgressLineEveryMs) {
-            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fprintf(stderr, "%s\n", progressLine(reports).c_str());
             sinceLine.restart();
         }
     });
+    bool statsFailed = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] {
+        const TRegistryReports reports = control.Registries();
+        sayRouteProblems(reports);
         if (!options.quiet) {
-            std::fprintf(stderr, terminal ? "\r%-60s\n" : "%s\n", control.Progress().PlainText().c_str());
+            const std::string plain = control.Progress().PlainText();
+            const std::string line = terminal ? "\r" + FitToRoom(plain, ProgressRoom()) : plain;
+            std::fprintf(stderr, "%s\n", line.c_str());
+            progressShown = false;
             if (control.SkippedCount() > 0)
                 std::fprintf(stderr, "skipped %lld names no registry can hold\n",
                     static_cast<long long>(control.SkippedCount()));
+            std::fputs(RegistrySummaryText(reports).c_str(), stderr);
         }
-        QCoreApplication::exit(interrupted ? kExitInterrupted : kExitDone);
+        if (!options.statsFile.isEmpty()) {
+            try {
+                WriteFileAtomically(options.statsFile, RegistryStatsJson(reports));
+            } catch (const TFileError &error) {
+                say("cannot write " + options.statsFile.toStdString() + ": " + std::strerror(error.code));
+                statsFailed = true;
+            }
+        }
+        QCoreApplication::exit(statsFailed ? kExitFailed : interrupted ? kExitInterrupted : kExitDone);
     });
 
     writer.Begin();
@@ -184,6 +250,9 @@ int RunCli(const CliOptions &given)
     }
     for (const QString &problem : control.TableProblems())
         Complain("whois.ini: " + problem.toStdString() + " (left out)");
+    if (const int32_t workers = config.EffectiveWorkers(); workers < config.AskedWorkers())
+        Complain("only " + std::to_string(workers) + (workers == 1 ? " worker" : " workers")
+            + ": the open-file limit (ulimit -n) is " + std::to_string(OpenFileLimit().value_or(0)));
     const int code = QCoreApplication::exec();
     std::fflush(stdout);
     if (!control.Shutdown()) {

@@ -37,10 +37,14 @@ std::optional<QString> RunConfig::Validate() const
     return std::nullopt;
 }
 
+int32_t RunConfig::AskedWorkers() const
+{
+    return workers < 1 ? RunDefaults::kWorkers : workers;
+}
+
 int32_t RunConfig::EffectiveWorkers() const
 {
-    const int32_t wanted = workers < 1 ? RunDefaults::kWorkers : workers;
-    return std::min(wanted, MostWorkers());
+    return std::min(AskedWorkers(), MostWorkers());
 }
 
 int32_t MostWorkers()
@@ -48,11 +52,19 @@ int32_t MostWorkers()
     // A worker holds up to four descriptors at once (its stop signal, a
     // socket, the web client's and the resolver's); some stay for the rest
     // of the program.
-    constexpr rlim_t kKeptForTheProgram = 32;
-    constexpr rlim_t kPerWorker = 4;
+    constexpr int64_t kKeptForTheProgram = 32;
+    constexpr int64_t kPerWorker = 4;
+    const std::optional<int64_t> limit = OpenFileLimit();
+    if (!limit)
+        return 10000;
+    const int64_t room = std::max<int64_t>(*limit - kKeptForTheProgram, 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(room / kPerWorker, 1, 10000));
+}
+
+std::optional<int64_t> OpenFileLimit()
+{
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 10000;
-    const rlim_t room = limit.rlim_cur > kKeptForTheProgram ? limit.rlim_cur - kKeptForTheProgram : 0;
-    return static_cast<int32_t>(std::clamp<rlim_t>(room / kPerWorker, 1, 10000));
+        return std::nullopt;
+    return static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
 }

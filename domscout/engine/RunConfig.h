@@ -71,10 +71,14 @@ struct RunConfig {
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;
 
-    // The worker count a run uses: below 1 the default, and never more than
-    // the process may open descriptors for (MostWorkers).
+    // The worker count asked for: below 1 the default.
+    int32_t AskedWorkers() const;
+    // The worker count a run uses: the asked count, but never more than the
+    // process may open descriptors for (MostWorkers).
     int32_t EffectiveWorkers() const;
 };
 
 // The most workers this process can give descriptors to (its open-files limit).
 int32_t MostWorkers();
+// This process's open-files limit (ulimit -n); nothing when unlimited or unknown.
+std::optional<int64_t> OpenFileLimit();

@@ -153,8 +153,7 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
         [this](const QString &text) { QueueCaption(UnknownTabCaption, text); });
     connect(
         &results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
-    connect(searchControl_, &TSearchControl::ProgressChanged, this,
-        [this](const QString &text) { QueueCaption(ProgressLine, text); });
+    connect(searchControl_, &TSearchControl::ProgressChanged, this, &TForm_Main::ProgressArrived);
     connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
     SetUpRunKeeping();
     BuildPopupMenus();
@@ -214,6 +213,8 @@ void TForm_Main::FlushCaptions()
         QString status = pendingCaptions_[StatusCaption];
         if (searchControl_->IsRunning() && !pendingCaptions_[ProgressLine].isEmpty())
             status += QStringLiteral("  ") + pendingCaptions_[ProgressLine];
+        if (searchControl_->IsRunning() && !runNotes_.isEmpty())
+            status += QStringLiteral(" · ") + runNotes_.join(QStringLiteral(" · "));
         lbStatus->setText(status);
     }
     if (std::exchange(captionPending_[FreeTabCaption], false))
@@ -299,6 +300,15 @@ QWidget *TForm_Main::BuildResultArea()
     lbStatus->setToolTip(idle);
     lbStatus->setStyleSheet(QStringLiteral("background: transparent;"));
     headerLayout->addWidget(lbStatus, 1);
+    RegistryViewButton = Named(new QToolButton(header), "RegistryViewButton");
+    RegistryViewButton->setText(tr("注册局状态"));
+    RegistryViewButton->setToolTip(tr("查看每个注册局的状态、应答数和速度"));
+    RegistryViewButton->setAutoRaise(true);
+    RegistryViewButton->setCursor(Qt::PointingHandCursor);
+    RegistryViewButton->setStyleSheet(
+        QStringLiteral("QToolButton { color: blue; text-decoration: underline; background: transparent; border: none; }"));
+    connect(RegistryViewButton, &QToolButton::clicked, this, &TForm_Main::RegistryViewButtonClick);
+    headerLayout->addWidget(RegistryViewButton);
     layout->addWidget(header);
 
     JvTabBar1 = Named(new QTabBar(Panel3), "JvTabBar1");

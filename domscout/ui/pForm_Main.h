@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RdapBootstrapFile.h"
+#include "engine/RegistryWaits.h"
 #include "engine/ResultLog.h"
 #include "engine/RunConfig.h"
 
@@ -22,6 +23,7 @@ class QToolButton;
 class QTimer;
 class QTreeView;
 class TDM_Common;
+class TRegistryView;
 class TSearchControl;
 class TUpdateChecker;
 class QAction;
@@ -53,6 +55,8 @@ public:
     void RecheckUndecided(bool all);
     void pmUnknownPopup();
     void btStopClick();
+    // Opens the registries of the run (or brings them to the front).
+    void RegistryViewButtonClick();
     void StopSearch(bool closing);
     void DisableRulePanel();
     void EnableRulePanel();
@@ -140,6 +144,11 @@ private:
     QString FocusedName(QTreeView *list) const;
     QTreeView *BuildList(TResultListModel &model, int tag, const std::vector<int> &widths);
     void SearchEnded(bool stopped);
+    // A run has started: the status line's notes start over with what is
+    // known at once (too few workers).
+    void BeginRunNotes(const RunConfig &config);
+    // A progress tick: the line, and the route problems not yet said.
+    void ProgressArrived(const QString &text);
     // Results can arrive thousands of times a second; the captions they
     // change are shown at most every 50 ms, and at once where a step needs it.
     enum Caption {
@@ -159,6 +168,10 @@ private:
     QString pendingCaptions_[CaptionCount];
     bool captionPending_[CaptionCount] = {};
     QTimer *captionTimer_ = nullptr;
+    // What the status line says for the whole run after its progress: too
+    // few workers, routes that failed their canary.
+    QStringList runNotes_;
+    TRouteProblemsSaid problemsSaid_;
 
 public:
     // The extension selector while it is open (it deletes itself on closing).
@@ -195,6 +208,8 @@ public:
     QPushButton *btStart = nullptr;
     QPushButton *btStop = nullptr;
     QLabel *lbStatus = nullptr;
+    QToolButton *RegistryViewButton = nullptr;
+    QPointer<TRegistryView> RegistryView; // while open
     QTabBar *JvTabBar1 = nullptr;
     QStackedWidget *PCMain = nullptr;
     QStackedWidget *PCSearch = nullptr;

@@ -80,6 +80,7 @@ void TForm_Main::OfferResume()
                 .arg(QString::fromUtf8(error.what()), statePath));
         return;
     }
+    BeginRunNotes(config);
     KeepRecordsOfRun(true);
     DisableRulePanel();
     btStart->setEnabled(false);

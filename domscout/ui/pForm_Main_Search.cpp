@@ -6,6 +6,7 @@
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "ui/MessageBox.h"
+#include "ui/RegistryView.h"
 #include "ui/pForm_ApplicationOption.h"
 #include "ui/pForm_WaitforStop.h"
 
@@ -101,6 +102,7 @@ void TForm_Main::StartRun(const RunConfig &config)
             this, tr("       无法读取词库文件：%1（%2）       ").arg(EditLib->text(), QString::fromUtf8(error.what())));
         return;
     }
+    BeginRunNotes(config);
     KeepRecordsOfRun(!config.recheckNames.empty());
     DisableRulePanel();
     btStart->setEnabled(false);
@@ -136,6 +138,35 @@ void TForm_Main::StopSearch(bool closing)
     }
     MessageBox::Information(
         this, WithSkippedNote(tr("        所有域名搜索进程已经全部被停止。        ") + CountsLine()));
+}
+
+void TForm_Main::BeginRunNotes(const RunConfig &config)
+{
+    runNotes_.clear();
+    problemsSaid_ = {};
+    if (const int32_t workers = config.EffectiveWorkers(); workers < config.AskedWorkers())
+        runNotes_ << tr("只用 %1 个线程：打开文件数上限（ulimit -n）为 %2")
+                         .arg(workers)
+                         .arg(OpenFileLimit().value_or(0));
+    QueueCaption(ProgressLine, pendingCaptions_[ProgressLine]);
+}
+
+void TForm_Main::ProgressArrived(const QString &text)
+{
+    for (const std::string &problem : problemsSaid_.Fresh(searchControl_->Registries()))
+        runNotes_ << QString::fromStdString(problem);
+    QueueCaption(ProgressLine, text);
+}
+
+void TForm_Main::RegistryViewButtonClick()
+{
+    if (!RegistryView) {
+        RegistryView = new TRegistryView([this] { return searchControl_->Registries(); }, this);
+        RegistryView->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    RegistryView->show();
+    RegistryView->raise();
+    RegistryView->activateWindow();
 }
 
 void TForm_Main::SearchEnded(bool stopped)

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -177,7 +178,7 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     const CliRun help = folder.Run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
-             "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--quiet"})
+             "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--stats", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
@@ -215,6 +216,78 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
     EXPECT_TRUE(lines[1].starts_with("freex.cn,cn,free,,,whois," + whois.Address() + ",")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("takeny.cn,cn,taken,,,whois,")) << lines[2];
     EXPECT_TRUE(csv.err.empty()) << csv.err; // --quiet
+}
+
+TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString stats = folder.dir.filePath(QStringLiteral("stats.json"));
+    const CliRun run = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--stats"), stats,
+        QStringLiteral("freeone"), QStringLiteral("takenone")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string json;
+    ASSERT_TRUE(ReadWholeFile(stats, json));
+    const QJsonArray registries
+        = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object().value(QStringLiteral("registries")).toArray();
+    ASSERT_EQ(registries.size(), 1) << json;
+    const QJsonObject cn = registries.at(0).toObject();
+    EXPECT_EQ(cn.value(QStringLiteral("registry")).toString(), QStringLiteral("cn"));
+    EXPECT_EQ(cn.value(QStringLiteral("server")).toString().toStdString(), whois.Address());
+    EXPECT_EQ(cn.value(QStringLiteral("state")).toString(), QStringLiteral("healthy"));
+    for (const char *key : {"answers", "throttled", "failures", "undecided", "gap_ms", "base_gap_ms"})
+        EXPECT_TRUE(cn.value(QLatin1String(key)).isDouble()) << key;
+
+    const std::vector<std::string> lines = Lines(run.err);
+    const auto heading = std::find_if(
+        lines.begin(), lines.end(), [](const std::string &line) { return line.starts_with("registry  "); });
+    ASSERT_NE(heading, lines.end()) << run.err;
+    ASSERT_NE(heading + 1, lines.end());
+    EXPECT_TRUE((heading + 1)->starts_with("cn ")) << run.err;
+    EXPECT_NE((heading + 1)->find(whois.Address() + "  healthy"), std::string::npos) << run.err;
+
+    // Quiet: the file, and nothing on standard error.
+    QFile::remove(stats);
+    const CliRun quiet = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"),
+        QStringLiteral("--stats"), stats, QStringLiteral("freeone")});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    EXPECT_TRUE(QFile::exists(stats));
+
+    const CliRun unwritable = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"),
+        QStringLiteral("--stats"), folder.dir.filePath(QStringLiteral("no-such-folder/stats.json")),
+        QStringLiteral("freeone")});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("domscout-cli: cannot write "), std::string::npos) << unwritable.err;
+    EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
+}
+
+TEST(CliRegistries, FewerWorkersThanAskedForBecauseOfTheOpenFileLimitIsSaidOnce)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    // `setLimit` runs in the shell before the program replaces it.
+    const auto runUnder = [&](const QString &setLimit) {
+        QProcess process;
+        process.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"), setLimit + QStringLiteral("; exec \"$0\" \"$@\""),
+                QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
+                QStringLiteral("-j"), QStringLiteral("10"), QStringLiteral("--ext"), QStringLiteral("cn"),
+                QStringLiteral("freeone"), QStringLiteral("freetwo")});
+        process.waitForFinished(60000);
+        return CliRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+    };
+    const CliRun capped = runUnder(QStringLiteral("ulimit -n 48"));
+    ASSERT_EQ(capped.exitCode, 0) << capped.err;
+    const std::string said = "domscout-cli: only 4 workers: the open-file limit (ulimit -n) is 48\n";
+    ASSERT_NE(capped.err.find(said), std::string::npos) << capped.err;
+    EXPECT_EQ(capped.err.find(said), capped.err.rfind(said)) << capped.err;
+    EXPECT_EQ(Lines(capped.out).size(), 2u);
+
+    const CliRun roomy = runUnder(QStringLiteral("true")); // the limit the tests run under
+    ASSERT_EQ(roomy.exitCode, 0) << roomy.err;
+    EXPECT_EQ(roomy.err.find("only"), std::string::npos) << roomy.err;
 }
 
 TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)

@@ -1,5 +1,6 @@
 #include "ui/Language.h"
 #include "MainWindowHarness.h"
+#include "ui/RegistryView.h"
 #include "ui/pForm_ApplicationOption.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,19 @@ TEST(Language, InEnglishTheMainWindowAndTheSettingsShowNoChineseText)
     dialog.show();
     EXPECT_EQ(Untranslated(&dialog), "");
     EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("OK"));
+}
+
+TEST(Language, InEnglishTheRegistryViewShowsNoChineseText)
+{
+    EnglishForTheTest english;
+    TRegistryReport down;
+    down.registry = "cn";
+    down.state = RegistryState::Down;
+    TRegistryView view([&] { return TRegistryReports{down}; });
+    view.show();
+    EXPECT_EQ(Untranslated(&view), "");
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Registry health"));
+    EXPECT_EQ(view.tvRegistries->topLevelItem(0)->text(2), QStringLiteral("down"));
 }
 
 TEST(Language, InChineseTheSourceTextsStay)

@@ -1009,6 +1009,18 @@ and it varies a lot with the time of day.</translation>
         <source>        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        </source>
         <translation>        The search is over, but %1 names are undecided; check them again later.        </translation>
     </message>
+    <message>
+        <source>注册局状态</source>
+        <translation>Registries</translation>
+    </message>
+    <message>
+        <source>查看每个注册局的状态、应答数和速度</source>
+        <translation>Each registry&apos;s state, answers and pace</translation>
+    </message>
+    <message>
+        <source>只用 %1 个线程：打开文件数上限（ulimit -n）为 %2</source>
+        <translation>only %1 workers: the open-file limit (ulimit -n) is %2</translation>
+    </message>
 </context>
 <context>
     <name>TForm_Register</name>
@@ -1152,6 +1164,57 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>区域文件 (*.txt.gz *.zone.gz *.gz *.zone *.txt);;所有文件 (*)</source>
         <translation>Zone files (*.txt.gz *.zone.gz *.gz *.zone *.txt);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>TRegistryView</name>
+    <message>
+        <source>正常</source>
+        <translation>healthy</translation>
+    </message>
+    <message>
+        <source>限速</source>
+        <translation>throttled</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>failing</translation>
+    </message>
+    <message>
+        <source>无法连接</source>
+        <translation>down</translation>
+    </message>
+    <message>
+        <source>注册局状态</source>
+        <translation>Registry health</translation>
+    </message>
+    <message>
+        <source>注册局</source>
+        <translation>Registry</translation>
+    </message>
+    <message>
+        <source>服务器</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>已应答</source>
+        <translation>Answers</translation>
+    </message>
+    <message>
+        <source>未决</source>
+        <translation>Undecided</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Pace</translation>
+    </message>
+    <message>
+        <source>问题</source>
+        <translation>Problem</translation>
     </message>
 </context>
 <context>

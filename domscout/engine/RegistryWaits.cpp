@@ -1,0 +1,175 @@
+#include "engine/RegistryWaits.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+// The down registries the wait text names before it only counts the rest.
+constexpr size_t kDownNamed = 2;
+
+std::string Plural(int64_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ProbeDelayText(std::chrono::milliseconds delay)
+{
+    const int64_t seconds = (std::max<int64_t>(delay.count(), 0) + 999) / 1000;
+    if (seconds < 120)
+        return std::to_string(seconds) + " s";
+    return std::to_string((seconds + 59) / 60) + " min";
+}
+
+// Characters, not bytes, so that names outside ASCII line up too.
+size_t ShownWidth(const std::string &text)
+{
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+QString Utf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+std::string RegistryShownName(const TRegistryReport &report)
+{
+    return report.server.empty() ? report.registry : report.server;
+}
+
+std::string RegistryPaceText(double gapMs)
+{
+    if (!(gapMs > 0))
+        return "-";
+    const double perSecond = 1000.0 / gapMs;
+    char text[32];
+    if (perSecond >= 10)
+        std::snprintf(text, sizeof text, "%.0f", perSecond);
+    else if (perSecond >= 0.1)
+        std::snprintf(text, sizeof text, "%.1f", perSecond);
+    else
+        std::snprintf(text, sizeof text, "%.2g", perSecond);
+    std::string pace = text;
+    if (pace.ends_with(".0"))
+        pace.resize(pace.size() - 2);
+    return pace + "/s";
+}
+
+std::string RegistryWaitText(const TRegistryReports &reports)
+{
+    std::vector<std::string> parts;
+    size_t down = 0;
+    int64_t throttled = 0;
+    int64_t failing = 0;
+    for (const TRegistryReport &report : reports) {
+        switch (report.state) {
+        case RegistryState::Down:
+            if (down++ < kDownNamed) {
+                std::string part = RegistryShownName(report) + " down";
+                if (report.nextProbeIn)
+                    part += ", next probe in " + ProbeDelayText(*report.nextProbeIn);
+                parts.push_back(std::move(part));
+            }
+            break;
+        case RegistryState::Throttled:
+            ++throttled;
+            break;
+        case RegistryState::Failing:
+            ++failing;
+            break;
+        case RegistryState::Healthy:
+            break;
+        }
+    }
+    if (down > kDownNamed)
+        parts.push_back(std::to_string(down - kDownNamed) + " more down");
+    if (throttled > 0)
+        parts.push_back(Plural(throttled, "registry", "registries") + " throttled");
+    if (failing > 0)
+        parts.push_back(Plural(failing, "registry", "registries") + " failing");
+    if (parts.empty())
+        return {};
+    std::string text = "waiting: ";
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : "; ") + parts[i];
+    return text;
+}
+
+std::string RegistrySummaryText(const TRegistryReports &reports)
+{
+    if (reports.empty())
+        return {};
+    constexpr size_t kColumns = 7;
+    using Row = std::array<std::string, kColumns>;
+    std::vector<Row> rows{{"registry", "server", "state", "answers", "undecided", "pace", "problem"}};
+    for (const TRegistryReport &report : reports)
+        rows.push_back({report.registry, report.server, RegistryStateName(report.state),
+            std::to_string(report.answers), std::to_string(report.undecided), RegistryPaceText(report.gapMs),
+            report.problem});
+    std::array<size_t, kColumns> widths{};
+    for (const Row &row : rows) {
+        for (size_t column = 0; column < kColumns; ++column)
+            widths[column] = std::max(widths[column], ShownWidth(row[column]));
+    }
+    // Counts and pace stand right; the problem, last, is not padded.
+    const auto rightAligned = [](size_t column) { return column >= 3 && column <= 5; };
+    std::string text;
+    for (const Row &row : rows) {
+        std::string line;
+        for (size_t column = 0; column < kColumns; ++column) {
+            const std::string padding(widths[column] - ShownWidth(row[column]), ' ');
+            if (column > 0)
+                line += "  ";
+            if (rightAligned(column))
+                line += padding + row[column];
+            else if (column + 1 < kColumns)
+                line += row[column] + padding;
+            else
+                line += row[column];
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string RegistryStatsJson(const TRegistryReports &reports)
+{
+    QJsonArray registries;
+    for (const TRegistryReport &report : reports) {
+        registries.append(QJsonObject{
+            {QStringLiteral("registry"), Utf8(report.registry)},
+            {QStringLiteral("server"), Utf8(report.server)},
+            {QStringLiteral("state"), QString::fromLatin1(RegistryStateName(report.state))},
+            {QStringLiteral("answers"), static_cast<qint64>(report.answers)},
+            {QStringLiteral("throttled"), static_cast<qint64>(report.throttled)},
+            {QStringLiteral("failures"), static_cast<qint64>(report.failures)},
+            {QStringLiteral("undecided"), static_cast<qint64>(report.undecided)},
+            {QStringLiteral("gap_ms"), report.gapMs},
+            {QStringLiteral("base_gap_ms"), report.baseGapMs},
+            {QStringLiteral("problem"), Utf8(report.problem)},
+        });
+    }
+    const QJsonDocument document(QJsonObject{{QStringLiteral("registries"), registries}});
+    return document.toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::vector<std::string> TRouteProblemsSaid::Fresh(const TRegistryReports &reports)
+{
+    std::vector<std::string> fresh;
+    for (const TRegistryReport &report : reports) {
+        if (!report.problem.empty() && said_.emplace(report.registry, report.problem).second)
+            fresh.push_back(RegistryShownName(report) + ": " + report.problem);
+    }
+    return fresh;
+}

@@ -1,0 +1,134 @@
+#include "engine/RegistryWaits.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TRegistryReport Report(const std::string &registry, const std::string &server, RegistryState state,
+    std::optional<std::chrono::milliseconds> nextProbeIn = {})
+{
+    TRegistryReport report;
+    report.registry = registry;
+    report.server = server;
+    report.state = state;
+    report.nextProbeIn = nextProbeIn;
+    return report;
+}
+
+} // namespace
+
+TEST(RegistryWaits, TheWaitTextNamesDownRegistriesAndCountsTheOthers)
+{
+    const TRegistryReport healthy = Report("com", "whois.verisign-grs.com", RegistryState::Healthy);
+    const TRegistryReport throttled = Report("net", "whois.verisign-grs.com", RegistryState::Throttled);
+    const TRegistryReport failing = Report("org", "whois.pir.org", RegistryState::Failing);
+    const struct {
+        TRegistryReports reports;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{healthy, healthy}, ""},
+        {{healthy, Report("xx", "whois.nic.xx", RegistryState::Down, 29'001ms), throttled, throttled, throttled},
+            "waiting: whois.nic.xx down, next probe in 30 s; 3 registries throttled"},
+        {{throttled, failing}, "waiting: 1 registry throttled; 1 registry failing"},
+        // Without a server the registry names itself; a probe due now is in 0 s.
+        {{Report("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
+        {{Report("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
+        {{Report("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
+        // Many down registries keep the line short.
+        {{Report("a", "whois.a", RegistryState::Down, 1s), Report("b", "whois.b", RegistryState::Down, 2s),
+             Report("c", "whois.c", RegistryState::Down, 3s), Report("d", "whois.d", RegistryState::Down, 4s),
+             failing},
+            "waiting: whois.a down, next probe in 1 s; whois.b down, next probe in 2 s; 2 more down; 1 registry "
+            "failing"},
+    };
+    for (const auto &[reports, text] : cases)
+        EXPECT_EQ(RegistryWaitText(reports), text);
+}
+
+TEST(RegistryWaits, PaceIsPerSecondFromTheGap)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "-"}, {-1, "-"}, {250, "4/s"}, {400, "2.5/s"}, {50, "20/s"}, {3, "333/s"}, {20000, "0.05/s"}, {1000, "1/s"}};
+    for (const auto &[gap, pace] : cases)
+        EXPECT_EQ(RegistryPaceText(gap), pace) << gap;
+}
+
+TEST(RegistryWaits, TheSummaryHasOneAlignedLinePerRegistry)
+{
+    EXPECT_EQ(RegistrySummaryText({}), "");
+    TRegistryReport cn = Report("cn", "whois.cnnic.cn", RegistryState::Healthy);
+    cn.answers = 1200;
+    cn.undecided = 3;
+    cn.gapMs = 250;
+    TRegistryReport rdap = Report("rdap.example.org", "rdap.example.org", RegistryState::Down);
+    rdap.problem = "canary answered \"free\" for a registered name";
+    EXPECT_EQ(RegistrySummaryText({cn, rdap}),
+        "registry          server            state    answers  undecided  pace  problem\n"
+        "cn                whois.cnnic.cn    healthy     1200          3   4/s\n"
+        "rdap.example.org  rdap.example.org  down           0          0     -  canary answered \"free\" for a "
+        "registered name\n");
+}
+
+TEST(RegistryWaits, TheStatsJsonCarriesEveryFigureAndEscapesText)
+{
+    TRegistryReport xx = Report("xx", "whois.nic.xx", RegistryState::Throttled);
+    xx.answers = 5;
+    xx.throttled = 7;
+    xx.failures = 2;
+    xx.undecided = 1;
+    xx.gapMs = 1500.5;
+    xx.baseGapMs = 500;
+    xx.problem = "bad \"canary\"\n\x01 服务器 \\ end";
+    const std::string json = RegistryStatsJson({xx, Report("cn", "", RegistryState::Down)});
+    // Non-ASCII stays UTF-8, control characters are escaped.
+    EXPECT_NE(json.find("服务器"), std::string::npos) << json;
+    EXPECT_EQ(json.find('\x01'), std::string::npos) << json;
+
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    const QJsonArray registries = document.object().value(QStringLiteral("registries")).toArray();
+    ASSERT_EQ(registries.size(), 2);
+    const QJsonObject first = registries.at(0).toObject();
+    EXPECT_EQ(first.value(QStringLiteral("registry")).toString(), QStringLiteral("xx"));
+    EXPECT_EQ(first.value(QStringLiteral("server")).toString(), QStringLiteral("whois.nic.xx"));
+    EXPECT_EQ(first.value(QStringLiteral("state")).toString(), QStringLiteral("throttled"));
+    EXPECT_EQ(first.value(QStringLiteral("answers")).toInteger(), 5);
+    EXPECT_EQ(first.value(QStringLiteral("throttled")).toInteger(), 7);
+    EXPECT_EQ(first.value(QStringLiteral("failures")).toInteger(), 2);
+    EXPECT_EQ(first.value(QStringLiteral("undecided")).toInteger(), 1);
+    EXPECT_EQ(first.value(QStringLiteral("gap_ms")).toDouble(), 1500.5);
+    EXPECT_EQ(first.value(QStringLiteral("base_gap_ms")).toDouble(), 500);
+    EXPECT_EQ(first.value(QStringLiteral("problem")).toString(), QString::fromUtf8(xx.problem));
+    const QJsonObject second = registries.at(1).toObject();
+    EXPECT_EQ(second.value(QStringLiteral("state")).toString(), QStringLiteral("down"));
+    EXPECT_EQ(second.value(QStringLiteral("problem")).toString(), QString());
+
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(RegistryStatsJson({})))
+                  .object()
+                  .value(QStringLiteral("registries"))
+                  .toArray()
+                  .size(),
+        0);
+}
+
+TEST(RegistryWaits, EachRouteProblemIsSaidOnce)
+{
+    TRouteProblemsSaid said;
+    TRegistryReport cn = Report("cn", "whois.cnnic.cn", RegistryState::Healthy);
+    const TRegistryReport com = Report("com", "whois.verisign-grs.com", RegistryState::Healthy);
+    EXPECT_TRUE(said.Fresh({cn, com}).empty());
+    cn.problem = "canary unanswered";
+    EXPECT_EQ(said.Fresh({cn, com}), std::vector<std::string>{"whois.cnnic.cn: canary unanswered"});
+    EXPECT_TRUE(said.Fresh({cn, com}).empty());
+    // A new problem of the same registry is news.
+    cn.problem = "canary answered free";
+    EXPECT_EQ(said.Fresh({com, cn}), std::vector<std::string>{"whois.cnnic.cn: canary answered free"});
+}
