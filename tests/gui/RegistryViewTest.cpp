@@ -111,7 +111,7 @@ TEST(RegistryView, TheStatusLineButtonOpensOneViewOverTheRun)
 
 TEST(RegistryView, FewerWorkersThanAskedForAreSaidInTheStatusLine)
 {
-    // Run again in a child whose open-file limit allows (200 - 64) / 4 = 34 workers.
+    // Run again in a child whose open-file limit allows (200 - 32) / 4 = 42 workers.
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kLowLimitChild), QStringLiteral("1"));
@@ -136,7 +136,7 @@ TEST(RegistryViewUnderLowLimit, TheCapIsSaid)
     ui.engine.dm->SetExtensions({"cn"});
     w.edtDomainName->setText(QStringLiteral("hello"));
     w.btStart->click();
-    const QString note = QStringLiteral("只用 34 个线程：打开文件数上限（ulimit -n）为 200");
+    const QString note = QStringLiteral("只用 42 个线程：打开文件数上限（ulimit -n）为 200");
     EXPECT_TRUE(EngineHarness::WaitFor([&] { return w.lbStatus->text().contains(note); }, 10000))
         << w.lbStatus->text().toStdString();
     EXPECT_EQ(w.lbStatus->text().count(note), 1);
