@@ -97,8 +97,11 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
     result.finished = process.waitForFinished(kProcessTimeOutMs);
     result.elapsedMs = clock.elapsed();
     if (!result.finished) {
-        process.kill();
-        process.waitForFinished(10000);
+        process.terminate(); // a stopped run still writes what it decided
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.err = process.readAllStandardError().toStdString();
@@ -114,9 +117,10 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
 }
 
 // The run ended on its own within its bound, with every name reported once.
+// (A run stopped at the time-out is checked on what it reported.)
 void ExpectEndedWithEveryNameOnce(const ScanResult &scan, const std::vector<std::string> &extensions)
 {
-    ASSERT_TRUE(scan.finished) << "still running after " << kProcessTimeOutMs / 1000 << " s";
+    EXPECT_TRUE(scan.finished) << "still running after " << kProcessTimeOutMs / 1000 << " s";
     EXPECT_LE(scan.elapsedMs, kRunBoundMs);
     // 4: ended with names undecided.
     EXPECT_TRUE(scan.exitCode == kExitDone || scan.exitCode == 4) << scan.exitCode << "\n" << scan.err;
