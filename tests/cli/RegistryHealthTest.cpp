@@ -87,7 +87,7 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
     process.start(QStringLiteral(DOMSCOUT_CLI_BINARY),
         {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"), QStringLiteral("-"),
             QStringLiteral("--ext"), extList, QStringLiteral("--format"), QStringLiteral("jsonl"),
-            QStringLiteral("--state"), QStringLiteral("none")});
+            QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--quiet")});
     QElapsedTimer clock;
     clock.start();
     process.waitForStarted(10000);
@@ -125,14 +125,17 @@ void ExpectEndedWithEveryNameOnce(const ScanResult &scan, const std::vector<std:
     // 4: ended with names undecided.
     EXPECT_TRUE(scan.exitCode == kExitDone || scan.exitCode == 4) << scan.exitCode << "\n" << scan.err;
     EXPECT_EQ(scan.records.size(), extensions.size() * kNamesPerExt);
+    std::string notOnce; // names reported never or more than once
     for (const std::string &ext : extensions) {
         for (int i = 0; i < kNamesPerExt; ++i) {
             const std::string name = Label(i) + "." + ext;
             const auto found = scan.records.find(name);
-            EXPECT_TRUE(found != scan.records.end() && found->second.times == 1)
-                << name << " reported " << (found == scan.records.end() ? 0 : found->second.times) << " times";
+            const int times = found == scan.records.end() ? 0 : found->second.times;
+            if (times != 1)
+                notOnce += " " + name + " x" + std::to_string(times);
         }
     }
+    EXPECT_TRUE(notOnce.empty()) << notOnce;
 }
 
 struct Tally {
