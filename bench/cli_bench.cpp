@@ -48,7 +48,7 @@ void WriteDictionary(const QString &path, int names)
 void WriteTable(const QTemporaryDir &dir, const FakeWhoisServer &server)
 {
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
+        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\nrdap=none\r\n");
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=" + std::to_string(kWorkers) + "\r\n");
 }

@@ -54,7 +54,7 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\n");
+        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\nrdap=none\r\n");
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
     TDM_Common dm(dir.path());

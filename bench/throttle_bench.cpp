@@ -1,12 +1,16 @@
 // Verdicts against throttling registries: ten extensions, each on its own
-// fake registry that allows 20 queries a second, answers a real throttle
-// text beyond that and goes silent after repeated excess. Goal: correct
-// verdicts per second at least 0.9 of the 200/s the registries allow in
-// all, no wrong verdict, no name lost. For contrast, the same registries
-// asked the way domscout asked before an undecided name had a list of its
-// own.
+// fake registry that allows 20 queries a second and answers a throttle text
+// beyond that, with the program's default settings and nothing beyond
+// loopback (no RDAP, no com or net, so no web report). Three registry
+// behaviours after repeated excess: silent (empty answers for 2 s);
+// refusing every connection for 10 s with a throttle text the built-in
+// phrases know; the same with a throttle text in no list. Goal for each:
+// correct verdicts per second at least 0.9 of the 200/s the registries
+// allow in all, no wrong verdict, no name lost. For contrast, the silent
+// registries asked the way domscout asked before an undecided name had a
+// list of its own.
 //
-//   bench_throttle [names per extension, default 5000]
+//   bench_throttle [names per extension, default 1000]
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
 #include "checkers/WhoisClient.h"
@@ -32,10 +36,17 @@ namespace {
 constexpr double kPerSecond = 20;
 const char *const kExtensions[] = {"org", "info", "biz", "cn", "me", "cc", "tv", "ws", "ca", "se"};
 
+// A label of the bench is free when it ends in 7; `nic` (the registered
+// canary) is taken, and any other label, such as a canary's long random
+// one, is free.
 bool IsFree(const std::string &name)
 {
-    const size_t dot = name.find('.');
-    return dot != std::string::npos && dot > 0 && name[dot - 1] == '7';
+    const std::string label = name.substr(0, name.find('.'));
+    if (label == "nic")
+        return false;
+    if (label.size() == 7 && label[0] == 'n')
+        return label.back() == '7';
+    return true;
 }
 
 struct Tally {
@@ -71,11 +82,23 @@ std::vector<std::string> Labels(int names)
     return words;
 }
 
-std::vector<std::unique_ptr<FakeRegistry>> Registries()
+struct Variant {
+    const char *name;
+    RegistryBehaviour behaviour;
+};
+
+const Variant kVariants[] = {
+    {"silent penalty", {RegistryBehaviour::Penalty::Silent, 2000, 20, kListedThrottleText}},
+    {"refusing penalty, listed throttle text", {RegistryBehaviour::Penalty::Refusing, 10000, 20, kListedThrottleText}},
+    {"refusing penalty, unlisted throttle text",
+        {RegistryBehaviour::Penalty::Refusing, 10000, 20, kUnlistedThrottleText}},
+};
+
+std::vector<std::unique_ptr<FakeRegistry>> Registries(const RegistryBehaviour &behaviour)
 {
     std::vector<std::unique_ptr<FakeRegistry>> registries;
     for (size_t i = 0; i < std::size(kExtensions); ++i)
-        registries.push_back(std::make_unique<FakeRegistry>(kPerSecond, IsFree));
+        registries.push_back(std::make_unique<FakeRegistry>(kPerSecond, IsFree, behaviour));
     return registries;
 }
 
@@ -84,20 +107,19 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The engine as it runs: registry budgets, throttle phrases, retries.
-Tally RunEngine(int names)
+// The engine as it runs, with its default settings and built-in throttle
+// phrases: registry budgets and health, canaries, retries.
+Tally RunEngine(int names, const RegistryBehaviour &behaviour)
 {
-    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries();
+    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries(behaviour);
     std::string whoisIni;
     for (size_t i = 0; i < std::size(kExtensions); ++i) {
         whoisIni += std::string("[") + kExtensions[i] + "]\r\ncount=1\r\nwhois_0=" + registries[i]->Address()
-            + "\r\ntoken_0=NOT FOUND\r\nthrottle_0=limit exceeded\r\n\r\n";
+            + "\r\ntoken_0=NOT FOUND\r\nrdap=none\r\n\r\n";
     }
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")), whoisIni);
-    WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-        "[Application]\r\nThreadCount=40\r\nMaxTries=20\r\nRetryDelayMs=500\r\n");
     TDM_Common dm(dir.path());
     dm.SetResolver(std::make_shared<ScriptedResolver>());
     RunConfig config;
@@ -137,7 +159,7 @@ Tally RunEngine(int names)
 // (a throttle text, an empty answer) filed as taken.
 Tally RunOldEngine(int names)
 {
-    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries();
+    const std::vector<std::unique_ptr<FakeRegistry>> registries = Registries(kVariants[0].behaviour);
     const std::vector<std::string> labels = Labels(names);
     const size_t total = labels.size() * std::size(kExtensions);
     std::atomic<size_t> next{0};
@@ -171,16 +193,26 @@ Tally RunOldEngine(int names)
     return tally;
 }
 
+constexpr double kAllowed = kPerSecond * static_cast<double>(std::size(kExtensions));
+
 void Print(const char *what, const Tally &tally)
 {
-    const double allowed = kPerSecond * static_cast<double>(std::size(kExtensions));
-    const double ratio = tally.correct / tally.seconds / allowed;
+    const double ratio = tally.correct / tally.seconds / kAllowed;
     std::printf("%s: %.1f s, %lld correct, %lld wrong, %lld undecided, %lld lost, %lld twice, %zu throttled answers; "
                 "free names found %lld of %lld; correct verdicts %.0f/s of the %.0f/s allowed: ratio %.2f\n",
         what, tally.seconds, static_cast<long long>(tally.correct), static_cast<long long>(tally.wrong),
         static_cast<long long>(tally.unknown), static_cast<long long>(tally.lost), static_cast<long long>(tally.twice),
         tally.throttled, static_cast<long long>(tally.freeFound), static_cast<long long>(tally.freeNames),
-        tally.correct / tally.seconds, allowed, ratio);
+        tally.correct / tally.seconds, kAllowed, ratio);
+}
+
+void PrintGoal(const char *what, const Tally &tally)
+{
+    const double ratio = tally.correct / tally.seconds / kAllowed;
+    const bool met = ratio >= 0.9 && tally.wrong == 0 && tally.lost == 0 && tally.twice == 0;
+    std::printf("  goal (%s): ratio %.2f >= 0.90, wrong %lld = 0, lost %lld = 0, twice %lld = 0: %s\n", what, ratio,
+        static_cast<long long>(tally.wrong), static_cast<long long>(tally.lost), static_cast<long long>(tally.twice),
+        met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -188,13 +220,14 @@ void Print(const char *what, const Tally &tally)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int names = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const Tally engine = RunEngine(names);
-    Print("engine", engine);
-    const Tally old = RunOldEngine(names);
-    Print("old engine (no third verdict)", old);
-    const double ratio = engine.correct / engine.seconds / (kPerSecond * static_cast<double>(std::size(kExtensions)));
-    std::printf("goal: ratio >= 0.90 %s; wrong %s; lost %s\n", ratio >= 0.9 ? "met" : "MISSED",
-        engine.wrong == 0 ? "0 (met)" : "MISSED", engine.lost == 0 && engine.twice == 0 ? "0 (met)" : "MISSED");
+    const int names = argc > 1 ? std::atoi(argv[1]) : 1000;
+    for (const Variant &variant : kVariants) {
+        std::fprintf(stderr, "%s\n", variant.name);
+        const Tally engine = RunEngine(names, variant.behaviour);
+        Print(variant.name, engine);
+        PrintGoal(variant.name, engine);
+        std::fflush(stdout);
+    }
+    Print("old engine (no third verdict), silent penalty", RunOldEngine(names));
     return 0;
 }

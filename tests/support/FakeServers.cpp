@@ -190,8 +190,48 @@ size_t FakeWhoisServer::ConnectionCount() const
     return connections_;
 }
 
+void FakeWhoisServer::SetRefuseWhile(std::function<bool()> refuse)
+{
+    std::lock_guard guard(dataLock_);
+    refuseWhile_ = std::move(refuse);
+}
+
+void FakeWhoisServer::SetSilentAfterMs(int ms)
+{
+    std::lock_guard guard(dataLock_);
+    silentAfterMs_ = ms;
+}
+
+size_t FakeWhoisServer::RefusedCount() const
+{
+    std::lock_guard guard(dataLock_);
+    return refused_;
+}
+
+namespace {
+
+// Closing now sends a reset instead of an orderly end.
+void ResetOnClose(int fd)
+{
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
+} // namespace
+
 void FakeWhoisServer::Serve(int fd)
 {
+    std::function<bool()> refuse;
+    {
+        std::lock_guard guard(dataLock_);
+        refuse = refuseWhile_;
+    }
+    if (refuse && refuse()) {
+        std::lock_guard guard(dataLock_);
+        ++refused_;
+        ResetOnClose(fd);
+        return;
+    }
     std::string line = ReadUntil(fd, "\r\n");
     const size_t end = line.find("\r\n");
     if (end != std::string::npos)
@@ -199,14 +239,18 @@ void FakeWhoisServer::Serve(int fd)
     int delay = 0;
     {
         std::lock_guard guard(dataLock_);
+        const auto now = std::chrono::steady_clock::now();
         ++connections_;
         queries_.push_back(line);
-        queryTimes_.push_back(std::chrono::steady_clock::now());
+        queryTimes_.push_back(now);
+        if (!firstQuery_)
+            firstQuery_ = now;
         delay = delayMs_;
+        if (silentAfterMs_ >= 0 && now - *firstQuery_ >= std::chrono::milliseconds(silentAfterMs_))
+            delay = NeverAnswer;
     }
     if (delay == ResetConnection) {
-        const linger abort{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ResetOnClose(fd);
         return;
     }
     if (delay < 0) {
@@ -333,10 +377,18 @@ std::string ReadFixtureFile(const std::string &relativePath)
 }
 
 FakeRegistry::FakeRegistry(
-    double perSecond, std::function<bool(const std::string &)> isFree, int penaltyMs, int strikes)
-    : perSecond_(perSecond), isFree_(std::move(isFree)), penaltyMs_(penaltyMs), strikes_(strikes), tokens_(perSecond),
+    double perSecond, std::function<bool(const std::string &)> isFree, RegistryBehaviour behaviour)
+    : perSecond_(perSecond), isFree_(std::move(isFree)), behaviour_(std::move(behaviour)), tokens_(perSecond),
       server_([this](const std::string &name) { return Answer(name); }, 64)
 {
+    if (behaviour_.penalty == RegistryBehaviour::Penalty::Refusing)
+        server_.SetRefuseWhile([this] { return Refusing(); });
+}
+
+bool FakeRegistry::Refusing() const
+{
+    std::lock_guard guard(lock_);
+    return std::chrono::steady_clock::now() < penaltyUntil_;
 }
 
 std::string FakeRegistry::Answer(const std::string &name)
@@ -344,8 +396,13 @@ std::string FakeRegistry::Answer(const std::string &name)
     using Clock = std::chrono::steady_clock;
     std::lock_guard guard(lock_);
     const Clock::time_point now = Clock::now();
-    if (now < silentUntil_)
-        return {};
+    if (now < penaltyUntil_) {
+        // A refusing registry answers here only what it took just before its penalty.
+        if (behaviour_.penalty == RegistryBehaviour::Penalty::Silent)
+            return {};
+        ++throttled_;
+        return behaviour_.throttleText;
+    }
     tokens_ = std::min(perSecond_, tokens_ + std::chrono::duration<double>(now - refilled_).count() * perSecond_);
     refilled_ = now;
     if (tokens_ < 1) {
@@ -354,9 +411,9 @@ std::string FakeRegistry::Answer(const std::string &name)
             strikeWindow_ = now;
             strikesInWindow_ = 0;
         }
-        if (++strikesInWindow_ >= strikes_)
-            silentUntil_ = now + std::chrono::milliseconds(penaltyMs_);
-        return "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n";
+        if (++strikesInWindow_ >= behaviour_.strikes)
+            penaltyUntil_ = now + std::chrono::milliseconds(behaviour_.penaltyMs);
+        return behaviour_.throttleText;
     }
     tokens_ -= 1;
     ++answered_;
@@ -373,4 +430,46 @@ size_t FakeRegistry::Throttled() const
 {
     std::lock_guard guard(lock_);
     return throttled_;
+}
+
+RefusingRegistry::RefusingRegistry()
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        throw std::runtime_error("refusing registry cannot bind");
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingRegistry::~RefusingRegistry()
+{
+    ::close(fd_);
+}
+
+std::string RefusingRegistry::Address() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::unique_ptr<FakeWhoisServer> ResettingRegistry()
+{
+    auto server = std::make_unique<FakeWhoisServer>();
+    server->SetDelayMs(FakeWhoisServer::ResetConnection);
+    return server;
+}
+
+std::unique_ptr<FakeWhoisServer> GarbageRegistry()
+{
+    return std::make_unique<FakeWhoisServer>([](const std::string &) { return kGarbageAnswer; });
+}
+
+std::unique_ptr<FakeWhoisServer> FadingRegistry(FakeWhoisServer::Responder responder, int answeringMs)
+{
+    auto server = std::make_unique<FakeWhoisServer>(std::move(responder));
+    server->SetSilentAfterMs(answeringMs);
+    return server;
 }

@@ -10,7 +10,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +72,13 @@ public:
 
     // Answers after this delay, or one of the two behaviours above.
     void SetDelayMs(int ms);
+    // While `refuse` holds, a connection is reset as soon as it is taken,
+    // before its query is read (and the query is not recorded).
+    void SetRefuseWhile(std::function<bool()> refuse);
+    // From `ms` after its first query on, holds every connection open
+    // without answering.
+    void SetSilentAfterMs(int ms);
+    size_t RefusedCount() const;
     std::vector<std::string> Queries() const;
     size_t QueryCount() const;
     // When each query arrived, in order.
@@ -84,7 +93,11 @@ private:
     std::vector<std::string> queries_;
     std::vector<std::chrono::steady_clock::time_point> queryTimes_;
     size_t connections_ = 0;
+    size_t refused_ = 0;
     int delayMs_ = 0;
+    std::function<bool()> refuseWhile_;
+    int silentAfterMs_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> firstQuery_;
 };
 
 class FakeHttpServer : public LoopbackServer {
@@ -128,34 +141,82 @@ inline std::string RegisteredAnswer(const std::string &domain)
     return "Domain Name: " + domain + "\r\nRegistrar: Example Registrar\r\n";
 }
 
+// A real registry's throttle answer, which the built-in throttle phrases
+// know (Public Interest Registry's).
+inline constexpr char kListedThrottleText[] = "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n";
+// A throttle answer in no list of throttle phrases.
+inline constexpr char kUnlistedThrottleText[] = "Slow down: you are asking too fast, come back later\r\n";
+
+struct RegistryBehaviour {
+    // What the registry does after repeated excess: answer nothing (empty
+    // answers), or reset every connection as soon as it is taken.
+    enum class Penalty { Silent, Refusing };
+    Penalty penalty = Penalty::Silent;
+    int penaltyMs = 2000;
+    // Throttled queries within a second that bring the penalty.
+    int strikes = 20;
+    std::string throttleText = kListedThrottleText;
+};
+
 // A registry that allows `perSecond` queries a second (a token bucket with a
-// burst of one second's worth) and answers a real throttle text beyond
-// that; after `strikes` throttled queries within a second it answers
-// nothing at all for `penaltyMs`. Free names answer "NOT FOUND", others a
-// record naming the domain.
+// burst of one second's worth) and answers its throttle text beyond that;
+// after `strikes` throttled queries within a second it takes its penalty
+// for `penaltyMs`. Free names answer "NOT FOUND", others a record naming
+// the domain.
 class FakeRegistry {
 public:
     FakeRegistry(
-        double perSecond, std::function<bool(const std::string &name)> isFree, int penaltyMs = 2000, int strikes = 20);
+        double perSecond, std::function<bool(const std::string &name)> isFree, RegistryBehaviour behaviour = {});
     std::string Address() const { return server_.Address(); }
     uint16_t Port() const { return server_.Port(); }
     size_t Answered() const;
     size_t Throttled() const;
+    // Connections reset during a refusing penalty.
+    size_t Refused() const { return server_.RefusedCount(); }
 
 private:
     std::string Answer(const std::string &name);
+    bool Refusing() const;
 
     double perSecond_;
     std::function<bool(const std::string &)> isFree_;
-    int penaltyMs_;
-    int strikes_;
+    RegistryBehaviour behaviour_;
     mutable std::mutex lock_;
     double tokens_;
     std::chrono::steady_clock::time_point refilled_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point strikeWindow_ = refilled_;
     int strikesInWindow_ = 0;
-    std::chrono::steady_clock::time_point silentUntil_ = refilled_;
+    std::chrono::steady_clock::time_point penaltyUntil_ = refilled_;
     size_t answered_ = 0;
     size_t throttled_ = 0;
     FakeWhoisServer server_;
 };
+
+// A registry whose port refuses every connection: a loopback socket that is
+// bound but never listens, so the port stays taken while it lives.
+class RefusingRegistry {
+public:
+    RefusingRegistry();
+    ~RefusingRegistry();
+    RefusingRegistry(const RefusingRegistry &) = delete;
+    RefusingRegistry &operator=(const RefusingRegistry &) = delete;
+    uint16_t Port() const { return port_; }
+    std::string Address() const;
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// Bytes no whois server sends for a name: a TLS record head and an HTML
+// error page.
+inline const std::string kGarbageAnswer
+    = "\x16\x03\x01\x00\x2a\x02\xfe\xff <html><head><title>502 Bad Gateway</title></head></html>\r\n";
+
+// A registry that reads each query and resets the connection without an answer.
+std::unique_ptr<FakeWhoisServer> ResettingRegistry();
+// A registry that answers every query with kGarbageAnswer.
+std::unique_ptr<FakeWhoisServer> GarbageRegistry();
+// A registry that answers like `responder` for `answeringMs` after its first
+// query, then takes every connection and never answers.
+std::unique_ptr<FakeWhoisServer> FadingRegistry(FakeWhoisServer::Responder responder, int answeringMs);
