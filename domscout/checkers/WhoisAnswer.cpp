@@ -37,10 +37,13 @@ const std::map<std::string, std::vector<std::string>, std::less<>> &ThrottleTabl
     return table;
 }
 
-// Every throttle phrase known: the table's, and those of registries and
-// registrars outside it (GoDaddy, Tucows/OpenSRS, Network Solutions,
-// name.com, Internet.bs, Upflare, ZDNS, SIDN, .ws). A registry that moved
-// its service to another operator may answer in the new operator's words.
+// Every throttle phrase known, checked for every extension: a registry that
+// moved its service to another operator answers in the new operator's
+// words. Besides the table's, those of registrars and registries outside it
+// (GoDaddy, Tucows/OpenSRS, Network Solutions, name.com, Internet.bs,
+// Upflare, ZDNS, SIDN, .ws), some known only from other clients' lists:
+// a wrong match leaves a name undecided for now, a missed one could make a
+// throttled name free.
 const std::vector<std::string> &KnownThrottlePhrases()
 {
     static const std::vector<std::string> phrases = [] {
@@ -110,8 +113,9 @@ std::string Matchable(std::string_view bytes)
             c = ' ';
         if (c == ' ' && !out.empty() && out.back() == ' ')
             continue;
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        out.push_back(c);
     }
+    AsciiLowerInPlace(out);
     return out;
 }
 
