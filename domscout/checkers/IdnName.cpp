@@ -3,10 +3,6 @@
 #include "checkers/NameTools.h"
 #include "checkers/TextTools.h"
 
-#include <QStringDecoder>
-
-#include <algorithm>
-
 #include <idn2.h>
 
 namespace {
@@ -16,23 +12,6 @@ constexpr char kBadEncoding[] = "不是有效的文字编码";
 constexpr char kRefusedByIdna[] = "IDNA 2008 不允许的名称";
 constexpr char kTooLong[] = "转换后超过 63 个字符";
 
-// The label's characters as UTF-8, or empty when its bytes are neither
-// UTF-8 nor GBK. Short GBK words can be valid UTF-8 too (小溪 reads as
-// "СϪ"); every Chinese character takes three bytes in UTF-8, so UTF-8 that
-// holds none from U+0800 up is read as GBK when it decodes as GBK.
-std::string AsUtf8(std::string_view label)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8(QByteArrayView(label.data(), static_cast<qsizetype>(label.size())));
-    const bool validUtf8 = !utf8.hasError();
-    if (validUtf8 && std::any_of(asUtf8.begin(), asUtf8.end(), [](QChar c) { return c.unicode() >= 0x800; }))
-        return asUtf8.toStdString();
-    const QString asGbk = GbkToQString(label);
-    if (!asGbk.contains(QChar::ReplacementCharacter))
-        return asGbk.toStdString();
-    return validUtf8 ? asUtf8.toStdString() : std::string();
-}
-
 } // namespace
 
 TIdnLabel IdnQueryLabel(std::string_view label)
@@ -41,7 +20,7 @@ TIdnLabel IdnQueryLabel(std::string_view label)
         return {std::string(label), {}};
     if (label.empty() || IsAscii(label))
         return {{}, kNotALabel};
-    const std::string utf8 = AsUtf8(label);
+    const std::string utf8 = TextAsUtf8(label).value_or(std::string());
     if (utf8.empty())
         return {{}, kBadEncoding};
     char *converted = nullptr;

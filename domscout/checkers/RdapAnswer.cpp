@@ -9,30 +9,34 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
 #include <string>
 
 namespace {
 
-std::string WithoutFinalDot(std::string name)
-{
-    if (!name.empty() && name.back() == '.')
-        name.pop_back();
-    return name;
-}
-
-Outcome ReadDomainObject(std::string_view body, std::string_view domainName)
+std::optional<QJsonObject> JsonObjectOf(std::string_view body)
 {
     QJsonParseError error{};
     const QJsonDocument document
         = QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return Outcome::Unknown(kUnreadableReason);
-    const QJsonObject domain = document.object();
-    if (domain.value(QStringLiteral("objectClassName")).toString() != QStringLiteral("domain"))
-        return Outcome::Unknown(kUnreadableReason);
+        return std::nullopt;
+    return document.object();
+}
+
+// A domain object proves the name taken only when it is that name's: its
+// ldhName is the name asked.
+Outcome ReadDomainObject(std::string_view body, std::string_view domainName)
+{
+    const std::optional<QJsonObject> object = JsonObjectOf(body);
+    if (!object || object->value(QStringLiteral("objectClassName")).toString() != QStringLiteral("domain"))
+        return Outcome::Unreadable(kUnreadableReason);
+    const QJsonObject &domain = *object;
     const std::string ldhName = domain.value(QStringLiteral("ldhName")).toString().toStdString();
-    if (!ldhName.empty() && AsciiLower(WithoutFinalDot(ldhName)) != AsciiLower(domainName))
-        return Outcome::Unknown(kUnreadableReason);
+    if (ldhName.empty())
+        return Outcome::Unreadable(kUnreadableReason);
+    if (!IsSameDomainName(ldhName, domainName))
+        return Outcome::Unreadable(kOtherNameReason);
 
     TRecordFacts facts;
     for (const QJsonValue event : domain.value(QStringLiteral("events")).toArray()) {
@@ -57,6 +61,9 @@ Outcome ClassifyRdapAnswer(
     case 200:
         return ReadDomainObject(body, domainName);
     case 404:
+        // A web server's own "not found" page, not the registry's answer.
+        if (!IsBlank(body) && !JsonObjectOf(body))
+            return Outcome::Unreadable(kUnreadableReason);
         return Outcome::Free();
     case 400:
         return Outcome::Unknown(kInvalidNameReason);
@@ -70,5 +77,5 @@ Outcome ClassifyRdapAnswer(
         break;
     }
     const std::string why = "HTTP " + std::to_string(status);
-    return status >= 500 && status < 600 ? Outcome::Passing(why, retryAfter) : Outcome::Unknown(why);
+    return status >= 500 && status < 600 ? Outcome::Unreachable(why) : Outcome::Unknown(why);
 }

@@ -12,7 +12,7 @@ Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::str
     TWebClient::Reply reply;
     if (!client.Fetch(url, reply)) {
         const std::string why = client.FailureText();
-        return why == kAnswerTooLongText ? Outcome::Unknown(why) : Outcome::Passing(why);
+        return why == kAnswerTooLongText ? Outcome::Unknown(why) : Outcome::Unreachable(why);
     }
     return ClassifyRdapAnswer(reply.status, reply.body, reply.retryAfter, domainName);
 }

@@ -8,7 +8,8 @@
 // Asks the RDAP service at `baseUrl` ("https://rdap.example/", with or
 // without its final slash) about the domain, once: GET {base}domain/{name}.
 // The answer reads as ClassifyRdapAnswer says; no answer at all (refused,
-// time-out, TLS) is Unknown with that reason and may pass later.
+// time-out, TLS) is Unreachable with that reason; an overlong answer is
+// Unknown for good.
 Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName);
 
 // Sets a client up for RDAP: JSON accepted, HTTP/2 where offered, gzip, a

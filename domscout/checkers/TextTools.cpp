@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <stdexcept>
@@ -59,9 +60,39 @@ public:
         return out;
     }
 
+    // Converts the whole input, or nothing when a byte does not decode.
+    std::optional<std::string> RunStrict(std::string_view input)
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.resize(input.size() * 2 + 16);
+        char *in = const_cast<char *>(input.data());
+        size_t inLeft = input.size();
+        size_t outUsed = 0;
+        while (inLeft > 0) {
+            char *outPtr = out.data() + outUsed;
+            size_t outLeft = out.size() - outUsed;
+            const size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            outUsed = out.size() - outLeft;
+            if (rc != static_cast<size_t>(-1))
+                break;
+            if (errno != E2BIG)
+                return std::nullopt;
+            out.resize(out.size() * 2);
+        }
+        out.resize(outUsed);
+        return out;
+    }
+
 private:
     iconv_t cd_;
 };
+
+Converter &GbkDecoder()
+{
+    thread_local Converter converter("UTF-8", "GB18030");
+    return converter;
+}
 
 } // namespace
 
@@ -165,12 +196,65 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
+bool IsUtf8(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char least = 0x80; // bounds of the second byte rule out overlong forms,
+        unsigned char most = 0xBF;  // surrogates and code points past U+10FFFF
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                least = 0xA0;
+            else if (lead == 0xED)
+                most = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                least = 0x90;
+            else if (lead == 0xF4)
+                most = 0x8F;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? least : 0x80) || next > (k == 1 ? most : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::optional<std::string> TextAsUtf8(std::string_view bytes)
+{
+    if (IsAscii(bytes))
+        return std::string(bytes);
+    const bool utf8 = IsUtf8(bytes);
+    // A lead byte from E0 up starts a character of U+0800 or above.
+    if (utf8 && std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; }))
+        return std::string(bytes);
+    if (std::optional<std::string> fromGbk = GbkDecoder().RunStrict(bytes))
+        return fromGbk;
+    return utf8 ? std::optional<std::string>(bytes) : std::nullopt;
+}
+
 QString GbkToQString(std::string_view bytes)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    thread_local Converter converter("UTF-8", "GB18030");
-    const std::string utf8 = converter.Run(bytes, "\xEF\xBF\xBD"); // U+FFFD
+    const std::string utf8 = GbkDecoder().Run(bytes, "\xEF\xBF\xBD"); // U+FFFD
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

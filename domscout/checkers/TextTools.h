@@ -40,6 +40,17 @@ void WipeSecret(std::string &secret);
 // True when no byte is above 0x7F.
 bool IsAscii(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no overlong form, no surrogate,
+// nothing past U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
+// Text from outside (a server's answer, a line of whois.ini, a typed label)
+// as UTF-8: kept when it is UTF-8, converted when it is GBK, nothing when it
+// is neither. Short GBK words can be valid UTF-8 too (小溪 reads as "СϪ");
+// every Chinese character takes three bytes in UTF-8, so UTF-8 that holds
+// none from U+0800 up is read as GBK when it decodes as GBK.
+std::optional<std::string> TextAsUtf8(std::string_view bytes);
+
 // Conversion between GBK/GB18030 bytes and QString. Bytes that do not
 // decode are replaced by U+FFFD; characters GB18030 cannot hold do not occur
 // (it covers all of Unicode).

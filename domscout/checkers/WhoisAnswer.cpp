@@ -37,6 +37,41 @@ const std::map<std::string, std::vector<std::string>, std::less<>> &ThrottleTabl
     return table;
 }
 
+// Every throttle phrase known, checked for every extension: a registry that
+// moved its service to another operator answers in the new operator's
+// words. Besides the table's, those of registrars and registries outside it
+// (GoDaddy, Tucows/OpenSRS, Network Solutions, name.com, Internet.bs,
+// Upflare, ZDNS, SIDN, .ws), some known only from other clients' lists:
+// a wrong match leaves a name undecided for now, a missed one could make a
+// throttled name free.
+const std::vector<std::string> &KnownThrottlePhrases()
+{
+    static const std::vector<std::string> phrases = [] {
+        std::vector<std::string> all = {
+            "number of allowed queries exceeded",
+            "maximum daily connection limit reached",
+            "whois lookup refused",
+            "exceeded maximum connection limit",
+            "ip address has reached rate limit",
+            "too many connection attempts",
+            "we are unable to process your request at this time",
+            "exceeded the query limit",
+            "please try your request again after",
+            "your access is too fast",
+            "you exceeded the maximum",
+            "maximum number of requests per minute exceeded",
+        };
+        for (const auto &[ext, own] : ThrottleTable()) {
+            for (const std::string &phrase : own) {
+                if (std::find(all.begin(), all.end(), phrase) == all.end())
+                    all.push_back(phrase);
+            }
+        }
+        return all;
+    }();
+    return phrases;
+}
+
 // The wait a throttled answer names: "replenished in 50 seconds", "wait
 // 7777777 seconds", "at least 10-second".
 std::optional<std::chrono::seconds> NamedWait(const std::string &lowered)
@@ -64,6 +99,116 @@ size_t NonBlankLines(std::string_view answer)
         std::count_if(lines.begin(), lines.end(), [](const std::string &line) { return !IsBlank(line); }));
 }
 
+// Text as phrases are looked for in it: UTF-8 (GBK converted), ASCII letters
+// lowered, every run of blanks and tabs one blank, since registries align
+// their columns each their own way.
+std::string Matchable(std::string_view bytes)
+{
+    const std::optional<std::string> utf8 = TextAsUtf8(bytes);
+    const std::string_view text = utf8 ? std::string_view(*utf8) : bytes;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\t')
+            c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        out.push_back(c);
+    }
+    AsciiLowerInPlace(out);
+    return out;
+}
+
+bool IsNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The domain name a word of the answer stands for, without the quotes,
+// brackets and punctuation around it; empty when it is none (a TLD, an IP
+// address, a version number, any other word).
+std::string_view DomainNameIn(std::string_view word)
+{
+    while (!word.empty() && std::string_view("\"'(<[").find(word.front()) != std::string_view::npos)
+        word.remove_prefix(1);
+    while (!word.empty() && std::string_view("\"')>],;:.").find(word.back()) != std::string_view::npos)
+        word.remove_suffix(1);
+    const size_t lastDot = word.rfind('.');
+    if (lastDot == std::string_view::npos || word.front() == '.'
+        || !std::all_of(word.begin(), word.end(), [](char c) { return IsNameByte(c) || c == '.'; })
+        || std::none_of(word.begin() + static_cast<std::ptrdiff_t>(lastDot), word.end(),
+            [](char c) { return c >= 'a' && c <= 'z'; }))
+        return {};
+    return word;
+}
+
+// True when a line of the answer names another domain than `domainName` as
+// the answer's subject. Nominet writes the key alone on its line and the
+// value on the next.
+bool NamesAnotherSubject(std::string_view matchable, std::string_view domainName)
+{
+    static constexpr std::string_view kSubjectKeys[] = {"domain name:", "domain:", "query:"};
+    const std::vector<std::string> lines = SplitTextLines(matchable);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        std::string_view line = TrimBlanks(lines[index]);
+        while (!line.empty() && std::string_view("%#>*").find(line.front()) != std::string_view::npos)
+            line = TrimBlanks(line.substr(1));
+        std::optional<std::string_view> value;
+        for (std::string_view key : kSubjectKeys) {
+            if (line.starts_with(key)) {
+                value = TrimBlanks(line.substr(key.size()));
+                break;
+            }
+        }
+        if (!value) {
+            constexpr std::string_view kQueryWas = "query was:";
+            if (const size_t at = line.find(kQueryWas); at != std::string_view::npos)
+                value = TrimBlanks(line.substr(at + kQueryWas.size()));
+        }
+        if (!value)
+            continue;
+        if (value->empty()) {
+            while (index + 1 < lines.size() && IsBlank(lines[index + 1]))
+                ++index;
+            if (index + 1 < lines.size())
+                value = TrimBlanks(lines[index + 1]);
+        }
+        const std::string_view named = DomainNameIn(value->substr(0, value->find(' ')));
+        if (!named.empty() && !IsSameDomainName(named, domainName))
+            return true;
+    }
+    return false;
+}
+
+enum class FreeReading { NotFree, Free, AboutAnotherName };
+
+// Whether `phrase` says the name is free: it stands somewhere other than
+// inside the value of a "Key: value" line (nothing before it on its line
+// holds a colon), on a line that names no other domain ('No match for
+// "OTHER.COM".').
+FreeReading ReadFreePhrase(std::string_view matchable, std::string_view phrase, std::string_view domainName)
+{
+    if (phrase.empty())
+        return FreeReading::NotFree;
+    for (size_t at = matchable.find(phrase); at != std::string_view::npos; at = matchable.find(phrase, at + 1)) {
+        const size_t lineBreak = at == 0 ? std::string_view::npos : matchable.find_last_of("\r\n", at - 1);
+        const size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+        if (matchable.substr(lineStart, at - lineStart).find(':') != std::string_view::npos)
+            continue;
+        const size_t lineEnd = std::min(matchable.find_first_of("\r\n", at), matchable.size());
+        std::string_view rest = matchable.substr(lineStart, lineEnd - lineStart);
+        while (!rest.empty()) {
+            const size_t wordEnd = std::min(rest.find(' '), rest.size());
+            const std::string_view named = DomainNameIn(rest.substr(0, wordEnd));
+            if (!named.empty() && !IsSameDomainName(named, domainName))
+                return FreeReading::AboutAnotherName;
+            rest.remove_prefix(std::min(wordEnd + 1, rest.size()));
+        }
+        return FreeReading::Free;
+    }
+    return FreeReading::NotFree;
+}
+
 } // namespace
 
 const std::vector<std::string> &DefaultThrottlePhrases(std::string_view ext)
@@ -73,19 +218,55 @@ const std::vector<std::string> &DefaultThrottlePhrases(std::string_view ext)
     return found == ThrottleTable().end() ? none : found->second;
 }
 
+size_t FindWholeName(std::string_view loweredText, std::string_view name, size_t from)
+{
+    if (name.empty())
+        return std::string_view::npos;
+    const std::string lowered = AsciiLower(name);
+    for (size_t at = loweredText.find(lowered, from); at != std::string_view::npos;
+         at = loweredText.find(lowered, at + 1)) {
+        const size_t end = at + lowered.size();
+        const bool cleanStart = at == 0 || !(IsNameByte(loweredText[at - 1]) || loweredText[at - 1] == '.');
+        const bool longerName = end < loweredText.size()
+            && (IsNameByte(loweredText[end])
+                || (loweredText[end] == '.' && end + 1 < loweredText.size() && IsNameByte(loweredText[end + 1])));
+        if (cleanStart && !longerName)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+bool IsSameDomainName(std::string_view one, std::string_view other)
+{
+    const auto withoutFinalDot = [](std::string_view name) {
+        return !name.empty() && name.back() == '.' ? name.substr(0, name.size() - 1) : name;
+    };
+    return AsciiLower(withoutFinalDot(one)) == AsciiLower(withoutFinalDot(other));
+}
+
 Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName, std::string_view freePhrase,
     const std::vector<std::string> &throttlePhrases)
 {
     if (IsBlank(answer))
-        return Outcome::Passing("空的应答");
-    const std::string lowered = AsciiLower(answer);
-    for (const std::string &phrase : throttlePhrases) {
-        if (!phrase.empty() && lowered.find(AsciiLower(phrase)) != std::string::npos)
-            return Outcome::Throttled(kThrottledReason, NamedWait(lowered));
+        return Outcome::Unreachable(kEmptyAnswerReason);
+    const std::string text = Matchable(answer);
+    for (const std::vector<std::string> *phrases : {&KnownThrottlePhrases(), &throttlePhrases}) {
+        for (const std::string &phrase : *phrases) {
+            if (!IsBlank(phrase) && text.find(Matchable(TrimBlanks(phrase))) != std::string::npos)
+                return Outcome::Throttled(kThrottledReason, NamedWait(text));
+        }
     }
-    if (!freePhrase.empty() && answer.find(freePhrase) != std::string_view::npos)
+    if (NamesAnotherSubject(text, domainName))
+        return Outcome::Unreadable(kOtherNameReason);
+    switch (ReadFreePhrase(text, Matchable(TrimBlanks(freePhrase)), domainName)) {
+    case FreeReading::Free:
         return Outcome::Free();
-    if (!domainName.empty() && lowered.find(AsciiLower(domainName)) != std::string::npos) {
+    case FreeReading::AboutAnotherName:
+        return Outcome::Unreadable(kOtherNameReason);
+    case FreeReading::NotFree:
+        break;
+    }
+    if (FindWholeName(text, domainName) != std::string::npos) {
         // A record is several lines; one that ends after its first line was
         // cut off, or is a refusal that happens to repeat the name.
         if (NonBlankLines(answer) < 2)
@@ -93,5 +274,5 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
         const TRecordFacts facts = WhoisRecordFacts(answer);
         return Outcome::Taken(facts.expiryDate, facts.ending);
     }
-    return Outcome::Unknown(kUnreadableReason);
+    return Outcome::Unreadable(kUnreadableReason);
 }

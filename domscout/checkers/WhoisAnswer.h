@@ -6,16 +6,23 @@
 #include <string_view>
 #include <vector>
 
-// How one port-43 answer reads, in this order:
-//  1. one of the extension's throttle phrases (any case) -> Unknown
-//     "查询过于频繁", with the wait the server names, if any. Checked first:
+// How one port-43 answer reads. Phrases are looked for in the answer's text
+// (GBK or UTF-8, whichever it is; the phrases too), regardless of ASCII case
+// and of how many blanks or tabs stand between two words. In this order:
+//  1. nothing but blanks -> Unreachable "空的应答";
+//  2. a throttle phrase -> Throttled "查询过于频繁", with the wait the
+//     server names, if any. Every known phrase counts for every extension,
+//     and `throttlePhrases` adds the extension's own. Checked first:
 //     AFNIC's throttle answer ends with its own not-found line;
-//  2. the server's free phrase (as written) -> Free;
-//  3. the queried name (any case) in an answer of two lines or more ->
-//     Taken: every registry names it; a single line naming it is a cut
-//     answer, Unknown "应答不完整", asked again;
-//  4. anything else (an empty or cut answer, an unknown limit text,
-//     garbage) -> Unknown "无法识别的应答". Taken needs evidence too.
+//  3. a subject line ("Domain Name: X", "Domain: X", "Query: X", "... query
+//     was: X") naming another domain -> Unreadable "应答所述域名与查询不符";
+//  4. the server's free phrase, not inside the value of a "Key: value" line
+//     ("Reseller: Domain not found.") -> Free;
+//  5. the queried name as a whole name (not inside "my" + name or name +
+//     ".uk") in an answer of two lines or more -> Taken: every registry
+//     names it; a single line naming it is a cut answer, Passing "应答不完整";
+//  6. anything else (no free phrase and the name not named: an unknown limit
+//     text, garbage) -> Unreadable "无法识别的应答".
 Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName, std::string_view freePhrase,
     const std::vector<std::string> &throttlePhrases);
 
@@ -24,7 +31,17 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
 // an extension whose registry is not known to send a text.
 const std::vector<std::string> &DefaultThrottlePhrases(std::string_view ext);
 
-// "查询过于频繁": the reason of a throttled answer.
+// Where `name` stands in `loweredText` as a whole domain name, from `from`
+// on: the byte before it is no letter, digit, hyphen or dot, and after it
+// comes no letter, digit or hyphen, nor a dot that goes on with one. npos
+// when it does not. `name` in any case.
+size_t FindWholeName(std::string_view loweredText, std::string_view name, size_t from = 0);
+
+// The same domain name regardless of ASCII case and of a final dot.
+bool IsSameDomainName(std::string_view one, std::string_view other);
+
 inline constexpr char kThrottledReason[] = "查询过于频繁";
 inline constexpr char kUnreadableReason[] = "无法识别的应答";
 inline constexpr char kCutAnswerReason[] = "应答不完整";
+inline constexpr char kEmptyAnswerReason[] = "空的应答";
+inline constexpr char kOtherNameReason[] = "应答所述域名与查询不符";

@@ -11,14 +11,43 @@ namespace {
 constexpr int kAttempts = 3;
 
 // Runs `attempt` until it succeeds, three times at most and without pause;
-// a failure while the client carries the stop mark ends the tries.
-template <typename Client, typename Attempt> bool TryThreeTimes(const Client &client, Attempt attempt)
+// a failure while the client carries the stop mark, or one `worthRetrying`
+// turns down, ends the tries.
+template <typename Client, typename Attempt, typename Retry>
+bool TryThreeTimes(const Client &client, Attempt attempt, Retry worthRetrying)
 {
     for (int failures = 0; failures < kAttempts; ++failures) {
         if (attempt())
             return true;
-        if (client.Tag == 1)
+        if (client.Tag == 1 || !worthRetrying())
             break;
+    }
+    return false;
+}
+
+// The report's own words for a name it has no record of: 'No match for
+// "NAME".', the quotes possibly written as HTML entities.
+bool ReportSaysNoMatch(const std::string &loweredBody, const std::string &loweredName)
+{
+    for (const char *quote : {"\"", "&quot;", "&#34;"}) {
+        const std::string sentence = std::string("no match for ") + quote + loweredName + quote;
+        if (loweredBody.find(sentence) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A record line of the report naming the domain: "Domain Name: NAME".
+bool ReportHoldsRecordOf(const std::string &loweredBody, const std::string &domainName)
+{
+    constexpr std::string_view kKey = "domain name:";
+    for (size_t at = FindWholeName(loweredBody, domainName); at != std::string::npos;
+         at = FindWholeName(loweredBody, domainName, at + 1)) {
+        size_t keyEnd = at;
+        while (keyEnd > 0 && (loweredBody[keyEnd - 1] == ' ' || loweredBody[keyEnd - 1] == '\t'))
+            --keyEnd;
+        if (keyEnd >= kKey.size() && std::string_view(loweredBody).substr(keyEnd - kKey.size(), kKey.size()) == kKey)
+            return true;
     }
     return false;
 }
@@ -41,11 +70,17 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
     client.Host = target.host;
     client.Port = target.port;
 
+    // A refused or reset connection may go through at once; a silent server
+    // stays silent, and another wait for it would only hold the name up.
+    const auto worthRetrying = [&client] {
+        const TWhoisClient::Failure failure = client.LastFailure();
+        return failure == TWhoisClient::Failure::Refused || failure == TWhoisClient::Failure::Reset;
+    };
     std::string answer;
-    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); })) {
+    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }, worthRetrying)) {
         const TWhoisClient::Failure failure = client.LastFailure();
         const std::string why = TWhoisClient::FailureText(failure);
-        return failure == TWhoisClient::Failure::TooLong ? Outcome::Unknown(why) : Outcome::Passing(why);
+        return failure == TWhoisClient::Failure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
     }
     return ClassifyWhoisAnswer(answer, domainName, server.token, server.throttlePhrases);
 }
@@ -73,12 +108,16 @@ Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const s
         = "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
 
     std::string body;
-    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }))
-        return Outcome::Passing("网页查询失败：" + client.ErrorText());
+    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }, [] { return true; }))
+        return Outcome::Unreachable("网页查询失败：" + client.ErrorText());
+    if (IsBlank(body))
+        return Outcome::Unreachable("网页查询没有应答");
+    // The report mirrors the registry's answer; a page that merely echoes
+    // the name (a challenge, a "Page Not Found") proves nothing.
     AsciiLowerInPlace(body);
-    if (body.find("no match") != std::string::npos || body.find("not found") != std::string::npos)
+    if (ReportSaysNoMatch(body, AsciiLower(domainName)))
         return Outcome::Free();
-    if (body.find(AsciiLower(domainName)) != std::string::npos)
+    if (ReportHoldsRecordOf(body, domainName))
         return Outcome::Taken();
-    return Outcome::Unknown(body.empty() ? "网页查询没有应答" : kUnreadableReason);
+    return Outcome::Unreadable(kUnreadableReason);
 }

@@ -8,19 +8,23 @@
 #include <string>
 #include <vector>
 
-// Asks one of the extension's whois servers, picked uniformly; a failed
-// exchange is tried up to three times without pause (fewer when the client
-// carries the stop mark). The answer reads as ClassifyWhoisAnswer says; a
-// failure is Unknown with its reason; no usable server is Unknown
-// "whois服务器设置错误" and sends nothing. `serverUsed`, when given, gets the
-// server asked.
+// Asks one of the extension's whois servers, picked uniformly. A refused or
+// reset connection is tried again, three tries in all and without pause
+// (fewer when the client carries the stop mark); any other failure, a
+// time-out above all, ends the tries at once. The answer reads as
+// ClassifyWhoisAnswer says; a failed exchange is Unreachable with its
+// reason, but an overlong answer is Unknown for good; no usable server is
+// Unknown "whois服务器设置错误" and sends nothing. `serverUsed`, when given,
+// gets the server asked.
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
     std::string *serverUsed = nullptr);
 
 // The web whois report for the name from `reportHost` ("host" or
-// "host:port"), up to three attempts: Free when the body, lowered, holds
-// "no match" or "not found"; Taken when it names the domain; anything else
-// (a failed request, an empty or unreadable body) is Unknown, never Free.
+// "host:port"), up to three attempts. Free only when the report says
+// 'No match for "NAME".' of the name asked (any case); Taken only when a
+// record line names it ("Domain Name: NAME", as a whole name). A failed
+// request or an empty body is Unreachable; any other page (a challenge
+// that echoes the name, a "Page Not Found") is Unreadable, never a verdict.
 Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost);
 
 inline constexpr char kNoServerReason[] = "whois服务器设置错误";

@@ -52,7 +52,7 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
         FakeHttpServer http([&](const FakeHttpServer::Request &request) {
             FakeHttpServer::Response response;
             if (request.target.starts_with("/cgi/")) { // the web report
-                response.body = "No match for";
+                response.body = "No match for \"NAME." + c.ext + "\".";
                 return response;
             }
             response.status = c.rdapStatus;

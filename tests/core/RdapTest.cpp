@@ -1,4 +1,5 @@
 #include "FakeServers.h"
+#include "OutcomeKind.h"
 #include "checkers/RdapAnswer.h"
 #include "checkers/RdapQuery.h"
 #include "checkers/RecordFacts.h"
@@ -34,37 +35,42 @@ TEST(Rdap, TheOutcomeTable)
         long status;
         std::string body;
         std::optional<seconds> retryAfter;
-        Verdict verdict;
+        std::string kind;
         std::string reason;
-        bool passing;
     };
     const std::string domain = R"({"objectClassName":"domain","ldhName":"EXAMPLE.INFO"})";
     const Case cases[] = {
-        {404, "", std::nullopt, Verdict::Free, "", false}, // Verisign: empty body
-        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt,
-            Verdict::Free, "", false},
-        {200, domain, std::nullopt, Verdict::Taken, "", false},
-        {200, "{\n  \"ldhName\" : \"example.info.\",\n  \"objectClassName\" : \"domain\"\n}", std::nullopt,
-            Verdict::Taken, "", false}, // key order, blanks and a final dot do not matter
-        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, Verdict::Unknown,
-            kUnreadableReason, false},
-        {200, R"({"objectClassName":"entity"})", std::nullopt, Verdict::Unknown, kUnreadableReason, false},
-        {200, "<html>busy</html>", std::nullopt, Verdict::Unknown, kUnreadableReason, false},
-        {200, R"({"objectClassName":"domain")", std::nullopt, Verdict::Unknown, kUnreadableReason, false}, // cut
-        {429, "", seconds(7), Verdict::Unknown, kThrottledReason, true},
-        {403, "<HTML><HEAD><TITLE>Number of allowed queries exceeded.</TITLE>", std::nullopt, Verdict::Unknown,
-            "服务器拒绝查询", true},
-        {503, "", seconds(30), Verdict::Unknown, "服务器暂时不可用", true},
-        {502, "", std::nullopt, Verdict::Unknown, "HTTP 502", true},
-        {400, "", std::nullopt, Verdict::Unknown, kInvalidNameReason, false},
-        {301, "", std::nullopt, Verdict::Unknown, "HTTP 301", false},
+        {404, "", std::nullopt, "free", ""}, // Verisign: empty body
+        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt, "free", ""},
+        // A web server's own page for a path it does not know.
+        {404, "\r\n  <!DOCTYPE html><html><title>404 Not Found</title></html>", std::nullopt, "unreadable",
+            kUnreadableReason},
+        {404, "404 page not found", std::nullopt, "unreadable", kUnreadableReason},
+        {200, domain, std::nullopt, "taken", ""},
+        {200, "{\n  \"ldhName\" : \"example.info.\",\n  \"objectClassName\" : \"domain\"\n}", std::nullopt, "taken",
+            ""}, // key order, blanks and a final dot do not matter
+        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, "unreadable", kOtherNameReason},
+        {200, R"({"objectClassName":"domain","ldhName":"myexample.info"})", std::nullopt, "unreadable",
+            kOtherNameReason},
+        {200, R"({"objectClassName":"domain"})", std::nullopt, "unreadable", kUnreadableReason}, // names no name
+        {200, R"({"objectClassName":"entity"})", std::nullopt, "unreadable", kUnreadableReason},
+        {200, "<html>busy</html>", std::nullopt, "unreadable", kUnreadableReason},
+        {200, R"({"objectClassName":"domain")", std::nullopt, "unreadable", kUnreadableReason}, // cut
+        {429, "", seconds(7), "throttled", kThrottledReason},
+        {403, "<HTML><HEAD><TITLE>Number of allowed queries exceeded.</TITLE>", std::nullopt, "throttled",
+            "服务器拒绝查询"},
+        {503, "", seconds(30), "passing", "服务器暂时不可用"},
+        {500, "", std::nullopt, "unreachable", "HTTP 500"},
+        {502, "", std::nullopt, "unreachable", "HTTP 502"},
+        {504, "<html>Gateway Time-out</html>", std::nullopt, "unreachable", "HTTP 504"},
+        {400, "", std::nullopt, "final", kInvalidNameReason},
+        {301, "", std::nullopt, "final", "HTTP 301"},
     };
     for (const Case &c : cases) {
         const Outcome outcome = ClassifyRdapAnswer(c.status, c.body, c.retryAfter, "example.info");
         const std::string what = std::to_string(c.status) + " " + c.body;
-        EXPECT_EQ(outcome.verdict, c.verdict) << what;
+        EXPECT_EQ(KindOf(outcome), c.kind) << what;
         EXPECT_EQ(outcome.reason, c.reason) << what;
-        EXPECT_EQ(outcome.passing, c.passing) << what;
         EXPECT_EQ(outcome.retryAfter, c.retryAfter) << what;
     }
 }
@@ -143,9 +149,8 @@ TEST(Rdap, QueriesOverHttp)
     EXPECT_TRUE(busy.throttled);
     EXPECT_EQ(busy.retryAfter, std::chrono::seconds(12));
     const Outcome huge = QueryRdap(client, base, "huge.info");
-    EXPECT_EQ(huge.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(huge), "final");
     EXPECT_EQ(huge.reason, "应答过长");
-    EXPECT_FALSE(huge.passing);
 
     const std::vector<FakeHttpServer::Request> requests = server.Requests();
     ASSERT_FALSE(requests.empty());
@@ -153,9 +158,8 @@ TEST(Rdap, QueriesOverHttp)
 
     server.Stop();
     const Outcome refused = QueryRdap(client, base, "free.info");
-    EXPECT_EQ(refused.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(refused), "unreachable");
     EXPECT_EQ(refused.reason, "连接被拒绝");
-    EXPECT_TRUE(refused.passing);
 }
 
 TEST(RecordFacts, DatesAsRegistriesWriteThem)

@@ -58,9 +58,10 @@ TEST(SearchRun, WebCheckDecidesComAndNetAndSectionsWithoutServerAreUnknown)
     });
     FakeHttpServer web([](const FakeHttpServer::Request &request) {
         FakeHttpServer::Response response;
-        const bool free = request.target.find("free.com") != std::string::npos
-            || request.target.find("free.net") != std::string::npos;
-        response.body = free ? "No match for" : "Domain Name: " + request.target.substr(request.target.find("=") + 1);
+        const size_t nameAt = request.target.find("=") + 1;
+        const std::string name = request.target.substr(nameAt, request.target.find("&") - nameAt);
+        const bool free = name == "free.com" || name == "free.net";
+        response.body = free ? "No match for \"" + name + "\"." : "Domain Name: " + name + "\nRegistrar: x";
         return response;
     });
     EngineHarness engine(WhoisSection("com", whois.Address(), "No match for")
@@ -440,8 +441,8 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
         ASSERT_EQ(results.UnknownList().Count(), 1) << c.what;
         EXPECT_EQ(results.UnknownList().Row(0).DomainName, "name.org");
         EXPECT_EQ(results.UnknownList().Row(0).Reason, c.reason) << c.what;
-        // What may pass later is asked three times in all; an unreadable answer would read the same again.
-        EXPECT_EQ(results.UnknownList().Row(0).Tries, c.reason == "无法识别的应答" ? 1 : 3) << c.what;
+        // Every one of them may pass later, an unreadable answer too: asked three times in all.
+        EXPECT_EQ(results.UnknownList().Row(0).Tries, 3) << c.what;
     }
 }
 

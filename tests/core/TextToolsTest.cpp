@@ -37,3 +37,33 @@ TEST(TextTools, GbkRoundTripAndBadBytes)
     EXPECT_EQ(GbkToQString("a\xB9"), QStringLiteral("a\uFFFD"));
     EXPECT_EQ(GbkToQString(""), QString());
 }
+
+TEST(TextTools, Utf8IsCheckedToTheByte)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"plain", true},
+        {"\xE4\xB8\xAD\xE6\x96\x87", true},   // 中文
+        {"\xF0\x9F\x98\x80", true},           // U+1F600
+        {"\xC0\xAF", false},                  // overlong "/"
+        {"\xE0\x80\xAF", false},              // overlong "/" in three bytes
+        {"\xED\xA0\x80", false},              // a surrogate
+        {"\xF4\x90\x80\x80", false},          // past U+10FFFF
+        {"\xE4\xB8", false},                  // cut off
+        {"\xB9\xAB\xCB\xBE", false},          // GBK 公司
+    };
+    for (const auto &[bytes, valid] : cases)
+        EXPECT_EQ(IsUtf8(bytes), valid) << bytes;
+}
+
+TEST(TextTools, TextAsUtf8ReadsUtf8OrGbk)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"No match for", "No match for"},
+        {"\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"}, // 未注册 in UTF-8
+        {"\xCE\xB4\xD7\xA2\xB2\xE1", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"},             // 未注册 in GBK
+        {"\xD0\xA1\xCF\xAA", "\xE5\xB0\x8F\xE6\xBA\xAA"}, // GBK 小溪, also UTF-8 "СϪ": read as GBK
+        {"a\xFF", std::nullopt},                           // neither
+    };
+    for (const auto &[bytes, utf8] : cases)
+        EXPECT_EQ(TextAsUtf8(bytes), utf8) << bytes;
+}

@@ -1,4 +1,5 @@
 #include "FakeServers.h"
+#include "OutcomeKind.h"
 #include "checkers/WhoisQuery.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,11 @@
 
 namespace {
 
-Verdict AskWeb(FakeHttpServer &server, const std::string &domain, TWebClient::ProxySettings proxy = {})
+Outcome AskWeb(FakeHttpServer &server, const std::string &domain, TWebClient::ProxySettings proxy = {})
 {
     TWebClient client;
     SetUpWebWhoisClient(client, proxy);
-    return QueryWebWhois(client, domain, server.Address()).verdict;
+    return QueryWebWhois(client, domain, server.Address());
 }
 
 FakeHttpServer::Response Body(std::string body)
@@ -23,19 +24,28 @@ FakeHttpServer::Response Body(std::string body)
 
 } // namespace
 
-TEST(WebWhois, BodyDecidesByTheTwoPhrasesOrTheNameAndNothingElse)
+// Only the report's own words about the name asked decide; every other page
+// (one that merely echoes the name, a soft "not found") decides nothing.
+TEST(WebWhois, OnlyTheReportsWordsAboutTheNameDecide)
 {
-    const std::pair<const char *, Verdict> cases[] = {
-        {"<p>NO MATCH for x.com</p>", Verdict::Free},
-        {"no Match", Verdict::Free},
-        {"Domain NOT FOUND", Verdict::Free},
-        {"Domain Name: X.COM\nRegistrar: Example Inc.", Verdict::Taken},
-        {"Registrar: Example Inc.", Verdict::Unknown}, // names no domain: no evidence
-        {"", Verdict::Unknown},
+    const std::pair<const char *, const char *> cases[] = {
+        {"No match for \"X.COM\".\r\n>>> Last update of whois database", "free"},
+        {"<pre>no MATCH for &quot;x.com&quot;.</pre>", "free"},
+        {"   Domain Name: X.COM\n   Registrar: Example Inc.", "taken"},
+        {"<pre>Domain Name:\tx.com\n</pre>", "taken"},
+        {"No match for \"OTHER.COM\".", "unreadable"},
+        {"No match for \"MYX.COM\".", "unreadable"},
+        {"no Match", "unreadable"},
+        {"<title>Page Not Found</title><p>The page you asked for was not found.</p>", "unreadable"},
+        {"<h1>Verify you are human</h1><p>to see the record of x.com</p>", "unreadable"},
+        {"Domain Name: MYX.COM\nRegistrar: Example Inc.", "unreadable"},
+        {"Domain Name: X.COM.AU\nRegistrar: Example Inc.", "unreadable"},
+        {"Registrar: Example Inc.", "unreadable"},
+        {"", "unreachable"},
     };
-    for (const auto &[body, verdict] : cases) {
+    for (const auto &[body, kind] : cases) {
         FakeHttpServer server([&](const FakeHttpServer::Request &) { return Body(body); });
-        EXPECT_EQ(AskWeb(server, "x.com"), verdict) << body;
+        EXPECT_EQ(KindOf(AskWeb(server, "x.com")), kind) << body;
         EXPECT_EQ(server.Requests().size(), 1u);
     }
 }
@@ -68,7 +78,7 @@ TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
     TWebClient client;
     SetUpWebWhoisClient(client, {});
     const Outcome outcome = QueryWebWhois(client, "x.com", server.Address());
-    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(outcome), "unreachable");
     EXPECT_EQ(outcome.reason, "网页查询失败：HTTP 404");
     EXPECT_EQ(server.Requests().size(), 3u);
 
@@ -77,7 +87,7 @@ TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
     gone.Stop();
     TWebClient refused;
     SetUpWebWhoisClient(refused, {});
-    EXPECT_EQ(QueryWebWhois(refused, "x.com", address).verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(QueryWebWhois(refused, "x.com", address)), "unreachable");
 }
 
 TEST(WebWhois, FollowsARedirectAndDecodesGzip)
@@ -93,7 +103,7 @@ TEST(WebWhois, FollowsARedirectAndDecodesGzip)
         }
         return response;
     });
-    EXPECT_EQ(AskWeb(server, "x.com"), Verdict::Taken);
+    EXPECT_EQ(AskWeb(server, "x.com").verdict, Verdict::Taken);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].target, "/final");
 
@@ -102,7 +112,7 @@ TEST(WebWhois, FollowsARedirectAndDecodesGzip)
         response.gzip = true;
         return response;
     });
-    EXPECT_EQ(AskWeb(gzipFree, "x.com"), Verdict::Free);
+    EXPECT_EQ(AskWeb(gzipFree, "x.com").verdict, Verdict::Free);
 }
 
 TEST(WebWhois, ProxyGetsEveryRequestWithBasicCredentials)

@@ -1,5 +1,6 @@
 #include "checkers/WhoisAnswer.h"
 #include "FakeServers.h"
+#include "OutcomeKind.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/IniFile.h"
 
@@ -37,6 +38,8 @@ QStringList CapturesOf(const QDir &folder, const QString &ext)
 
 } // namespace
 
+// Every known throttle text counts for every extension: the captures are
+// read with no phrases of their own.
 TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
 {
     const TIniFile table = TIniFile::Parse(deWhois());
@@ -48,8 +51,7 @@ TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
             for (const QString &file : CapturesOf(QDir(root.filePath(ext)), ext)) {
                 const std::string answer
                     = ReadFixtureFile(std::string(folder) + "/" + ext.toStdString() + "/" + file.toStdString());
-                const Outcome outcome = ClassifyWhoisAnswer(
-                    answer, DomainOf(file, ext), freePhrase, DefaultThrottlePhrases(ext.toStdString()));
+                const Outcome outcome = ClassifyWhoisAnswer(answer, DomainOf(file, ext), freePhrase, {});
                 const Verdict expected = file.startsWith(QStringLiteral("throttled")) ? Verdict::Unknown
                     : file.startsWith(QStringLiteral("free"))                         ? Verdict::Free
                                                                                       : Verdict::Taken;
@@ -67,34 +69,87 @@ TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
 
 TEST(WhoisAnswer, TheOutcomeTable)
 {
-    const std::vector<std::string> phrases = {"limit exceeded", "query quota"};
+    const std::vector<std::string> phrases = {"query quota", "server busy"};
     struct Case {
         std::string answer;
-        Verdict verdict;
+        std::string kind;
         std::string reason;
         std::optional<std::chrono::seconds> retryAfter;
     };
     const Case cases[] = {
-        {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", Verdict::Taken, "", std::nullopt},
-        {"NOT FOUND\r\n", Verdict::Free, "", std::nullopt},
-        {"Domain Name: EXAMPLE.ORG\r\n", Verdict::Unknown, kCutAnswerReason, std::nullopt}, // closed after a line
-        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", Verdict::Unknown, kThrottledReason,
-            std::nullopt},
-        {"Limit Exceeded\r\nNOT FOUND\r\n", Verdict::Unknown, kThrottledReason, std::nullopt}, // throttle first
-        {"the WHOIS query quota for 1.2.3.4 has been exceeded\nand will be replenished in 0.61 seconds\n",
-            Verdict::Unknown, kThrottledReason, std::chrono::seconds(1)},
-        {"The WHOIS query quota ... will be replenished in 50 seconds.", Verdict::Unknown, kThrottledReason,
+        {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", "taken", "", std::nullopt},
+        {"Domain Name: example.org.\r\nRegistrar: x\r\n", "taken", "", std::nullopt}, // a final dot
+        {"NOT FOUND\r\n", "free", "", std::nullopt},
+        {"not found\r\n", "free", "", std::nullopt},
+        {"Domain Name: EXAMPLE.ORG\r\n", "passing", kCutAnswerReason, std::nullopt}, // closed after a line
+        // The common list and the extension's own phrases both count.
+        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", "throttled", kThrottledReason, std::nullopt},
+        {"Number of allowed queries exceeded.\r\n", "throttled", kThrottledReason, std::nullopt},
+        {"Server   Busy, come back later\r\nNOT FOUND\r\n", "throttled", kThrottledReason, std::nullopt},
+        {"Limit Exceeded\r\nNOT FOUND\r\n", "throttled", kThrottledReason, std::nullopt}, // throttle first
+        {"the WHOIS query quota for 1.2.3.4 has been exceeded\nand will be replenished in 0.61 seconds\n", "throttled",
+            kThrottledReason, std::chrono::seconds(1)},
+        {"The WHOIS query quota ... will be replenished in 50 seconds.", "throttled", kThrottledReason,
             std::chrono::seconds(50)},
-        {"", Verdict::Unknown, "空的应答", std::nullopt},
-        {" \r\n\t\r\n", Verdict::Unknown, "空的应答", std::nullopt},
-        {"Some text that names nothing\r\n", Verdict::Unknown, kUnreadableReason, std::nullopt},
-        {"not found\r\n", Verdict::Unknown, kUnreadableReason, std::nullopt}, // the free phrase is matched as written
-        {"\x01\xff garbage", Verdict::Unknown, kUnreadableReason, std::nullopt},
+        {"", "unreachable", kEmptyAnswerReason, std::nullopt},
+        {" \r\n\t\r\n", "unreachable", kEmptyAnswerReason, std::nullopt},
+        {"Some text that names nothing\r\n", "unreadable", kUnreadableReason, std::nullopt},
+        {"\x01\xff garbage", "unreadable", kUnreadableReason, std::nullopt},
     };
     for (const Case &c : cases) {
         const Outcome outcome = ClassifyWhoisAnswer(c.answer, "example.org", "NOT FOUND", phrases);
-        EXPECT_EQ(outcome.verdict, c.verdict) << c.answer;
+        EXPECT_EQ(KindOf(outcome), c.kind) << c.answer;
         EXPECT_EQ(outcome.reason, c.reason) << c.answer;
         EXPECT_EQ(outcome.retryAfter, c.retryAfter) << c.answer;
+    }
+}
+
+// Answers that once gave a wrong verdict: each comes out as the truth or
+// undecided, never the other verdict.
+TEST(WhoisAnswer, EvidenceMustBeAboutTheNameAsked)
+{
+    struct Case {
+        const char *what;
+        std::string answer;
+        std::string freePhrase;
+        std::string kind;
+        std::string reason;
+    };
+    const std::string gbkNotRegistered = "\xB8\xC3\xD3\xF2\xC3\xFB\xCE\xB4\xD7\xA2\xB2\xE1"; // 该域名未注册 in GBK
+    const std::string utf8NotRegistered = "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C";              // 未注册 in UTF-8
+    const Case cases[] = {
+        {"another name's free answer", "Domain not found.\r\n>>> query was: myfz0001.org\r\n", "Domain not found.",
+            "unreadable", kOtherNameReason},
+        {"another name in the free line", "No match for \"MYFZ0001.ORG\".\r\n", "No match for", "unreadable",
+            kOtherNameReason},
+        {"another name as the query", "%% Query: www.org\r\n%% No entries found\r\n", "No entries found", "unreadable",
+            kOtherNameReason},
+        {"Nominet names its subject on the next line", "    Domain name:\r\n        myfz0001.org\r\n\r\n    Registrar:\r\n",
+            "No match for", "unreadable", kOtherNameReason},
+        {"the name's own free answer", "No match for \"FZ0001.ORG\".\r\n>>> Last update of whois database\r\n",
+            "No match for", "free", ""},
+        {"a superstring's record", "Domain Name: MYFZ0001.ORG\r\nRegistrar: x\r\n", "NOT FOUND", "unreadable",
+            kOtherNameReason},
+        {"a superstring named in a record", "Registrant Email: admin@myfz0001.org\r\nRegistrar: x\r\n", "NOT FOUND",
+            "unreadable", kUnreadableReason},
+        {"a longer extension", "Name Server: fz0001.organic\r\nName Server: fz0001.org.uk\r\n", "NOT FOUND",
+            "unreadable", kUnreadableReason},
+        {"the name inside another", "Name Server: ns1.fz0001.org\r\nRegistrar: x\r\n", "NOT FOUND", "unreadable",
+            kUnreadableReason},
+        {"the name as a whole name", "Registrant Email: admin@fz0001.org\r\nRegistrar: x\r\n", "NOT FOUND", "taken",
+            ""},
+        {"the free phrase inside a field's value", "Domain Name: fz0001.org\r\nReseller: Domain not found.\r\n",
+            "Domain not found.", "taken", ""},
+        {"a phrase that starts its field", "Domain:      fz0001.org\r\nStatus:\t\tAVAILABLE\r\n", "Status: AVAILABLE",
+            "free", ""},
+        {"case differs", "domain NOT FOUND.\r\n", "Domain not found.", "free", ""},
+        {"a GBK answer, a UTF-8 phrase", gbkNotRegistered + "\r\n", utf8NotRegistered, "free", ""},
+        {"a UTF-8 answer, a GBK phrase", "fz0001.org " + utf8NotRegistered + "\r\n", "\xCE\xB4\xD7\xA2\xB2\xE1", "free",
+            ""},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = ClassifyWhoisAnswer(c.answer, "fz0001.org", c.freePhrase, {});
+        EXPECT_EQ(KindOf(outcome), c.kind) << c.what;
+        EXPECT_EQ(outcome.reason, c.reason) << c.what;
     }
 }

@@ -1,4 +1,5 @@
 #include "FakeServers.h"
+#include "OutcomeKind.h"
 #include "checkers/HostPort.h"
 #include "checkers/WhoisAnswer.h"
 #include "checkers/WhoisQuery.h"
@@ -39,9 +40,9 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
         {"cn", "likexian-have-no-money-to-register.cn",
             ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ""},
         {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ""},
-        {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Unknown, kUnreadableReason}, // the token is case-sensitive
-        {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, "空的应答"},
-        {"biz", "example.biz", "", Verdict::Unknown, "空的应答"},
+        {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Free, ""}, // phrases match in any case
+        {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, kEmptyAnswerReason},
+        {"biz", "example.biz", "", Verdict::Unknown, kEmptyAnswerReason},
         {"biz", "example.biz", std::string(300 * 1024, 'x'), Verdict::Unknown, "应答过长"},
     };
     const TIniFile full = TIniFile::Parse(deWhois());
@@ -56,41 +57,44 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
         const Outcome outcome = QueryWhois(client, servers, c.domain, &asked);
         EXPECT_EQ(outcome.verdict, c.verdict) << c.domain << ": " << c.answer.substr(0, 60);
         EXPECT_EQ(outcome.reason, c.reason) << c.domain;
-        // An answer that arrived is not asked again; a cut one (too long) is.
-        EXPECT_EQ(server.Queries().size(), c.reason == "应答过长" ? 3u : 1u) << c.domain;
+        // An answer that arrived is not asked again, nor is an overlong one.
+        EXPECT_EQ(server.Queries().size(), 1u) << c.domain;
         EXPECT_EQ(server.Queries().at(0), c.domain);
         EXPECT_EQ(asked, server.Address());
     }
 }
 
-TEST(WhoisCheck, FailuresAreUnknownWithTheirReasonNeverAVerdict)
+TEST(WhoisCheck, FailuresAreUnreachableWithTheirReasonNeverAVerdict)
 {
     FakeWhoisServer server([](const std::string &) { return std::string("No match for"); });
     server.SetDelayMs(FakeWhoisServer::ResetConnection);
     TWhoisClient client;
     Outcome outcome = QueryWhois(client, TableFor("com", server.Address(), "No match for"), "a.com");
-    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
-    EXPECT_EQ(server.ConnectionCount(), 3u); // tried three times
+    EXPECT_EQ(KindOf(outcome), "unreachable");
+    EXPECT_EQ(outcome.reason, "连接被重置");
+    EXPECT_EQ(server.ConnectionCount(), 3u); // a reset is tried again, three tries in all
 
     const uint16_t refusedPort = server.Port();
     server.Stop();
     TWhoisClient refused;
     outcome = QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com");
-    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(outcome), "unreachable");
     EXPECT_EQ(outcome.reason, "连接被拒绝");
 
+    // A silent server costs one wait, not three.
     FakeWhoisServer silent;
     silent.SetDelayMs(FakeWhoisServer::NeverAnswer);
     TWhoisClient waiting;
     waiting.IdleTimeoutMs = 200;
     outcome = QueryWhois(waiting, TableFor("com", silent.Address(), "No match for"), "a.com");
-    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(outcome), "unreachable");
     EXPECT_EQ(outcome.reason, "连接超时");
+    EXPECT_EQ(silent.ConnectionCount(), 1u);
 
     FakeWhoisServer counted([](const std::string &) { return std::string("No match for"); });
     TWhoisClient noCount;
     outcome = QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), "a.com");
-    EXPECT_EQ(outcome.verdict, Verdict::Unknown);
+    EXPECT_EQ(KindOf(outcome), "final");
     EXPECT_EQ(outcome.reason, kNoServerReason);
     // count=2 without whois_1: the missing server decides nothing and is never asked.
     const std::vector<TWhoisServer> half = TableFor("com", counted.Address(), "No match for", 2);
