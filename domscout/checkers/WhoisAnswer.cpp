@@ -184,8 +184,8 @@ enum class FreeReading { NotFree, Free, AboutAnotherName };
 
 // Whether `phrase` says the name is free: it stands somewhere other than
 // inside the value of a "Key: value" line (nothing before it on its line
-// holds a colon), on a line that names no other domain ('No match for
-// "OTHER.COM".').
+// holds a colon, unless the key is a status), on a line that names no other
+// domain ('No match for "OTHER.COM".').
 FreeReading ReadFreePhrase(std::string_view matchable, std::string_view phrase, std::string_view domainName)
 {
     if (phrase.empty())
@@ -193,7 +193,11 @@ FreeReading ReadFreePhrase(std::string_view matchable, std::string_view phrase, 
     for (size_t at = matchable.find(phrase); at != std::string_view::npos; at = matchable.find(phrase, at + 1)) {
         const size_t lineBreak = at == 0 ? std::string_view::npos : matchable.find_last_of("\r\n", at - 1);
         const size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
-        if (matchable.substr(lineStart, at - lineStart).find(':') != std::string_view::npos)
+        // A phrase in the value of some field ("Reseller: Domain not found.")
+        // says nothing of the name; in a status field it does.
+        const std::string_view before = matchable.substr(lineStart, at - lineStart);
+        if (const size_t colon = before.rfind(':');
+            colon != std::string_view::npos && before.substr(0, colon).find("status") == std::string_view::npos)
             continue;
         const size_t lineEnd = std::min(matchable.find_first_of("\r\n", at), matchable.size());
         std::string_view rest = matchable.substr(lineStart, lineEnd - lineStart);

@@ -11,9 +11,7 @@ struct WhoisRow {
 };
 
 // The registries' current servers and the phrase each puts into the answer
-// for a name that is not registered, as written there. A phrase that is the
-// value of a field carries its key ("Status: AVAILABLE"): a phrase inside
-// the value of some other field counts for nothing. info, mobi and pro no longer offer a
+// for a name that is not registered. info, mobi and pro no longer offer a
 // port-43 service: their empty server makes their names come out as a table
 // error rather than as a false verdict. "in" is no extension of the selector.
 constexpr WhoisRow kRows[] = {
@@ -26,7 +24,7 @@ constexpr WhoisRow kRows[] = {
     {"name", "whois.nic.name", "No match for"},
     {"tw", "whois.twnic.net.tw", "No Found"},
     {"eu", "whois.eu", "Status: AVAILABLE"},
-    {"it", "whois.nic.it", "Status:             AVAILABLE"},
+    {"it", "whois.nic.it", "AVAILABLE"},
     {"cn", "whois.cnnic.cn", "matching record"},
     {"mobi", "", "NOT FOUND"},
     {"cc", "ccwhois.verisign-grs.com", "No match for"},
@@ -41,7 +39,7 @@ constexpr WhoisRow kRows[] = {
     {"ws", "whois.website.ws", "does not exist"},
     {"nu", "whois.iis.nu", "not found."},
     {"ca", "whois.cira.ca", "Not found:"},
-    {"nz", "whois.irs.net.nz", "query_status: 220 Available"},
+    {"nz", "whois.irs.net.nz", "220 Available"},
     {"us", "whois.nic.us", "No Data Found"},
     {"fr", "whois.nic.fr", "No entries found"},
     {"tv", "whois.nic.tv", "No Data Found"},
