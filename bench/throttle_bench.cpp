@@ -14,6 +14,7 @@
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
 #include "checkers/WhoisClient.h"
+#include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
@@ -36,14 +37,15 @@ namespace {
 constexpr double kPerSecond = 20;
 const char *const kExtensions[] = {"org", "info", "biz", "cn", "me", "cc", "tv", "ws", "ca", "se"};
 
-// A label of the bench is free when it ends in 7; `nic` (the registered
-// canary) is taken, and any other label, such as a canary's long random
-// one, is free.
+// A label of the bench is free when it ends in 7; the registry's own name
+// (the registered canary) is taken, and any other label, such as a canary's
+// long random one, is free.
 bool IsFree(const std::string &name)
 {
-    const std::string label = name.substr(0, name.find('.'));
-    if (label == "nic")
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos && name == RegisteredCanaryName(name.substr(dot + 1)))
         return false;
+    const std::string label = name.substr(0, dot);
     if (label.size() == 7 && label[0] == 'n')
         return label.back() == '7';
     return true;
