@@ -153,6 +153,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             options.resume = true;
             if (hasInlineValue)
                 options.stateFile = QString::fromStdString(value);
+        } else if (flag == "--fresh") {
+            options.fresh = true;
         } else if (flag == "--state") {
             if (!takeValue())
                 return needs("a file");
@@ -202,11 +204,15 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         } else {
             names.push_back(arguments[i]);
         }
-        if (hasInlineValue && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--no-zone"))
+        if (hasInlineValue
+            && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--no-zone"
+                || flag == "--fresh"))
             return fail(flag + " takes no value");
     }
     if (options.help)
         return options;
+    if (options.resume && options.fresh)
+        return fail("--resume goes on with the state file's run and --fresh starts over: give one of them");
     if (options.resume) {
         // The rules come from the state file.
         if (mode || !names.empty() || !options.config.dictionaryPath.isEmpty() || !wordsFile.empty())
@@ -276,6 +282,8 @@ std::string CliHelpText()
            "  --state FILE|none  where the run keeps its state, every 3 s and when stopped (default: the data\n"
            "                     folder's domscout-cli.state.json, or .state.I-of-N.json for a shard)\n"
            "  --resume[=FILE]    go on with the run in the state file (its rules; other flags as given)\n"
+           "  --fresh            start anew although the state file holds an unfinished run (its state is\n"
+           "                     replaced); without it such a run is refused\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"

@@ -22,8 +22,9 @@ struct CliOptions {
     bool noZone = false;
     std::optional<int32_t> zoneMaxAgeDays;
     bool resume = false; // go on with the state file's run
+    bool fresh = false;  // start anew over an unfinished run's state
     QString stateFile;   // empty: the data folder's, named after the shard
-    QString statsFile; // empty: no registry figures written at the end
+    QString statsFile;   // empty: no registry figures written at the end
     bool quiet = false;
     bool help = false;
 };

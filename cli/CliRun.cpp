@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -24,9 +25,10 @@
 #include <fcntl.h>
 #include <iostream>
 #include <iterator>
-#include <utility>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -116,6 +118,29 @@ int RunCli(const CliOptions &given)
     const QString statePath = options.stateFile.isEmpty()
         ? QDir(dm.DataFolderPath()).filePath(DefaultStateFileName(config))
         : options.stateFile;
+    const bool keepsState = options.stateFile != QLatin1String("none");
+    // One run at a time on a state file, held from before it is read until
+    // the run has ended.
+    TRunStateLock stateLock;
+    if (keepsState) {
+        int64_t holder = 0;
+        QString why;
+        if (!stateLock.Acquire(statePath, holder, why)) {
+            if (holder == 0) {
+                Complain("cannot lock " + statePath.toStdString() + ".lock: " + why.toStdString());
+                return kExitFailed;
+            }
+            Complain("the run state " + statePath.toStdString() + " is in use by process " + std::to_string(holder)
+                + " (another run in this data folder); wait for it to end, or give this run its own --state FILE");
+            return kExitUsage;
+        }
+        struct stat existing { };
+        if (!options.resume && !options.fresh && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0) {
+            Complain("an unfinished run's state is in " + statePath.toStdString()
+                + ": go on with it with --resume, or start over with --fresh");
+            return kExitUsage;
+        }
+    }
     if (options.resume) {
         QString why;
         resumed = ReadRunState(statePath, why);
@@ -154,10 +179,14 @@ int RunCli(const CliOptions &given)
         = options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
     TRecordWriter writer(stdout, format);
     dm.Results().SetKeepRows(false); // records stream by; nothing is kept
-    QObject::connect(&dm.Results(), &TResultStore::Batch,
-        [&writer](const std::vector<TCheckedName> &names) { writer.Write(names); });
 
     TSearchControl control(dm);
+    // A record that cannot be written stops the run; the state keeps its
+    // name, so that --resume reports it.
+    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &names) {
+        if (!writer.Write(names))
+            control.RecordsFailed(QStringLiteral("standard output"), writer.Error());
+    });
     bool interrupted = false;
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         Complain("cannot set up signal handling");
@@ -212,6 +241,10 @@ int RunCli(const CliOptions &given)
             sinceLine.restart();
         }
     });
+    QObject::connect(&control, &TSearchControl::WriteFailed, [&](const QString &path, int code) {
+        say("cannot write " + path.toStdString() + ": " + std::strerror(code)
+            + (keepsState ? " (the run stops; --resume goes on from its last state)" : " (the run stops)"));
+    });
     bool statsFailed = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] {
         const TRegistryReports reports = control.Registries();
@@ -234,11 +267,16 @@ int RunCli(const CliOptions &given)
                 statsFailed = true;
             }
         }
-        QCoreApplication::exit(statsFailed ? kExitFailed : interrupted ? kExitInterrupted : kExitDone);
+        QCoreApplication::exit(statsFailed || control.WriteHasFailed() ? kExitFailed
+                : interrupted                                          ? kExitInterrupted
+                                                                       : kExitDone);
     });
 
-    writer.Begin();
-    control.SetStateFile(options.stateFile == QLatin1String("none") ? QString() : statePath);
+    if (!writer.Begin()) {
+        Complain(std::string("cannot write standard output: ") + std::strerror(writer.Error()));
+        return kExitFailed;
+    }
+    control.SetStateFile(keepsState ? statePath : QString());
     try {
         if (resumed)
             control.ResumeSearch(config, resumed->work);

@@ -2,23 +2,37 @@
 
 #include "engine/RecordFormat.h"
 
+#include <cerrno>
+
 TRecordWriter::TRecordWriter(std::FILE *out, CliOptions::Format format) : out_(out), format_(format)
 {
 }
 
-void TRecordWriter::Begin()
+bool TRecordWriter::Begin()
 {
     if (format_ != CliOptions::Format::Csv)
-        return;
+        return true;
+    errno = 0;
     std::fputs((RecordFormat::CsvHeader() + "\n").c_str(), out_);
-    std::fflush(out_);
+    return Flushed();
 }
 
-void TRecordWriter::Write(const std::vector<TCheckedName> &names)
+bool TRecordWriter::Write(const std::vector<TCheckedName> &names)
 {
+    if (error_ != 0)
+        return false;
+    errno = 0;
     for (const TCheckedName &name : names)
         std::fputs((Record(name, format_) + "\n").c_str(), out_);
-    std::fflush(out_);
+    return Flushed();
+}
+
+bool TRecordWriter::Flushed()
+{
+    if (std::fflush(out_) == 0 && !std::ferror(out_))
+        return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format format)

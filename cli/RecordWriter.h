@@ -10,19 +10,27 @@
 // Writes each decided name as one record, a batch at a time and flushed at
 // once, so that memory stays flat, a reader sees every name as soon as it
 // is filed, and a state written after the batch never counts a name whose
-// record is still in a buffer.
+// record is still in a buffer. Once a write fails nothing more is written:
+// the records after it would leave a gap.
 class TRecordWriter {
 public:
     TRecordWriter(std::FILE *out, CliOptions::Format format);
 
-    // The CSV header line, where the format has one.
-    void Begin();
-    void Write(const std::vector<TCheckedName> &names);
+    // The CSV header line, where the format has one. False when it could
+    // not be written and flushed (Error).
+    bool Begin();
+    // False when the records could not be written and flushed (Error).
+    bool Write(const std::vector<TCheckedName> &names);
+    // The errno value of the failed write, 0 while none failed.
+    int Error() const { return error_; }
 
     // The record as text, without the line end (for tests and the writer).
     static std::string Record(const TCheckedName &name, CliOptions::Format format);
 
 private:
+    bool Flushed();
+
     std::FILE *out_;
     CliOptions::Format format_;
+    int error_ = 0;
 };

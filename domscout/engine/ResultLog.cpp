@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 #include <unordered_map>
 
 TResultLog::~TResultLog()
@@ -16,17 +19,32 @@ bool TResultLog::Open(const QString &path, bool keepRecords)
 {
     Close();
     path_ = path;
-    file_ = std::fopen(QFile::encodeName(path).constData(), keepRecords ? "ae" : "we");
+    error_ = 0;
+    // Never through a symbolic link: it would send the records elsewhere.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (keepRecords ? O_APPEND : O_TRUNC), 0600);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, keepRecords ? "a" : "w");
+        if (!file_)
+            ::close(fd);
+    }
+    if (!file_)
+        error_ = errno;
     return file_ != nullptr;
 }
 
-void TResultLog::Append(const std::vector<TCheckedName> &names)
+bool TResultLog::Append(const std::vector<TCheckedName> &names)
 {
     if (!file_)
-        return;
+        return error_ == 0;
     for (const TCheckedName &name : names)
         std::fputs((RecordFormat::JsonObject(name) + "\n").c_str(), file_);
-    std::fflush(file_);
+    if (std::fflush(file_) != 0 || std::ferror(file_)) {
+        error_ = errno != 0 ? errno : EIO;
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void TResultLog::Close()

@@ -17,10 +17,15 @@ public:
     TResultLog &operator=(const TResultLog &) = delete;
     ~TResultLog();
 
-    // Starts a log at `path`, empty or after what it holds. False when the
-    // file cannot be opened: the run goes on without it.
+    // Starts a log at `path`, empty or after what it holds (never through
+    // a symbolic link). False when the file cannot be opened (Error).
     bool Open(const QString &path, bool keepRecords);
-    void Append(const std::vector<TCheckedName> &names);
+    // False when the records could not be written and flushed, or the log
+    // could not be opened (Error): the log is closed then.
+    bool Append(const std::vector<TCheckedName> &names);
+    // The errno value of the last failure, 0 when none.
+    int Error() const { return error_; }
+    const QString &Path() const { return path_; }
     void Close();
     // Closes and deletes the file: the run it served is over.
     void Remove();
@@ -33,4 +38,5 @@ public:
 private:
     std::FILE *file_ = nullptr;
     QString path_;
+    int error_ = 0;
 };

@@ -20,6 +20,7 @@ inline constexpr int kWhoisConnectTimeoutMs = 10000;
 inline constexpr int kWhoisIdleTimeoutMs = 15000;
 inline constexpr int kWhoisQueryTimeoutMs = 30000;
 inline constexpr int kMaxTries = 3;
+inline constexpr int kMostTries = 20; // the most the setting allows
 // A zone file older than this many days decides nothing.
 inline constexpr int kZoneMaxAgeDays = 7;
 inline constexpr int kRetryBaseDelayMs = 2000;

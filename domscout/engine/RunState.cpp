@@ -1,5 +1,7 @@
 #include "engine/RunState.h"
 
+#include "checkers/NameTools.h"
+#include "engine/pUnit_Const.h"
 #include "settings/AtomicFile.h"
 
 #include <QByteArray>
@@ -9,14 +11,37 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kFormat[] = "domscout-run-state";
-constexpr qint64 kMostBytes = 1LL << 30;
+constexpr char kDrawnHeading[] = "domscout-drawn ";
+// Bounds of what a run writes itself; a state beyond them was not written by one.
+constexpr size_t kMostTextBytes = 255;
+constexpr size_t kMostDrawnLabelBytes = 1024;
+constexpr int32_t kMostShards = 1000000;
+
+bool HasControlBytes(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool IsPlainText(std::string_view text, size_t mostBytes = kMostTextBytes)
+{
+    return text.size() <= mostBytes && !HasControlBytes(text);
+}
 
 QJsonValue Bytes(const std::string &bytes)
 {
@@ -85,8 +110,119 @@ bool ReadRules(const QJsonObject &rules, RunConfig &config)
     config.method = static_cast<CheckMethod>(method);
     config.shardIndex = rules.value(QStringLiteral("shard_index")).toInt(0);
     config.shardCount = rules.value(QStringLiteral("shard_count")).toInt(1);
-    return !config.extensions.empty() && config.shardCount >= 1 && config.shardIndex >= 0
-        && config.shardIndex < config.shardCount;
+    // As strict as the command line's flags: a number out of range can make
+    // a name of two billion characters, a line break a second request line.
+    const auto inLength = [](int32_t value) { return value >= 0 && value <= RunDefaults::kMaxNameLength; };
+    if (!inLength(config.nameLength) || !inLength(config.repeatCount) || !IsPlainText(config.customChars)
+        || !IsPlainText(config.prefix) || !IsPlainText(config.suffix) || !IsPlainText(config.singleName)
+        || config.dictionaryPath.size() > 4096
+        || std::any_of(config.dictionaryPath.begin(), config.dictionaryPath.end(),
+            [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return false;
+    if (std::any_of(config.wordList.begin(), config.wordList.end(),
+            [](const std::string &word) { return word.find_first_of("\r\n", 0, 3) != std::string::npos; }))
+        return false;
+    if (config.extensions.empty()
+        || std::any_of(config.extensions.begin(), config.extensions.end(),
+            [](const std::string &ext) { return ExtFromText(ext) == InvalidDomainNameExt; }))
+        return false;
+    return config.shardCount >= 1 && config.shardCount <= kMostShards && config.shardIndex >= 0
+        && config.shardIndex < config.shardCount && !config.Validate();
+}
+
+// A name the run has not decided yet, as only a run can have queued it: a
+// label a registry can be asked about, one of the run's extensions, and no
+// more tries than the setting allows.
+bool IsUndecidedName(const TJob &job, const RunConfig &config)
+{
+    return IsQueryableLabel(job.label)
+        && std::find(config.extensions.begin(), config.extensions.end(), job.ext) != config.extensions.end()
+        && job.tries >= 0 && job.tries <= RunDefaults::kMostTries;
+}
+
+// Opens a file of the run's own for reading: never through a symbolic link,
+// only a regular file (a FIFO would hang the read), at most `mostBytes`.
+// -1 with errno set when it is none of that.
+int OpenOwnFile(const QString &path, int64_t mostBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info { };
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EISDIR;
+    else if (info.st_size > mostBytes)
+        error = EFBIG;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+QString OpenProblem(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return QCoreApplication::translate("RunState", "是符号链接，不予读取");
+    case EFBIG:
+        return QCoreApplication::translate("RunState", "文件过大");
+    case EISDIR:
+        return QCoreApplication::translate("RunState", "不是普通文件");
+    default:
+        return QCoreApplication::translate("RunState", "无法打开文件");
+    }
+}
+
+// The drawn labels the state counts, from the file beside it, which must be
+// this run's own.
+bool ReadDrawnLabels(const QString &drawnPath, TRunState &state, QString &why)
+{
+    const int fd = OpenOwnFile(drawnPath, kMostDrawnLabelsBytes);
+    if (fd < 0) {
+        why = QCoreApplication::translate("RunState", "已抽取名称的记录文件%1").arg(OpenProblem(errno));
+        return false;
+    }
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        why = OpenProblem(errno);
+        return false;
+    }
+    struct stat info { };
+    ::fstat(fd, &info);
+    bool fits = state.work.drawnCount <= info.st_size / 2; // a label and its line end at least
+    char *line = nullptr;
+    size_t room = 0;
+    ssize_t length = fits ? ::getline(&line, &room, file) : -1;
+    const std::string heading = kDrawnHeading + state.runId + "\n";
+    const bool own = length >= 0 && std::string_view(line, static_cast<size_t>(length)) == heading;
+    while (own && fits && static_cast<int64_t>(state.work.drawnLabels.size()) < state.work.drawnCount) {
+        length = ::getline(&line, &room, file);
+        if (length <= 1 || line[length - 1] != '\n') {
+            fits = false;
+            break;
+        }
+        const std::string_view label(line, static_cast<size_t>(length - 1));
+        fits = IsPlainText(label, kMostDrawnLabelBytes);
+        if (fits)
+            state.work.drawnLabels.emplace_back(label);
+    }
+    std::free(line);
+    std::fclose(file);
+    if (!own) {
+        why = QCoreApplication::translate("RunState", "已抽取名称的记录文件不属于这次搜索");
+        return false;
+    }
+    if (!fits) {
+        why = QCoreApplication::translate("RunState", "已抽取名称的记录文件不完整或已损坏");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -101,6 +237,7 @@ std::string RunStateJson(const TRunState &state, const std::string &rulesJson)
     QJsonObject root;
     root[QStringLiteral("format")] = QString::fromLatin1(kFormat);
     root[QStringLiteral("version")] = kRunStateVersion;
+    root[QStringLiteral("run")] = QString::fromStdString(state.runId);
     root[QStringLiteral("position")] = static_cast<qint64>(state.work.sourcePosition);
     root[QStringLiteral("drawn_count")] = static_cast<qint64>(state.work.drawnCount);
     QJsonArray undecided;
@@ -138,47 +275,81 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
         why = QCoreApplication::translate("RunState", "文件中的搜索规则不完整");
         return std::nullopt;
     }
-    state.work.sourcePosition = root.value(QStringLiteral("position")).toInteger();
-    state.work.drawnCount = root.value(QStringLiteral("drawn_count")).toInteger();
+    state.runId = root.value(QStringLiteral("run")).toString().toStdString();
+    state.work.sourcePosition = root.value(QStringLiteral("position")).toInteger(-1);
+    state.work.drawnCount = root.value(QStringLiteral("drawn_count")).toInteger(-1);
+    const QJsonObject counts = root.value(QStringLiteral("counts")).toObject();
+    state.freeCount = counts.value(QStringLiteral("free")).toInteger(-1);
+    state.takenCount = counts.value(QStringLiteral("taken")).toInteger(-1);
+    state.unknownCount = counts.value(QStringLiteral("unknown")).toInteger(-1);
+    if (state.runId.empty() || !IsQueryableLabel(state.runId) || state.work.sourcePosition < 0
+        || state.work.drawnCount < 0 || state.freeCount < 0 || state.takenCount < 0 || state.unknownCount < 0) {
+        why = QCoreApplication::translate("RunState", "文件中的进度数字无效");
+        return std::nullopt;
+    }
     for (const QJsonValue item : root.value(QStringLiteral("undecided")).toArray()) {
         const QJsonArray job = item.toArray();
-        if (job.size() != 3) {
+        if (job.size() != 3 || !job.at(2).isDouble()) {
             why = QCoreApplication::translate("RunState", "文件中的未完成名称不完整");
             return std::nullopt;
         }
-        state.work.undecided.push_back(TJob{BytesOf(job.at(0)), BytesOf(job.at(1)), job.at(2).toInt(), {}, {}, 0});
+        TJob undecided{BytesOf(job.at(0)), BytesOf(job.at(1)), job.at(2).toInt(-1), {}, {}, 0};
+        if (!IsUndecidedName(undecided, state.config)) {
+            why = QCoreApplication::translate("RunState", "文件中有无效的未完成名称");
+            return std::nullopt;
+        }
+        state.work.undecided.push_back(std::move(undecided));
     }
-    const QJsonObject counts = root.value(QStringLiteral("counts")).toObject();
-    state.freeCount = counts.value(QStringLiteral("free")).toInteger();
-    state.takenCount = counts.value(QStringLiteral("taken")).toInteger();
-    state.unknownCount = counts.value(QStringLiteral("unknown")).toInteger();
     return state;
 }
 
 void WriteRunState(const QString &path, const TRunState &state, const std::string &rulesJson)
 {
-    WriteFileAtomically(path, RunStateJson(state, rulesJson), 0600);
+    WriteFileAtomically(path, RunStateJson(state, rulesJson), 0600, TLinks::Refuse);
 }
 
-void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels, bool fresh)
+namespace {
+
+void WriteDrawnLabels(const QString &path, const std::string &heading, const std::vector<std::string> &labels)
 {
     const QString drawnPath = path + QStringLiteral(".drawn");
-    std::FILE *file = std::fopen(QFile::encodeName(drawnPath).constData(), fresh ? "we" : "ae");
-    if (!file)
-        throw TFileError(drawnPath, "cannot open", errno);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (heading.empty() ? O_APPEND : O_TRUNC);
+    const int fd = ::open(QFile::encodeName(drawnPath).constData(), flags, 0600);
+    if (fd < 0)
+        throw TFileError(drawnPath, errno == ELOOP ? "will not follow the symbolic link" : "cannot open", errno);
+    std::string text = heading;
     for (const std::string &label : labels) {
         // A label with a line break could never be asked anyway.
-        if (label.find_first_of("\r\n") == std::string::npos) {
-            std::fwrite(label.data(), 1, label.size(), file);
-            std::fputc('\n', file);
-        } else {
-            std::fputs("\n", file);
-        }
+        if (label.find_first_of("\r\n") == std::string::npos)
+            text += label;
+        text += '\n';
     }
-    const bool written = std::fflush(file) == 0;
-    std::fclose(file);
-    if (!written)
-        throw TFileError(drawnPath, "cannot write", EIO);
+    int error = 0;
+    if (!heading.empty() && ::fchmod(fd, 0600) != 0)
+        error = errno;
+    for (size_t written = 0; error == 0 && written < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n > 0)
+            written += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw TFileError(drawnPath, "cannot write", error);
+}
+
+} // namespace
+
+void StartDrawnLabels(const QString &path, const std::string &runId, const std::vector<std::string> &labels)
+{
+    WriteDrawnLabels(path, kDrawnHeading + runId + "\n", labels);
+}
+
+void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels)
+{
+    WriteDrawnLabels(path, {}, labels);
 }
 
 void RemoveRunState(const QString &path)
@@ -187,30 +358,89 @@ void RemoveRunState(const QString &path)
     QFile::remove(path + QStringLiteral(".drawn"));
 }
 
+std::string NewRunId()
+{
+    const quint64 value = QRandomGenerator::system()->generate64();
+    return QByteArray::number(value, 16).rightJustified(16, '0').toStdString();
+}
+
 std::optional<TRunState> ReadRunState(const QString &path, QString &why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = QCoreApplication::translate("RunState", "无法打开文件");
+    const int fd = OpenOwnFile(path, kMostRunStateBytes);
+    if (fd < 0) {
+        why = OpenProblem(errno);
         return std::nullopt;
     }
-    if (file.size() > kMostBytes) {
-        why = QCoreApplication::translate("RunState", "文件过大");
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        why = OpenProblem(EIO);
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
+    file.close();
     std::optional<TRunState> state
         = ParseRunState(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), why);
-    if (!state || state->work.drawnCount <= 0)
+    if (!state || state->work.drawnCount == 0)
         return state;
     // Lines past the count were added after the state was written.
-    std::ifstream drawn(QFile::encodeName(path + QStringLiteral(".drawn")).toStdString(), std::ios::binary);
-    std::string label;
-    while (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount && std::getline(drawn, label))
-        state->work.drawnLabels.push_back(label);
-    if (static_cast<int64_t>(state->work.drawnLabels.size()) < state->work.drawnCount) {
-        why = QCoreApplication::translate("RunState", "缺少已抽取名称的记录文件");
+    if (!ReadDrawnLabels(path + QStringLiteral(".drawn"), *state, why))
         return std::nullopt;
-    }
     return state;
+}
+
+TRunStateLock::~TRunStateLock()
+{
+    if (fd_ < 0)
+        return;
+    ::unlink(QFile::encodeName(lockPath_).constData());
+    ::close(fd_);
+}
+
+bool TRunStateLock::Acquire(const QString &statePath, int64_t &holder, QString &why)
+{
+    holder = 0;
+    lockPath_ = statePath + QStringLiteral(".lock");
+    const QByteArray lockPath = QFile::encodeName(lockPath_);
+    // A holder ending removes the file: a lock taken on the removed file
+    // holds nothing, so it is taken again on the file the path names now.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &lock) != 0) {
+            const int error = errno;
+            if (error == EACCES || error == EAGAIN) {
+                if (::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+                    holder = lock.l_pid;
+                ::close(fd);
+                if (holder != 0)
+                    return false;
+                continue; // released meanwhile
+            }
+            ::close(fd);
+            why = QString::fromLocal8Bit(std::strerror(error));
+            return false;
+        }
+        struct stat held { };
+        struct stat named { };
+        if (::fstat(fd, &held) != 0 || ::lstat(lockPath.constData(), &named) != 0 || held.st_ino != named.st_ino
+            || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        // For a person looking; the lock holds without the note as well.
+        [[maybe_unused]] const bool noted
+            = ::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        fd_ = fd;
+        return true;
+    }
+    why = QString::fromLocal8Bit(std::strerror(EBUSY));
+    return false;
 }

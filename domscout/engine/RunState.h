@@ -14,9 +14,11 @@
 // names not yet decided, and its counts so far. Saved as JSON (byte strings
 // of the rules as Latin-1 code points, so any byte survives); the random
 // mode's drawn labels, which only grow, go to a file beside it
-// ("<state>.drawn", one a line), appended at each checkpoint, and the state
-// names how many of them count.
+// ("<state>.drawn", after a first line naming the run, one a line),
+// appended at each checkpoint, and the state names how many of them count.
+// The run's own files are never read or written through a symbolic link.
 struct TRunState {
+    std::string runId; // ties the drawn labels' file to its state
     RunConfig config;
     TSchedulerSnapshot work;
     int64_t freeCount = 0;
@@ -24,13 +26,18 @@ struct TRunState {
     int64_t unknownCount = 0;
 };
 
-inline constexpr int kRunStateVersion = 1;
+inline constexpr int kRunStateVersion = 2;
+// Larger state files are refused unread; a run whose rules alone come near
+// it keeps no state (see TSearchControl).
+inline constexpr int64_t kMostRunStateBytes = 64LL << 20;
+inline constexpr int64_t kMostDrawnLabelsBytes = 1LL << 30;
 
 // The rules' part of the state, made once per run.
 std::string RunRulesJson(const RunConfig &config);
 std::string RunStateJson(const TRunState &state, const std::string &rulesJson);
 // Nothing, with `why` in a few Chinese words, for a text that is not a state
-// file of this version.
+// file of this version, or one whose rules, names or counts are out of what
+// the program would write itself (a state file is outside input).
 std::optional<TRunState> ParseRunState(std::string_view json, QString &why);
 
 // Atomic: a reader sees the old state or the new one (throws TFileError).
@@ -39,7 +46,30 @@ void WriteRunState(const QString &path, const TRunState &state, const std::strin
 // With the drawn labels the state counts, read from beside it.
 std::optional<TRunState> ReadRunState(const QString &path, QString &why);
 
-// Adds drawn labels to the file beside the state at `path`; `fresh` starts
-// it anew. Flushed before it returns (throws TFileError).
-void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels, bool fresh);
+// Starts the file of drawn labels beside the state at `path` anew for the
+// run `runId`, and adds labels to it. Written and flushed before they return
+// (throw TFileError).
+void StartDrawnLabels(const QString &path, const std::string &runId, const std::vector<std::string> &labels);
+void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels);
 void RemoveRunState(const QString &path);
+// A new run's id.
+std::string NewRunId();
+
+// Keeps one process at a time on a state file: a lock on "<state>.lock",
+// which holds the holder's process id; released (and the file removed) when
+// destroyed or the process ends.
+class TRunStateLock {
+public:
+    TRunStateLock() = default;
+    TRunStateLock(const TRunStateLock &) = delete;
+    TRunStateLock &operator=(const TRunStateLock &) = delete;
+    ~TRunStateLock();
+
+    // False when another process holds the state (`holder` its id) or the
+    // lock cannot be taken (`holder` 0, `why` says why).
+    bool Acquire(const QString &statePath, int64_t &holder, QString &why);
+
+private:
+    int fd_ = -1;
+    QString lockPath_;
+};

@@ -8,6 +8,7 @@
 #include "engine/ZoneSet.h"
 #include "engine/pDM_Common.h"
 #include "engine/pThread_BaseCheck.h"
+#include "settings/AtomicFile.h"
 #include "settings/WhoisTable.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,8 @@ using RedirectsByExtension = std::map<std::string, std::vector<std::string>>;
 std::shared_future<RedirectsByExtension> ProbeRedirectsInBackground(
     std::shared_ptr<TResolver> resolver, std::vector<std::string> extensions)
 {
-    std::packaged_task<RedirectsByExtension()> probe([resolver, extensions] {
-        return DetectDnsRedirects(*resolver, RunDefaults::kRedirectProbes, extensions);
-    });
+    std::packaged_task<RedirectsByExtension()> probe(
+        [resolver, extensions] { return DetectDnsRedirects(*resolver, RunDefaults::kRedirectProbes, extensions); });
     std::shared_future<RedirectsByExtension> result = probe.get_future().share();
     std::thread(std::move(probe)).detach();
     return result;
@@ -102,6 +102,7 @@ TRunState TSearchControl::CurrentState(size_t drawnFrom) const
     TRunState state;
     if (!run_)
         return state;
+    state.runId = runId_;
     state.config = run_->config;
     state.work = run_->scheduler->Snapshot(drawnFrom);
     state.freeCount = dm_.Results().FreeCount();
@@ -112,22 +113,40 @@ TRunState TSearchControl::CurrentState(size_t drawnFrom) const
 
 void TSearchControl::Checkpoint()
 {
-    if (stateFile_.isEmpty() || !run_)
+    if (stateFile_.isEmpty() || !run_ || writeFailed_)
         return;
     // The order matters: what the snapshot no longer holds was handed to
     // the store before it was taken, and goes out with this flush before
-    // the state that drops it is written.
+    // the state that drops it is written; when the records of the flush
+    // could not be written, that state is not written either.
     const TRunState state = CurrentState(drawnWritten_);
     dm_.Results().Flush();
+    if (writeFailed_)
+        return;
     try {
         // The labels first: the state never counts more than the file holds.
         if (!state.work.drawnLabels.empty())
-            AppendDrawnLabels(stateFile_, state.work.drawnLabels, false);
+            AppendDrawnLabels(stateFile_, state.work.drawnLabels);
         drawnWritten_ = static_cast<size_t>(state.work.drawnCount);
         WriteRunState(stateFile_, state, rulesJson_);
-    } catch (const std::exception &error) {
-        qWarning("cannot write the run state: %s", error.what());
+    } catch (const TFileError &error) {
+        FailWrite(error.path, error.code);
     }
+}
+
+void TSearchControl::RecordsFailed(const QString &path, int code)
+{
+    FailWrite(path, code);
+}
+
+void TSearchControl::FailWrite(const QString &path, int code)
+{
+    if (std::exchange(writeFailed_, true))
+        return;
+    checkpointTimer_->stop();
+    if (running_)
+        Stop(false);
+    emit WriteFailed(path, code);
 }
 
 void TSearchControl::Begin(
@@ -167,6 +186,13 @@ void TSearchControl::Begin(
         run->config.extensions = {"com"};
     for (std::string &ext : run->config.extensions)
         AsciiLowerInPlace(ext);
+    std::string rulesJson = stateFile_.isEmpty() ? std::string() : RunRulesJson(run->config);
+    // A state this large could not be read back: such a list is read as the
+    // run goes instead (a dictionary), and its state holds only the path.
+    if (static_cast<int64_t>(rulesJson.size()) > kMostRunStateBytes / 2)
+        throw std::runtime_error(
+            QCoreApplication::translate("SearchControl", "单词列表太长，无法保存搜索进度；请改用词库文件")
+                .toStdString());
     std::map<std::string, TServerLimits> limits;
     std::map<std::string, std::string> services; // extensions asked through an RDAP service: its host
     std::vector<QString> problems;
@@ -204,8 +230,8 @@ void TSearchControl::Begin(
         run->whoisServers[ext] = std::move(servers);
         limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
     }
-    run->scheduler = std::make_unique<TScheduler>(dm_.Source(), run->config.extensions, std::move(limits),
-        RetryPolicyOf(run->config), services);
+    run->scheduler = std::make_unique<TScheduler>(
+        dm_.Source(), run->config.extensions, std::move(limits), RetryPolicyOf(run->config), services);
     // Names asked again by hand go to their registries, never to a zone file.
     if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
         auto zones
@@ -255,14 +281,16 @@ void TSearchControl::Begin(
     tableProblems_ = std::move(problems);
     running_ = true;
     stopping_ = false;
+    writeFailed_ = false;
     if (!stateFile_.isEmpty()) {
-        rulesJson_ = RunRulesJson(run_->config);
+        rulesJson_ = std::move(rulesJson);
+        runId_ = NewRunId();
         // The drawn labels' file holds what the state counts, no more.
         drawnWritten_ = resumed ? resumed->drawnLabels.size() : 0;
         try {
-            AppendDrawnLabels(stateFile_, resumed ? resumed->drawnLabels : std::vector<std::string>(), true);
-        } catch (const std::exception &error) {
-            qWarning("cannot write the run state: %s", error.what());
+            StartDrawnLabels(stateFile_, runId_, resumed ? resumed->drawnLabels : std::vector<std::string>());
+        } catch (const TFileError &error) {
+            FailWrite(error.path, error.code);
         }
         // A new run's state replaces an older one at once, before any
         // worker runs: nothing is filed yet, so no record goes out before
@@ -371,7 +399,7 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
     dm_.Results().StopFlushing();
     if (stopping_)
         Checkpoint(); // the names left for a later run
-    else if (!stateFile_.isEmpty())
+    else if (!stateFile_.isEmpty() && !writeFailed_)
         RemoveRunState(stateFile_); // every name decided: nothing to go on with
     UpdateProgress();
     emit dm_.Results().StatusCaptionChanged(

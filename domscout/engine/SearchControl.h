@@ -50,7 +50,14 @@ public:
     // seconds, and at its end when it was stopped; removed when it ended
     // with every name decided. A name is filed before the state that no
     // longer holds it is written, so after a crash none is lost.
+    // A state that cannot be written ends the run (WriteFailed).
     void SetStateFile(const QString &path) { stateFile_ = path; }
+    // The caller could not write the records of names filed (standard
+    // output, the record log): the run stops, and its state stays as last
+    // written, so that a resumed run reports those names again.
+    void RecordsFailed(const QString &path, int code);
+    // A write of the run failed: it stops, and keeps no state from then on.
+    bool WriteHasFailed() const { return writeFailed_; }
     // The state of the run under way (or the last one); of the drawn labels
     // those from `drawnFrom` on.
     TRunState CurrentState(size_t drawnFrom = 0) const;
@@ -86,6 +93,9 @@ signals:
     void RunEnded(bool stopped);
     // A few times a second during a run.
     void ProgressChanged(const QString &text);
+    // The run's state or records could not be written to `path`; `code` is
+    // the errno value. The run stops.
+    void WriteFailed(const QString &path, int code);
 
 private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
@@ -93,6 +103,7 @@ private:
     void SearchThreadDone(TThread_BaseCheck *worker);
     void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed = {});
     void Checkpoint();
+    void FailWrite(const QString &path, int code);
     void UpdateProgress();
 
     TDM_Common &dm_;
@@ -107,10 +118,12 @@ private:
     QTimer *checkpointTimer_;
     QString stateFile_;
     std::string rulesJson_;   // the run's rules as the state holds them
+    std::string runId_;       // ties the drawn labels' file to the state
     size_t drawnWritten_ = 0; // drawn labels the file beside the state holds
     bool running_ = false;
     bool stopping_ = false;
     bool shutDown_ = false;
+    bool writeFailed_ = false;
 };
 
 // "Namorra " and the version: the application title.

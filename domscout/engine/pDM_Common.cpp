@@ -77,7 +77,7 @@ void TDM_Common::LoadSettings()
         const TIniFile file = TIniFile::Parse(bytes);
         iniOptions_.Load(file);
         webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
-        maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, 20);
+        maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, RunDefaults::kMostTries);
         retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
         downBoundSeconds_ = std::clamp(file.ReadInteger("Application", "DownBoundSeconds", downBoundSeconds_), 1, 86400);
         updateAddress_ = file.ReadString("Update", "InformationAddress", updateAddress_);

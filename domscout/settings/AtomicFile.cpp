@@ -82,8 +82,17 @@ void SyncFolder(const QString &folder)
     ::close(fd);
 }
 
-void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mode)
+void RefuseSymbolicLink(const QString &path)
 {
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        Fail(path, "will not follow the symbolic link", ELOOP);
+}
+
+void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mode, TLinks links)
+{
+    if (links == TLinks::Refuse)
+        RefuseSymbolicLink(path);
     const std::string target = FollowLinks(path);
     const std::string folder = FolderOf(target);
     const std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
@@ -158,6 +167,8 @@ QString FileErrorReason(int code)
         return QCoreApplication::translate("AtomicFile", "文件夹不存在");
     case EISDIR:
         return QCoreApplication::translate("AtomicFile", "目标不是普通文件");
+    case ELOOP:
+        return QCoreApplication::translate("AtomicFile", "目标是符号链接");
     default:
         return QString::fromLocal8Bit(std::strerror(code));
     }

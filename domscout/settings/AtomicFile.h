@@ -21,9 +21,15 @@ public:
 // `mode` (before the umask); a replaced file keeps its permission bits,
 // except that a private `mode` (no group or other bits) takes those bits
 // away. A symbolic link is written through: its target is replaced, the link
-// stays. Throws TFileError when anything fails; the temporary file is then
-// removed.
-void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mode = 0644);
+// stays; unless `links` refuses them (files the program alone keeps, such as
+// a run's state, where a link can only be a trap). Throws TFileError when
+// anything fails; the temporary file is then removed.
+enum class TLinks { WriteThrough, Refuse };
+void WriteFileAtomically(
+    const QString &path, std::string_view bytes, mode_t mode = 0644, TLinks links = TLinks::WriteThrough);
+
+// Throws TFileError (ELOOP) when `path` is a symbolic link.
+void RefuseSymbolicLink(const QString &path);
 
 // Flushes a folder's entries (a rename in it) to disk; failures are ignored.
 void SyncFolder(const QString &folder);

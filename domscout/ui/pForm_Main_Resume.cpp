@@ -5,6 +5,7 @@
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
+#include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
 
@@ -31,8 +32,20 @@ void TForm_Main::SetUpRunKeeping()
     if (StatePath().isEmpty())
         return;
     searchControl_->SetStateFile(StatePath());
-    connect(&dm_.Results(), &TResultStore::Batch, this,
-        [this](const std::vector<TCheckedName> &names) { resultLog_.Append(names); });
+    connect(&dm_.Results(), &TResultStore::Batch, this, [this](const std::vector<TCheckedName> &names) {
+        if (!resultLog_.Append(names))
+            searchControl_->RecordsFailed(resultLog_.Path(), resultLog_.Error());
+    });
+    // A record or a state that cannot be written stops the run: its state
+    // stays as last written, so the names whose records were lost come again.
+    connect(
+        searchControl_, &TSearchControl::WriteFailed, this,
+        [this](const QString &path, int code) {
+            MessageBox::Error(this,
+                tr("        无法写入文件：%1（%2）。搜索已停止，可在问题解决后继续。        ")
+                    .arg(path, FileErrorReason(code)));
+        },
+        Qt::QueuedConnection);
     connect(searchControl_, &TSearchControl::RunEnded, this, [this](bool stopped) {
         if (!stopped)
             resultLog_.Remove(); // every name decided: the state is gone too
