@@ -2,10 +2,13 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "RecordWriter.h"
+#include "engine/ResultLog.h"
+#include "engine/RunState.h"
 #include "settings/AtomicFile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -228,8 +232,10 @@ TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string json;
     ASSERT_TRUE(ReadWholeFile(stats, json));
-    const QJsonArray registries
-        = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object().value(QStringLiteral("registries")).toArray();
+    const QJsonArray registries = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+                                      .object()
+                                      .value(QStringLiteral("registries"))
+                                      .toArray();
     ASSERT_EQ(registries.size(), 1) << json;
     const QJsonObject cn = registries.at(0).toObject();
     EXPECT_EQ(cn.value(QStringLiteral("registry")).toString(), QStringLiteral("cn"));
@@ -254,9 +260,9 @@ TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
     EXPECT_TRUE(quiet.err.empty()) << quiet.err;
     EXPECT_TRUE(QFile::exists(stats));
 
-    const CliRun unwritable = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"),
-        QStringLiteral("--stats"), folder.dir.filePath(QStringLiteral("no-such-folder/stats.json")),
-        QStringLiteral("freeone")});
+    const CliRun unwritable = folder.Run(
+        {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("--stats"),
+            folder.dir.filePath(QStringLiteral("no-such-folder/stats.json")), QStringLiteral("freeone")});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("domscout-cli: cannot write "), std::string::npos) << unwritable.err;
     EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
@@ -496,4 +502,220 @@ TEST(CliZone, AnImportedZoneDecidesItsNamesWithoutAQueryAndIsListedWithItsAge)
         QStringLiteral("--no-zone"), QStringLiteral("--quiet"), QStringLiteral("inzone")});
     ASSERT_EQ(off.exitCode, 0) << off.err;
     EXPECT_EQ(whois.Queries().back(), "inzone.cn");
+}
+
+namespace {
+
+QStringList Words(int count)
+{
+    QStringList words = {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet")};
+    for (int i = 0; i < count; ++i)
+        words.append(QStringLiteral("free%1").arg(i));
+    return words;
+}
+
+} // namespace
+
+TEST(CliWrites, ARecordOrStateThatCannotBeWrittenEndsTheRunWithCodeOneAndLosesNoName)
+{
+    FakeWhoisServer whois(Answer);
+    {
+        // Standard output full: no record gets out, so the state keeps every
+        // name and a resumed run reports them all.
+        const CliFolder folder(whois.Address());
+        std::unique_ptr<QProcess> process(new QProcess);
+        process->setStandardOutputFile(QStringLiteral("/dev/full"));
+        process->start(QStringLiteral(DOMSCOUT_CLI_BINARY),
+            QStringList{
+                QStringLiteral("--data-dir"), folder.dir.path(), QStringLiteral("--mode"), QStringLiteral("words")}
+                + Words(20));
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 1);
+        const std::string err = process->readAllStandardError().toStdString();
+        EXPECT_NE(err.find("cannot write standard output: No space left on device"), std::string::npos) << err;
+        ASSERT_TRUE(QFile::exists(folder.dir.filePath(QStringLiteral("domscout-cli.state.json"))));
+        const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+        std::map<std::string, int> seen;
+        CountRecords(resumed.out, seen);
+        EXPECT_EQ(seen.size(), 20u) << resumed.out;
+    }
+    {
+        // A state that cannot be written (a folder stands in its place): the
+        // run stops instead of going on with nothing to resume from.
+        const CliFolder folder(whois.Address());
+        ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("state.json")));
+        const CliRun run = folder.Run(
+            {QStringLiteral("--fresh"), QStringLiteral("--state"), folder.dir.filePath(QStringLiteral("state.json")),
+                QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freeone")});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("state.json"), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliState, ARunHoldsItsStateAndAnUnfinishedOneIsNotReplacedUnasked)
+{
+    FakeWhoisServer whois(Answer);
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    const CliFolder folder(whois.Address());
+    std::unique_ptr<QProcess> first(folder.Start(Words(3)));
+    const QDeadlineTimer deadline(20000);
+    while (whois.QueryCount() < 3 && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(whois.QueryCount(), 3u);
+
+    const CliRun second = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+    EXPECT_EQ(second.exitCode, 2) << second.err;
+    EXPECT_NE(second.err.find("in use by process " + std::to_string(first->processId())), std::string::npos)
+        << second.err;
+    const CliRun beside = folder.Run({QStringLiteral("--fresh"), QStringLiteral("--ext"), QStringLiteral("cn"),
+        QStringLiteral("--quiet"), QStringLiteral("freeone")});
+    EXPECT_EQ(beside.exitCode, 2) << beside.err;
+
+    ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_EQ(first->exitCode(), 3);
+    whois.SetDelayMs(0);
+    const QStringList another
+        = {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freeother")};
+    const CliRun refused = folder.Run(another);
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("--resume"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--fresh"), std::string::npos) << refused.err;
+    EXPECT_TRUE(QFile::exists(folder.dir.filePath(QStringLiteral("domscout-cli.state.json"))));
+    const CliRun fresh = folder.Run(QStringList{QStringLiteral("--fresh")} + another);
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("freeother.cn"), std::string::npos);
+    EXPECT_EQ(folder.Run({QStringLiteral("--fresh"), QStringLiteral("--resume")}).exitCode, 2);
+}
+
+TEST(CliState, TheRunsOwnFilesAreNeverWrittenOrReadThroughALink)
+{
+    FakeWhoisServer whois(Answer);
+    const char *const precious = "precious\n";
+    // The file a link names, the flags of the run.
+    const std::pair<const char *, QStringList> cases[] = {
+        {"domscout-cli.state.json", {QStringLiteral("--fresh")}},
+        {"domscout-cli.state.json.drawn", {}},
+        {"domscout-cli.state.json", {QStringLiteral("--resume")}},
+    };
+    for (const auto &[linked, flags] : cases) {
+        const CliFolder folder(whois.Address());
+        const QString target = folder.dir.filePath(QStringLiteral("target"));
+        WriteFileAtomically(target, precious, 0644);
+        const QString link = folder.dir.filePath(QString::fromLatin1(linked));
+        ASSERT_TRUE(QFile::link(target, link));
+        const QStringList names
+            = flags.contains(QStringLiteral("--resume")) ? QStringList() : QStringList{QStringLiteral("freeone")};
+        const CliRun run = folder.Run(flags + QStringList{QStringLiteral("--ext"), QStringLiteral("cn")} + names);
+        EXPECT_EQ(run.exitCode, 1) << linked << ": " << run.err;
+        EXPECT_TRUE(run.err.find("symbolic link") != std::string::npos || run.err.find("符号链接") != std::string::npos)
+            << run.err;
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(target, kept));
+        EXPECT_EQ(kept, precious) << linked;
+        EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(link).permissions());
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << linked;
+    }
+    // The window's record log too.
+    const QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    WriteFileAtomically(target, precious);
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("log.jsonl"))));
+    TResultLog log;
+    EXPECT_FALSE(log.Open(dir.filePath(QStringLiteral("log.jsonl")), false));
+    EXPECT_FALSE(log.Append({TCheckedName{}}));
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(target, kept));
+    EXPECT_EQ(kept, precious);
+}
+
+TEST(CliResume, AStateFileBeyondWhatARunWritesIsRefusedAndLeftInPlace)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+    const QString drawnPath = statePath + QStringLiteral(".drawn");
+    const auto stateOf = [](const std::function<void(TRunState &)> &change) {
+        TRunState state;
+        state.runId = "0123456789abcdef";
+        state.config.mode = RunMode::WordList;
+        state.config.wordList = {"freeone"};
+        state.config.extensions = {"cn"};
+        state.work.sourcePosition = 1;
+        state.work.undecided.push_back(TJob{"freetwo", "cn", 1, {}, {}, 0});
+        change(state);
+        return RunStateJson(state, RunRulesJson(state.config));
+    };
+    const auto drawn = [](TRunState &state) {
+        state.config.mode = RunMode::Random;
+        state.config.nameLength = 3;
+        state.work.drawnCount = 2;
+    };
+    struct Case {
+        const char *what;
+        std::string state;
+        std::string drawnFile; // none when empty
+    };
+    const Case cases[] = {
+        {"a line break in a name", stateOf([](TRunState &s) { s.work.undecided[0].label = "free\r\nx"; }), {}},
+        {"negative tries", stateOf([](TRunState &s) { s.work.undecided[0].tries = -5; }), {}},
+        {"tries beyond the setting", stateOf([](TRunState &s) { s.work.undecided[0].tries = 1000; }), {}},
+        {"a foreign extension", stateOf([](TRunState &s) { s.work.undecided[0].ext = "nosuch"; }), {}},
+        {"a huge length", stateOf([](TRunState &s) {
+             s.config.mode = RunMode::Random;
+             s.config.nameLength = 2000000000;
+         }),
+            {}},
+        {"a control byte in the prefix", stateOf([](TRunState &s) { s.config.prefix = "a\x1b[2J"; }), {}},
+        {"a negative position", stateOf([](TRunState &s) { s.work.sourcePosition = -1; }), {}},
+        {"another run's drawn labels", stateOf(drawn), "domscout-drawn fedcba9876543210\nabc\nabd\n"},
+        {"drawn labels missing", stateOf(drawn), "domscout-drawn 0123456789abcdef\nabc\n"},
+    };
+    for (const Case &bad : cases) {
+        WriteFileAtomically(statePath, bad.state);
+        QFile::remove(drawnPath);
+        if (!bad.drawnFile.empty())
+            WriteFileAtomically(drawnPath, bad.drawnFile);
+        const CliRun run = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        EXPECT_EQ(run.exitCode, 1) << bad.what << ": " << run.err;
+        EXPECT_NE(run.err.find("cannot resume"), std::string::npos) << bad.what << ": " << run.err;
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(statePath, kept));
+        EXPECT_EQ(kept, bad.state) << bad.what;
+    }
+    EXPECT_TRUE(whois.Queries().empty());
+
+    // Too large to be a state: refused before it is read.
+    {
+        QFile huge(statePath);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(huge.resize(kMostRunStateBytes + 1));
+    }
+    const CliRun huge = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.err.find("过大"), std::string::npos) << huge.err;
+    EXPECT_EQ(QFileInfo(statePath).size(), kMostRunStateBytes + 1);
+
+    // The same state, sound, goes on; the drawn labels' file is private.
+    WriteFileAtomically(statePath, stateOf([](TRunState &) {}));
+    const CliRun good = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_NE(good.out.find("freetwo.cn"), std::string::npos) << good.out;
+
+    FakeWhoisServer held;
+    held.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    const CliFolder random(held.Address());
+    std::unique_ptr<QProcess> process(random.Start({QStringLiteral("--mode"), QStringLiteral("random"),
+        QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet")}));
+    const QString randomDrawn = random.dir.filePath(QStringLiteral("domscout-cli.state.json.drawn"));
+    const QDeadlineTimer deadline(20000);
+    while (!QFile::exists(randomDrawn) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(QFileInfo(randomDrawn).permissions()
+            & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QFileDevice::Permissions());
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    process->waitForFinished(20000);
 }
