@@ -117,6 +117,9 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
             std::fputc('\n', stderr);
         std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),
             static_cast<unsigned long long>(result.serial), result.indexPath.toLocal8Bit().constData());
+        if (result.brokenRecords > 0)
+            std::fprintf(stderr, "domscout-cli zone: %lld broken records skipped\n",
+                static_cast<long long>(result.brokenRecords));
         return kExitDone;
     } catch (const std::exception &error) {
         if (!quiet)

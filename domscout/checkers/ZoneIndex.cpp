@@ -32,6 +32,15 @@ uint64_t ZoneLabelHash(std::string_view label)
     return hash;
 }
 
+uint32_t ZoneBucketBits(uint64_t labelCount)
+{
+    constexpr uint64_t kLabelsPerBucket = 4;
+    uint32_t bits = 8;
+    while (bits < 32 && (uint64_t{1} << bits) * kLabelsPerBucket < labelCount)
+        ++bits;
+    return bits;
+}
+
 std::unique_ptr<TZoneIndex> TZoneIndex::Open(const QString &path, QString *why)
 {
     const auto fail = [why](const QString &reason) {
@@ -61,26 +70,27 @@ std::unique_ptr<TZoneIndex> TZoneIndex::Open(const QString &path, QString *why)
         return fail(QCoreApplication::translate("ZoneIndex", "不是区域索引文件"));
     if (header->version != kZoneIndexVersion)
         return fail(QCoreApplication::translate("ZoneIndex", "索引来自其他版本的程序"));
-    const uint64_t buckets
-        = header->bucketBits >= 8 && header->bucketBits <= 32 ? (uint64_t{1} << header->bucketBits) : 0;
+    // Every label takes 2 to 256 bytes, and the bucket count follows from
+    // the label count: a header cannot claim a directory its labels do not
+    // need (a sparse file of zeros would pass every test of size alone).
+    const uint64_t count = header->labelCount;
+    if (header->bucketBits != ZoneBucketBits(count) || count > size / 2 || header->labelBytes < 2 * count
+        || header->labelBytes > 256 * count)
+        return fail(QCoreApplication::translate("ZoneIndex", "索引文件已损坏"));
+    const uint64_t buckets = uint64_t{1} << header->bucketBits;
     const uint64_t directoryBytes = (buckets + 1) * sizeof(uint64_t);
-    if (buckets == 0 || header->labelBytes > size
+    if (header->labelBytes > size || directoryBytes > size
         || sizeof(TZoneIndexHeader) + directoryBytes + header->labelBytes != size)
         return fail(QCoreApplication::translate("ZoneIndex", "索引文件不完整"));
     const auto *directory
         = reinterpret_cast<const uint64_t *>(static_cast<const char *>(map) + sizeof(TZoneIndexHeader));
-    // Offsets rise and end at the labels' end: no look-up can read past it.
-    uint64_t previous = 0;
-    for (uint64_t bucket = 0; bucket <= buckets; ++bucket) {
-        if (directory[bucket] < previous || directory[bucket] > header->labelBytes)
-            return fail(QCoreApplication::translate("ZoneIndex", "索引文件已损坏"));
-        previous = directory[bucket];
-    }
+    // The buckets between are checked as they are read.
     if (directory[0] != 0 || directory[buckets] != header->labelBytes)
         return fail(QCoreApplication::translate("ZoneIndex", "索引文件已损坏"));
     index->header_ = header;
     index->directory_ = directory;
     index->labels_ = reinterpret_cast<const unsigned char *>(directory + buckets + 1);
+    index->labelBytes_ = header->labelBytes;
     index->shift_ = 64 - static_cast<int>(header->bucketBits);
     ::madvise(map, size, MADV_RANDOM);
     return index;
@@ -126,8 +136,12 @@ void TZoneIndex::ContainsEach(const std::string_view *labels, size_t count, bool
 
 bool TZoneIndex::InBucket(uint64_t bucket, std::string_view label) const
 {
-    const unsigned char *at = labels_ + directory_[bucket];
-    const unsigned char *end = labels_ + directory_[bucket + 1];
+    const uint64_t first = directory_[bucket];
+    const uint64_t last = directory_[bucket + 1];
+    if (first > last || last > labelBytes_)
+        return false; // damaged
+    const unsigned char *at = labels_ + first;
+    const unsigned char *end = labels_ + last;
     while (at < end) {
         const size_t length = *at++;
         if (length > static_cast<size_t>(end - at))

@@ -12,7 +12,10 @@
 // byte, then the bytes) grouped by the top bits of their hash. A look-up
 // reads one directory entry and compares the few labels of one bucket in
 // full, so two labels with the same hash can never be mistaken for each
-// other. The file is memory-mapped and checked when opened.
+// other. The file is memory-mapped; its header is checked against the file's
+// size and its own label count when opened, and each bucket's bounds when
+// it is read, so no file can make an open or a look-up read more than its
+// header honestly needs.
 struct TZoneIndexHeader {
     char magic[8];
     uint32_t version;
@@ -30,6 +33,10 @@ inline constexpr uint32_t kZoneIndexVersion = 1;
 
 // The hash the buckets are made of.
 uint64_t ZoneLabelHash(std::string_view label);
+
+// How many top bits of the hash choose the bucket for `labelCount` labels:
+// a few labels a bucket, at least 2^8 buckets.
+uint32_t ZoneBucketBits(uint64_t labelCount);
 
 class TZoneIndex {
 public:
@@ -57,5 +64,6 @@ private:
     const TZoneIndexHeader *header_ = nullptr;
     const uint64_t *directory_ = nullptr;
     const unsigned char *labels_ = nullptr;
+    uint64_t labelBytes_ = 0;
     int shift_ = 64;
 };

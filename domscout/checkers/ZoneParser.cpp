@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -81,7 +82,46 @@ std::string TZoneParser::Absolute(const std::string &name) const
     return origin_ == "." ? name + "." : name + "." + origin_;
 }
 
-std::optional<std::string> TZoneParser::Line(std::string_view line)
+void TZoneParser::Line(std::string_view line, std::vector<std::string> &labels)
+{
+    const bool wasOpen = parentheses_ > 0;
+    if (std::optional<std::string> label = Read(line))
+        labels.push_back(std::move(*label));
+    if (parentheses_ == 0) {
+        openRecordLines_.clear();
+        return;
+    }
+    if (!wasOpen)
+        openRecordLines_.clear();
+    openRecordLines_.emplace_back(line);
+    if (openRecordLines_.size() > kMaxRecordLines)
+        SkipOpenRecord(labels);
+}
+
+void TZoneParser::Finish(std::vector<std::string> &labels)
+{
+    // Read again, the held lines may open a record once more; at most
+    // kMaxRecordLines rounds, each one line shorter.
+    while (parentheses_ > 0)
+        SkipOpenRecord(labels);
+}
+
+void TZoneParser::SkipOpenRecord(std::vector<std::string> &labels)
+{
+    ++brokenRecords_;
+    std::vector<std::string> after;
+    if (!openRecordLines_.empty())
+        after.assign(std::make_move_iterator(openRecordLines_.begin() + 1),
+            std::make_move_iterator(openRecordLines_.end()));
+    openRecordLines_.clear();
+    pending_.clear();
+    parentheses_ = 0;
+    // Fewer lines than the limit: none of them can make a record too long.
+    for (const std::string &line : after)
+        Line(line, labels);
+}
+
+std::optional<std::string> TZoneParser::Read(std::string_view line)
 {
     const bool ownerOmitted = !line.empty() && (line.front() == ' ' || line.front() == '\t');
     const bool continuing = parentheses_ > 0;

@@ -100,7 +100,7 @@ void TUpdateChecker::CheckUpdate()
 
 void TUpdateChecker::Download()
 {
-    if (!newer_ || busy_)
+    if (!newer_ || busy_ || !installsUpdates_)
         return;
     RunInBackground([this, info = *newer_, folder = downloadFolder_]() -> std::function<void()> {
         const auto failed = [this](const std::string &file, const std::string &reason) {

@@ -2,6 +2,7 @@
 
 #include "engine/MainThreadDispatcher.h"
 #include "engine/UpdateInfo.h"
+#include "resources/MakerInfo.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +18,10 @@
 // downloads its files into a staging folder, verifies every one against the
 // signed information file and only then replaces them, all or none. Its
 // signals come on the main thread.
+//
+// The information address and the key it must be signed with are built in;
+// nothing the program reads (settings, data folder, environment) changes
+// them. Only code can: the tests point a checker at their own server.
 class TWebClient;
 
 class TUpdateChecker : public QObject {
@@ -27,16 +32,24 @@ public:
     ~TUpdateChecker() override;
 
     void SetInformationAddress(const std::string &address) { address_ = address; }
-    void SetVersion(const std::string &version) { version_ = version; }
     void SetPublicKey(const std::string &publicKeyBase64) { publicKey_ = publicKeyBase64; }
+    const std::string &InformationAddress() const { return address_; }
+    const std::string &PublicKey() const { return publicKey_; }
+    void SetVersion(const std::string &version) { version_ = version; }
     void SetDownloadFolder(const QString &folder) { downloadFolder_ = folder; }
+    // Whether this copy replaces its own files: a portable copy does; one
+    // installed from a package leaves that to the package manager, and its
+    // checks only tell of a newer version. Off until set.
+    void SetInstallsUpdates(bool installs) { installsUpdates_ = installs; }
+    bool InstallsUpdates() const { return installsUpdates_; }
 
     // Starts a check without waiting (unless one runs); it ends in one of
     // NewVersionFound, UpToDate or CheckFailed.
     void CheckUpdate();
     // True when a check that has completed knows of a newer version.
     bool NewerVersionKnown() const { return newer_.has_value(); }
-    // Downloads the files of the newer version found (after the user agreed).
+    // Downloads the files of the newer version found (after the user agreed);
+    // nothing when this copy does not install updates.
     void Download();
     bool Busy() const { return busy_; }
 
@@ -59,9 +72,10 @@ private:
     // `body` holds the reason.
     bool Fetch(const std::string &address, size_t limit, std::string &body);
 
-    std::string address_;
+    std::string address_ = kUpdateInfoAddress;
     std::string version_;
     std::string publicKey_ = kDefaultUpdatePublicKey;
+    bool installsUpdates_ = false;
     QString downloadFolder_;
     std::optional<TUpdateInfo> newer_; // main thread only
     std::atomic<bool> busy_{false};

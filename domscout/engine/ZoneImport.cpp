@@ -31,7 +31,6 @@ namespace {
 // is sorted alone, so memory is bounded by one of them.
 constexpr int kPartitionBits = 8;
 constexpr int kPartitions = 1 << kPartitionBits;
-constexpr uint64_t kLabelsPerBucket = 4;
 
 [[noreturn]] void Fail(const QString &message)
 {
@@ -73,6 +72,8 @@ struct Entry {
     std::string_view label;
 };
 
+constexpr size_t kEntryHeadBytes = sizeof(uint64_t) + 1;
+
 void AppendEntry(std::string &out, uint64_t hash, std::string_view label)
 {
     out.append(reinterpret_cast<const char *>(&hash), sizeof hash);
@@ -80,36 +81,185 @@ void AppendEntry(std::string &out, uint64_t hash, std::string_view label)
     out.append(label);
 }
 
-// The entries of a partition file's bytes, in their order.
-std::vector<Entry> DecodeEntries(const std::string &bytes)
+bool operator<(const Entry &a, const Entry &b)
+{
+    return a.hash != b.hash ? a.hash < b.hash : a.label < b.label;
+}
+
+bool operator==(const Entry &a, const Entry &b)
+{
+    return a.hash == b.hash && a.label == b.label;
+}
+
+[[noreturn]] void FailTemporaryRead()
+{
+    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
+}
+
+[[noreturn]] void FailTemporaryWrite()
+{
+    Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
+}
+
+// The whole entries at the start of `bytes`; `used` is where the first
+// incomplete one begins.
+std::vector<Entry> DecodeEntries(std::string_view bytes, size_t &used)
 {
     std::vector<Entry> entries;
     size_t at = 0;
-    while (at + sizeof(uint64_t) + 1 <= bytes.size()) {
+    while (at + kEntryHeadBytes <= bytes.size()) {
+        const size_t length = static_cast<unsigned char>(bytes[at + sizeof(uint64_t)]);
+        if (at + kEntryHeadBytes + length > bytes.size())
+            break;
         Entry entry{};
         std::memcpy(&entry.hash, bytes.data() + at, sizeof entry.hash);
-        const size_t length = static_cast<unsigned char>(bytes[at + sizeof entry.hash]);
-        at += sizeof entry.hash + 1;
-        entry.label = std::string_view(bytes).substr(at, length);
-        at += length;
+        entry.label = bytes.substr(at + kEntryHeadBytes, length);
         entries.push_back(entry);
+        at += kEntryHeadBytes + length;
     }
+    used = at;
     return entries;
 }
 
-// By hash (so by bucket), each label once.
-void SortUnique(std::vector<Entry> &entries)
+// Reads a partition file entry by entry, through a small buffer.
+class EntryReader {
+public:
+    explicit EntryReader(const QString &path) : file_(OpenFile(path, "rb"))
+    {
+        std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 16);
+    }
+    // False at the end of the file.
+    bool Next()
+    {
+        unsigned char head[kEntryHeadBytes];
+        const size_t got = std::fread(head, 1, sizeof head, file_.get());
+        if (got == 0 && !std::ferror(file_.get()))
+            return false;
+        if (got != sizeof head)
+            FailTemporaryRead();
+        std::memcpy(&hash_, head, sizeof hash_);
+        label_.resize(head[sizeof hash_]);
+        if (std::fread(label_.data(), 1, label_.size(), file_.get()) != label_.size())
+            FailTemporaryRead();
+        return true;
+    }
+    Entry Current() const { return {hash_, label_}; }
+
+private:
+    File file_;
+    uint64_t hash_ = 0;
+    std::string label_;
+};
+
+// Writes entries through a buffer; Close() says whether all arrived.
+class EntryWriter {
+public:
+    explicit EntryWriter(const QString &path) : file_(OpenFile(path, "wb"))
+    {
+        std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 16);
+    }
+    void Add(const Entry &entry)
+    {
+        scratch_.clear();
+        AppendEntry(scratch_, entry.hash, entry.label);
+        if (std::fwrite(scratch_.data(), 1, scratch_.size(), file_.get()) != scratch_.size())
+            FailTemporaryWrite();
+    }
+    void Close()
+    {
+        if (std::fclose(file_.release()) != 0)
+            FailTemporaryWrite();
+    }
+
+private:
+    File file_;
+    std::string scratch_;
+};
+
+// A partition is sorted in runs of at most this many bytes, merged after:
+// however its labels fall, sorting one never holds more than that.
+constexpr size_t kSortRunBytes = 16u << 20;
+
+// Sorts the partition file at `path` in place by hash (so by bucket), each
+// label once; returns how many labels it holds.
+uint64_t SortPartition(const QString &path)
 {
-    std::sort(entries.begin(), entries.end(),
-        [](const Entry &a, const Entry &b) { return a.hash != b.hash ? a.hash < b.hash : a.label < b.label; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                      [](const Entry &a, const Entry &b) { return a.hash == b.hash && a.label == b.label; }),
-        entries.end());
+    std::vector<QString> runs;
+    uint64_t firstRunCount = 0;
+    {
+        File in = OpenFile(path, "rb");
+        std::string buffer(kSortRunBytes, '\0');
+        size_t filled = 0;
+        for (;;) {
+            const size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, in.get());
+            if (got == 0 && std::ferror(in.get()))
+                FailTemporaryRead();
+            filled += got;
+            if (filled == 0)
+                break;
+            size_t used = 0;
+            std::vector<Entry> entries = DecodeEntries(std::string_view(buffer.data(), filled), used);
+            if (used == 0)
+                FailTemporaryRead(); // a cut entry at the end
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+            firstRunCount = runs.empty() ? entries.size() : firstRunCount;
+            runs.push_back(path + QStringLiteral(".run") + QString::number(runs.size()));
+            EntryWriter run(runs.back());
+            for (const Entry &entry : entries)
+                run.Add(entry);
+            run.Close();
+            std::memmove(buffer.data(), buffer.data() + used, filled - used);
+            filled -= used;
+        }
+    }
+
+    if (runs.size() == 1) { // the usual case: nothing to merge
+        if (::rename(QFile::encodeName(runs[0]).constData(), QFile::encodeName(path).constData()) != 0)
+            FailTemporaryWrite();
+        return firstRunCount;
+    }
+    uint64_t count = 0;
+    std::vector<EntryReader> readers;
+    readers.reserve(runs.size());
+    for (const QString &run : runs)
+        readers.emplace_back(run);
+    // The smallest current entry first.
+    const auto later = [&readers](size_t a, size_t b) { return readers[b].Current() < readers[a].Current(); };
+    std::vector<size_t> heap;
+    for (size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].Next())
+            heap.push_back(i);
+    }
+    std::make_heap(heap.begin(), heap.end(), later);
+    EntryWriter out(path);
+    std::string lastLabel;
+    uint64_t lastHash = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        EntryReader &reader = readers[heap.back()];
+        const Entry entry = reader.Current();
+        if (count == 0 || entry.hash != lastHash || entry.label != lastLabel) {
+            out.Add(entry);
+            lastHash = entry.hash;
+            lastLabel.assign(entry.label);
+            ++count;
+        }
+        if (reader.Next())
+            std::push_heap(heap.begin(), heap.end(), later);
+        else
+            heap.pop_back();
+    }
+    out.Close();
+    readers.clear();
+    for (const QString &run : runs)
+        QFile::remove(run);
+    return count;
 }
 
 // Reads the zone and spreads its registered labels over the partitions.
 uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std::vector<QString> &partitions,
-    const TWorkProgress &progress, int64_t &labelsSeen)
+    const TWorkProgress &progress, int64_t &labelsSeen, int64_t &brokenRecords)
 {
     const int fd = ::open(QFile::encodeName(zonePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -130,14 +280,27 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
 
     TZoneParser parser(ext);
     std::string entry;
-    const auto take = [&](std::string_view line) {
-        if (const std::optional<std::string> label = parser.Line(line)) {
-            const uint64_t hash = ZoneLabelHash(*label);
-            entry.clear();
-            AppendEntry(entry, hash, *label);
-            std::fwrite(entry.data(), 1, entry.size(), files[hash >> (64 - kPartitionBits)].get());
+    std::vector<std::string> labels;
+    // A name's NS records follow each other: the repeats stop here, as
+    // would a zone of one name over and over.
+    std::vector<std::string> lastWritten(kPartitions);
+    const auto spread = [&] {
+        for (const std::string &label : labels) {
+            const uint64_t hash = ZoneLabelHash(label);
+            const size_t partition = hash >> (64 - kPartitionBits);
             ++labelsSeen;
+            if (label == lastWritten[partition])
+                continue;
+            lastWritten[partition] = label;
+            entry.clear();
+            AppendEntry(entry, hash, label);
+            std::fwrite(entry.data(), 1, entry.size(), files[partition].get());
         }
+        labels.clear();
+    };
+    const auto take = [&](std::string_view line) {
+        parser.Line(line, labels);
+        spread();
     };
     std::string carry;
     std::vector<char> buffer(1 << 20);
@@ -187,6 +350,9 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
                                             : QCoreApplication::translate("ZoneImport", "数据错误")));
     if (!carry.empty())
         take(carry); // the last line, without its line end
+    parser.Finish(labels);
+    spread();
+    brokenRecords = parser.BrokenRecords();
     for (File &file : files) {
         if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
             Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
@@ -213,7 +379,8 @@ TZoneImportResult ImportZoneFile(
         partitions.push_back(work.filePath(QString::number(i)));
 
     int64_t labelsSeen = 0;
-    const uint64_t serial = SpreadLabels(zonePath, lowered, partitions, progress, labelsSeen);
+    int64_t brokenRecords = 0;
+    const uint64_t serial = SpreadLabels(zonePath, lowered, partitions, progress, labelsSeen, brokenRecords);
     if (labelsSeen == 0)
         Fail(QCoreApplication::translate("ZoneImport", "文件中没有 .%1 的域名，不是这个后缀的区域文件")
                  .arg(QString::fromStdString(lowered)));
@@ -228,22 +395,9 @@ TZoneImportResult ImportZoneFile(
     int sortedParts = 0;
     for (const QString &path : partitions) {
         step(sortedParts++, 2 * kPartitions);
-        std::string bytes;
-        if (!ReadWholeFile(path, bytes))
-            Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
-        std::vector<Entry> entries = DecodeEntries(bytes);
-        SortUnique(entries);
-        distinct += entries.size();
-        std::string sorted;
-        for (const Entry &entry : entries)
-            AppendEntry(sorted, entry.hash, entry.label);
-        File file = OpenFile(path, "wb");
-        if (std::fwrite(sorted.data(), 1, sorted.size(), file.get()) != sorted.size() || std::fflush(file.get()) != 0)
-            Fail(QCoreApplication::translate("ZoneImport", "无法写入临时文件（%1）").arg(FileErrorReason(errno)));
+        distinct += SortPartition(path);
     }
-    uint32_t bucketBits = kPartitionBits;
-    while (bucketBits < 32 && (uint64_t{1} << bucketBits) * kLabelsPerBucket < distinct)
-        ++bucketBits;
+    const uint32_t bucketBits = ZoneBucketBits(distinct);
     const uint64_t buckets = uint64_t{1} << bucketBits;
     const uint64_t labelsStart = sizeof(TZoneIndexHeader) + (buckets + 1) * sizeof(uint64_t);
 
@@ -265,25 +419,29 @@ TZoneImportResult ImportZoneFile(
     uint64_t flushedTo = 0;
     for (int partition = 0; partition < kPartitions; ++partition) {
         step(kPartitions + partition, 2 * kPartitions);
-        std::string bytes;
-        if (!ReadWholeFile(partitions[static_cast<size_t>(partition)], bytes))
-            Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
-        QFile::remove(partitions[static_cast<size_t>(partition)]);
         const uint64_t firstBucket = static_cast<uint64_t>(partition) * bucketsPerPartition;
         uint64_t next = firstBucket;
-        for (const Entry &entry : DecodeEntries(bytes)) {
+        EntryReader reader(partitions[static_cast<size_t>(partition)]);
+        while (reader.Next()) {
+            const Entry entry = reader.Current();
             const uint64_t bucket = entry.hash >> (64 - bucketBits);
             while (next <= bucket)
                 directory[next++ - firstBucket] = labelOffset;
             labelBuffer.push_back(static_cast<char>(entry.label.size()));
             labelBuffer.append(entry.label);
             labelOffset += 1 + entry.label.size();
+            if (labelBuffer.size() >= (8u << 20)) {
+                WriteAll(fd, labelBuffer.data(), labelBuffer.size(), labelsStart + flushedTo, aside);
+                flushedTo += labelBuffer.size();
+                labelBuffer.clear();
+            }
         }
+        QFile::remove(partitions[static_cast<size_t>(partition)]);
         while (next < firstBucket + bucketsPerPartition)
             directory[next++ - firstBucket] = labelOffset;
         WriteAll(fd, directory.data(), directory.size() * sizeof(uint64_t),
             sizeof(TZoneIndexHeader) + firstBucket * sizeof(uint64_t), aside);
-        if (labelBuffer.size() >= (8u << 20) || partition + 1 == kPartitions) {
+        if (partition + 1 == kPartitions) {
             WriteAll(fd, labelBuffer.data(), labelBuffer.size(), labelsStart + flushedTo, aside);
             flushedTo += labelBuffer.size();
             labelBuffer.clear();
@@ -309,5 +467,5 @@ TZoneImportResult ImportZoneFile(
         Fail(QCoreApplication::translate("ZoneImport", "无法写入索引文件：%1（%2）")
                  .arg(target, FileErrorReason(errno)));
     SyncFolder(zoneFolder);
-    return {target, static_cast<int64_t>(distinct), serial};
+    return {target, static_cast<int64_t>(distinct), serial, brokenRecords};
 }

@@ -40,8 +40,12 @@ std::vector<TZoneInfo> ListZoneIndexes(const QString &folder)
 
 bool ZoneIsFresh(const QDateTime &zoneDate, int maxAgeDays, const QDateTime &now)
 {
-    // A stale zone would read a name dropped since as registered.
-    return zoneDate.secsTo(now) <= static_cast<qint64>(maxAgeDays) * 86400;
+    // A stale zone would read a name dropped since as registered; a date
+    // still to come (a wrong clock, a forged header) tells nothing of its age.
+    if (!zoneDate.isValid() || !now.isValid())
+        return false;
+    const qint64 age = zoneDate.secsTo(now);
+    return age >= 0 && age <= static_cast<qint64>(maxAgeDays) * 86400;
 }
 
 QString ZoneAgeText(const QDateTime &date, const QDateTime &now)

@@ -33,7 +33,8 @@ QString ZoneIndexPath(const QString &zoneFolder, const std::string &ext);
 // Every "*.zoneidx" in `folder`, by extension.
 std::vector<TZoneInfo> ListZoneIndexes(const QString &folder);
 
-// True while a zone of `zoneDate` may decide names: at most `maxAgeDays` old.
+// True while a zone of `zoneDate` may decide names: at most `maxAgeDays` old,
+// and not dated in the future.
 bool ZoneIsFresh(const QDateTime &zoneDate, int maxAgeDays, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // "3 天", "5 小时": how long ago `date` was.

@@ -1,10 +1,8 @@
 #include "engine/pDM_Common.h"
 
 #include "engine/RdapBootstrapFile.h"
-#include "engine/UpdateInfo.h"
 #include "engine/ZoneSet.h"
 #include "resources/DefaultWhoisTable.h"
-#include "resources/MakerInfo.h"
 #include "settings/AtomicFile.h"
 
 #include <QDir>
@@ -41,8 +39,6 @@ void TDM_Common::DataModuleCreate()
     LoadWhoisTable();
     if (!dataFolder_.isEmpty())
         rdapBootstrap_ = LoadRdapBootstrap(dataFolder_);
-    updateAddress_ = kUpdateInfoAddress;
-    updatePublicKey_ = kDefaultUpdatePublicKey;
     LoadSettings();
 }
 
@@ -80,8 +76,6 @@ void TDM_Common::LoadSettings()
         maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, RunDefaults::kMostTries);
         retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
         downBoundSeconds_ = std::clamp(file.ReadInteger("Application", "DownBoundSeconds", downBoundSeconds_), 1, 86400);
-        updateAddress_ = file.ReadString("Update", "InformationAddress", updateAddress_);
-        updatePublicKey_ = file.ReadString("Update", "PublicKey", updatePublicKey_);
     }
     workOptions_ = iniOptions_;
     if (workOptions_.ThreadCount == 0)

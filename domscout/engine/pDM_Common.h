@@ -70,11 +70,6 @@ public:
     // True once when the stored proxy password could not be opened any more.
     bool TakePasswordLostNotice();
 
-    // Where the update information lies, and the key it must be signed with;
-    // [Update] InformationAddress and PublicKey of the settings file replace
-    // them when present (a mirror, or tests). Never written.
-    const std::string &UpdateAddress() const { return updateAddress_; }
-    const std::string &UpdatePublicKey() const { return updatePublicKey_; }
     // Replaces the web whois report host ("host" or "host:port") when the
     // settings file names one under [Net] WebWhoisHost; never written.
     const std::string &WebWhoisHost() const { return webWhoisHost_; }
@@ -97,8 +92,6 @@ private:
     std::string customChars_;
     TIniOptions iniOptions_;
     TIniOptions workOptions_;
-    std::string updateAddress_;
-    std::string updatePublicKey_;
     std::string webWhoisHost_;
     int maxTries_ = RunDefaults::kMaxTries;
     int retryDelayMs_ = RunDefaults::kRetryBaseDelayMs;

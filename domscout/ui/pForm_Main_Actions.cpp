@@ -3,6 +3,7 @@
 #include "ui/pForm_Main.h"
 
 #include "checkers/TextTools.h"
+#include "engine/DataFolder.h"
 #include "engine/ListExport.h"
 #include "engine/UpdateChecker.h"
 #include "engine/WebLinks.h"
@@ -321,14 +322,18 @@ void TForm_Main::SetUpUpdateCheck()
 {
     auAutoUpgrader1 = new TUpdateChecker(this);
     auAutoUpgrader1->setObjectName(QStringLiteral("auAutoUpgrader1"));
-    auAutoUpgrader1->SetInformationAddress(dm_.UpdateAddress());
     auAutoUpgrader1->SetVersion(GetFileVersionText().toStdString());
-    auAutoUpgrader1->SetPublicKey(dm_.UpdatePublicKey());
+    // A copy installed from a package is the package manager's to replace.
     const QString programFolder = QCoreApplication::applicationDirPath();
-    auAutoUpgrader1->SetDownloadFolder(
-        QFileInfo(programFolder).isWritable() ? programFolder : QFileInfo(dm_.SettingsPath()).absolutePath());
+    auAutoUpgrader1->SetInstallsUpdates(IsPortableFolder(programFolder));
+    auAutoUpgrader1->SetDownloadFolder(programFolder);
     connect(auAutoUpgrader1, &TUpdateChecker::NewVersionFound, this, [this](const QString &version) {
         manualUpdateCheck_ = false;
+        if (!auAutoUpgrader1->InstallsUpdates()) {
+            MessageBox::Information(
+                this, tr("      发现新版本 %1。请用系统的软件包管理器升级本程序。      ").arg(version));
+            return;
+        }
         if (!MessageBox::Question(this, tr("      发现新版本 %1，要现在下载并升级吗？      ").arg(version)))
             return;
         auto *progress = new QProgressDialog(tr("正在下载新版本..."), QString(), 0, 0, this);

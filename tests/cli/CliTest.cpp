@@ -4,6 +4,7 @@
 #include "RecordWriter.h"
 #include "engine/ResultLog.h"
 #include "engine/RunState.h"
+#include "checkers/ZoneIndex.h"
 #include "settings/AtomicFile.h"
 
 #include <QDateTime>
@@ -25,6 +26,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -514,6 +520,47 @@ QStringList Words(int count)
     return words;
 }
 
+// Runs `program` with `arguments` in a child of a child, so that the peak
+// memory read is that run's alone; returns (exit code, peak resident KB).
+std::pair<int, long> PeakMemoryOf(const std::string &program, const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {-1, 0};
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(channel[0]);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        struct rusage usage { };
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const long report[2] = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], report, sizeof report);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    long report[2] = {-1, 0};
+    const ssize_t got = ::read(channel[0], report, sizeof report);
+    ::close(channel[0]);
+    ::waitpid(watcher, nullptr, 0);
+    if (got != sizeof report)
+        return {-1, 0};
+    return {static_cast<int>(report[0]), report[1]};
+}
+
 } // namespace
 
 TEST(CliWrites, ARecordOrStateThatCannotBeWrittenEndsTheRunWithCodeOneAndLosesNoName)
@@ -718,4 +765,58 @@ TEST(CliResume, AStateFileBeyondWhatARunWritesIsRefusedAndLeftInPlace)
         QFileDevice::Permissions());
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     process->waitForFinished(20000);
+}
+
+TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)
+{
+    // Two labels whose hashes choose the same one of the import's 256
+    // partitions: taking turns, no repeat follows its twin.
+    std::string twin;
+    for (int i = 0; twin.empty(); ++i) {
+        const std::string candidate = "b" + std::to_string(i);
+        if (ZoneLabelHash(candidate) >> 56 == ZoneLabelHash("a") >> 56)
+            twin = candidate;
+    }
+    const struct {
+        const char *what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"one name over and over", {"a"}},
+        {"two names of one partition by turns", {"a", twin}},
+    };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's own memory would hide the program's: the runs are still
+    // sorted and merged, the peak is not judged.
+    constexpr int kLines = 3000000;
+    constexpr bool kJudgePeak = false;
+#else
+    constexpr int kLines = 20000000;
+    constexpr bool kJudgePeak = true;
+#endif
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const std::string zone = dir.filePath(QStringLiteral("zone.gz")).toStdString();
+        gzFile file = gzopen(zone.c_str(), "wb1");
+        ASSERT_NE(file, nullptr);
+        std::string block = "$ORIGIN com.\n";
+        for (int line = 0; line < kLines; ++line) {
+            block += c.names[static_cast<size_t>(line) % c.names.size()] + " NS b\n";
+            if (block.size() > (1 << 20) || line + 1 == kLines) {
+                ASSERT_EQ(gzwrite(file, block.data(), static_cast<unsigned>(block.size())), static_cast<int>(block.size()));
+                block.clear();
+            }
+        }
+        ASSERT_EQ(gzclose(file), Z_OK);
+
+        const auto [exitCode, peakKb] = PeakMemoryOf(DOMSCOUT_CLI_BINARY,
+            {"zone", "import", zone, "--ext", "com", "--zone-dir", dir.filePath(QStringLiteral("zones")).toStdString(),
+                "-q"});
+        EXPECT_EQ(exitCode, 0) << c.what;
+        if (kJudgePeak)
+            EXPECT_LT(peakKb, 128 * 1024) << c.what; // half of what any zone may take
+        const std::unique_ptr<TZoneIndex> index
+            = TZoneIndex::Open(dir.filePath(QStringLiteral("zones/com.zoneidx")));
+        ASSERT_TRUE(index) << c.what;
+        EXPECT_EQ(index->Header().labelCount, c.names.size()) << c.what;
+    }
 }

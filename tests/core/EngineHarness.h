@@ -83,5 +83,5 @@ inline std::string Settings(int threads, bool fastCheck, const std::string &webH
 {
     return "[Application]\r\nThreadCount=" + std::to_string(threads)
         + "\r\nRetryDelayMs=10\r\nFastCheck=" + (fastCheck ? "1" : "0") + "\r\n[Net]\r\nWebWhoisHost=" + webHost
-        + "\r\n[Update]\r\nInformationAddress=http://127.0.0.1:1/nmrinfo.inf\r\n";
+        + "\r\n";
 }

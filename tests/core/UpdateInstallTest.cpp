@@ -56,6 +56,7 @@ struct Installer {
         checker.SetPublicKey(site.signer.publicKey);
         checker.SetVersion("1.7.0.0");
         checker.SetDownloadFolder(folder.path());
+        checker.SetInstallsUpdates(true);
     }
     QString Path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
 
@@ -70,9 +71,9 @@ struct Installer {
             return {false, QStringLiteral("download never ended")};
         return {finished.at(0).at(0).toBool(), finished.at(0).at(1).toString()};
     }
-    static bool Wait(const std::function<bool()> &done)
+    static bool Wait(const std::function<bool()> &done, int ms = 20000)
     {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
@@ -172,6 +173,28 @@ TEST(UpdateInstall, ChecksEndInOneOfThreeSignals)
     ASSERT_TRUE(Installer::Wait([&] { return failed.count() == 2; }));
     EXPECT_EQ(failed.at(1).at(0).toString(), QStringLiteral("bad signature"));
     EXPECT_EQ(install.found.count(), 0);
+}
+
+TEST(UpdateInstall, ACheckerBuiltInAsItIsOnlyTellsOfANewerVersion)
+{
+    TUpdateChecker fresh;
+    EXPECT_EQ(fresh.InformationAddress(), kUpdateInfoAddress);
+    EXPECT_EQ(fresh.PublicKey(), kDefaultUpdatePublicKey);
+    EXPECT_FALSE(fresh.InstallsUpdates()); // a copy installed from a package, unless told
+
+    UpdateSite site;
+    site.files = {{"domscout.zip", "new program"}};
+    Installer install(site);
+    install.checker.SetInstallsUpdates(false);
+    WriteFileAtomically(install.Path("domscout"), "old program", 0755);
+    install.checker.CheckUpdate();
+    ASSERT_TRUE(Installer::Wait([&] { return install.found.count() == 1; }));
+    EXPECT_TRUE(install.checker.NewerVersionKnown());
+    install.checker.Download();
+    EXPECT_FALSE(install.checker.Busy());
+    EXPECT_FALSE(Installer::Wait([&] { return install.finished.count() > 0; }, 300));
+    EXPECT_EQ(site.server.Requests().size(), 1u); // the information alone
+    EXPECT_EQ(Content(install.Path("domscout")), "old program");
 }
 
 TEST(UpdateInstall, InstalledNamesDropATrailingZipOnly)

@@ -107,7 +107,6 @@ TEST(DataModule, SettingsReachTheWorkingCopy)
         EXPECT_FALSE(dm.WorkOptions().SocketEnabled);
         EXPECT_EQ(dm.IniOptions().ThreadCount, 0);
         EXPECT_TRUE(dm.WebWhoisHost().empty());
-        EXPECT_FALSE(dm.UpdateAddress().empty());
     }
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=0\r\nFastCheck=1\r\n[Net]\r\nWebWhoisHost=127.0.0.1:8080\r\n");

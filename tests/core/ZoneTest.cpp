@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sys/time.h>
 #include <zlib.h>
 
@@ -87,24 +88,73 @@ TEST(ZoneParser, EachFormOfLineGivesItsLabelOrNothing)
     for (const auto &c : cases) {
         TZoneParser parser("com");
         std::vector<std::string> labels;
-        for (const std::string &line : c.lines) {
-            if (const std::optional<std::string> label = parser.Line(line))
-                labels.push_back(*label);
-        }
+        for (const std::string &line : c.lines)
+            parser.Line(line, labels);
+        parser.Finish(labels);
         EXPECT_EQ(labels, c.labels) << c.lines.front();
+        EXPECT_EQ(parser.BrokenRecords(), 0) << c.lines.front();
     }
+}
+
+TEST(ZoneParser, ARecordLeftOpenIsSkippedAndCountedAndTheRestRead)
+{
+    const auto zoneOf = [](int names) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < names; ++i)
+            lines.push_back("name" + std::to_string(i) + ".com. IN NS ns.example.net.");
+        return lines;
+    };
+    const struct {
+        const char *what;
+        std::vector<std::string> lines;
+        int brokenAt; // the line given a stray "("
+        int expectedNames;
+    } cases[] = {
+        {"a stray ( early", zoneOf(300), 5, 299},
+        {"a stray ( near the end", zoneOf(300), 290, 299},
+        {"a stray ( on the last line", zoneOf(10), 9, 9},
+        {"a stray ( on every line", zoneOf(200), -1, 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> lines = c.lines;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (c.brokenAt < 0 || static_cast<size_t>(c.brokenAt) == i)
+                lines[i] = "broken" + std::to_string(i) + ".com. IN NS ( ns.example.net.";
+        }
+        TZoneParser parser("com");
+        std::vector<std::string> labels;
+        for (const std::string &line : lines)
+            parser.Line(line, labels);
+        parser.Finish(labels);
+        EXPECT_EQ(static_cast<int>(labels.size()), c.expectedNames) << c.what;
+        EXPECT_EQ(parser.BrokenRecords(), static_cast<int64_t>(lines.size()) - c.expectedNames) << c.what;
+        for (size_t i = 0; i + 1 < labels.size(); ++i)
+            EXPECT_NE(labels[i], labels[i + 1]) << c.what; // each read once, in order
+    }
+
+    // A record over a few lines in parentheses is no broken one.
+    TZoneParser parser("com");
+    std::vector<std::string> labels;
+    for (const char *line : {"@ IN SOA a.example.net. b.example.net. (", "1 ; serial", "2", "3", "4", "5 )",
+             "after.com. IN NS ns.example.net."})
+        parser.Line(line, labels);
+    EXPECT_EQ(labels, std::vector<std::string>{"after"});
+    EXPECT_EQ(parser.Serial(), 1u);
+    EXPECT_EQ(parser.BrokenRecords(), 0);
 }
 
 TEST(ZoneParser, ReadsTheSerialOfTheSoaOnOneLineOrOverSeveral)
 {
+    std::vector<std::string> labels;
     TZoneParser oneLine("com");
-    oneLine.Line("com. 900 IN SOA a.gtld-servers.net. nstld.verisign-grs.com. 1765900800 1800 900 604800 86400");
+    oneLine.Line(
+        "com. 900 IN SOA a.gtld-servers.net. nstld.verisign-grs.com. 1765900800 1800 900 604800 86400", labels);
     EXPECT_EQ(oneLine.Serial(), 1765900800u);
     TZoneParser parted("se");
-    parted.Line("se. 3600 IN SOA catcher-in-the-rye.nic.se. registry-default.nic.se. (");
-    parted.Line("   2026121701 ; serial");
+    parted.Line("se. 3600 IN SOA catcher-in-the-rye.nic.se. registry-default.nic.se. (", labels);
+    parted.Line("   2026121701 ; serial", labels);
     EXPECT_EQ(parted.Serial(), 0u);
-    parted.Line("   1800 900 864000 7200 )");
+    parted.Line("   1800 900 864000 7200 )", labels);
     EXPECT_EQ(parted.Serial(), 2026121701u);
 }
 
@@ -224,8 +274,6 @@ TEST(ZoneIndex, AFileThatIsNoIndexOrIsCutIsRefused)
     const QString path = ImportZoneFile(zone, "com", dir.filePath(QStringLiteral("zones"))).indexPath;
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
-    std::string badOffsets = bytes;
-    badOffsets[sizeof(TZoneIndexHeader) + 8] = '\x7f'; // a bucket's start past the labels
     // One bucket, consistent in size, but not a directory a label's hash can choose from.
     TZoneIndexHeader header{};
     std::memcpy(&header, bytes.data(), sizeof header);
@@ -234,13 +282,107 @@ TEST(ZoneIndex, AFileThatIsNoIndexOrIsCutIsRefused)
     const std::string noBuckets
         = std::string(reinterpret_cast<const char *>(&header), sizeof header) + std::string(16, '\0');
     for (const std::string &damaged :
-        {bytes.substr(0, bytes.size() - 1), std::string("DSZONE1\n"), std::string(200, '\0'), badOffsets, noBuckets}) {
+        {bytes.substr(0, bytes.size() - 1), std::string("DSZONE1\n"), std::string(200, '\0'), noBuckets}) {
         const QString copy = dir.filePath(QStringLiteral("copy.zoneidx"));
         WriteFileAtomically(copy, damaged);
         QString why;
         EXPECT_FALSE(TZoneIndex::Open(copy, &why));
         EXPECT_FALSE(why.isEmpty());
     }
+}
+
+TEST(ZoneIndex, AHeaderIsCheckedAgainstTheFileAndItsOwnCountsBeforeUse)
+{
+    QTemporaryDir dir;
+    const QString zone = dir.filePath(QStringLiteral("z.gz"));
+    WriteGzip(zone, kSmallZone);
+    const QString path = ImportZoneFile(zone, "com", dir.filePath(QStringLiteral("zones"))).indexPath;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    TZoneIndexHeader good{};
+    std::memcpy(&good, bytes.data(), sizeof good);
+
+    // Each header is written over a file of exactly the size it claims (a
+    // sparse one: a few KB on disk), so only its own counts can give it away.
+    const struct {
+        const char *what;
+        uint32_t bucketBits;
+        uint64_t labelCount;
+        uint64_t labelBytes;
+    } cases[] = {
+        {"2^32 buckets and no label", 32, 0, 0},
+        {"2^20 buckets and no label", 20, 0, 0},
+        {"2^20 buckets for four labels", 20, 4, 40},
+        {"more labels than their bytes hold", 8, 1000, 1000},
+        {"longer labels than a length byte allows", 8, 1, 300},
+    };
+    for (const auto &c : cases) {
+        TZoneIndexHeader header = good;
+        header.bucketBits = c.bucketBits;
+        header.labelCount = c.labelCount;
+        header.labelBytes = c.labelBytes;
+        const QString copy = dir.filePath(QStringLiteral("forged.zoneidx"));
+        QFile::remove(copy);
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(&header), sizeof header);
+        ASSERT_TRUE(file.resize(static_cast<qint64>(
+            sizeof header + ((uint64_t{1} << c.bucketBits) + 1) * sizeof(uint64_t) + c.labelBytes)));
+        file.close();
+        QString why;
+        EXPECT_FALSE(TZoneIndex::Open(copy, &why)) << c.what;
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+        const std::vector<TZoneInfo> listed = ListZoneIndexes(dir.filePath(QStringLiteral("zones")));
+        ASSERT_FALSE(listed.empty());
+    }
+
+    // A bucket's start past the labels: found out when that bucket is read.
+    std::string badOffsets = bytes;
+    for (size_t at = sizeof(TZoneIndexHeader) + 8; at < sizeof(TZoneIndexHeader) + 256 * 8; at += 8)
+        badOffsets[at + 7] = '\x7f';
+    const QString damaged = dir.filePath(QStringLiteral("damaged.zoneidx"));
+    WriteFileAtomically(damaged, badOffsets);
+    if (const std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(damaged)) {
+        for (const char *name : {"example", "shop", "xn--fiq228c", "last", "other"})
+            EXPECT_FALSE(index->Contains(name)) << name;
+    }
+}
+
+TEST(ZoneSet, AZoneIsFreshOnlyFromItsDateUntilItsMaximumAge)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    const struct {
+        QDateTime date;
+        bool fresh;
+    } cases[] = {
+        {now, true},
+        {now.addDays(-7), true},
+        {now.addDays(-7).addSecs(-1), false},
+        {now.addSecs(60), false},      // dated in the future
+        {now.addYears(100), false},
+        {QDateTime(), false},          // no date at all
+        {QDateTime::fromSecsSinceEpoch(std::numeric_limits<int64_t>::max(), Qt::UTC), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZoneIsFresh(c.date, 7, now), c.fresh) << c.date.toString(Qt::ISODate).toStdString();
+}
+
+TEST(ZoneImport, ABrokenRecordIsSkippedAndCountedAndTheNamesAfterItKept)
+{
+    QTemporaryDir dir;
+    std::string text = "$ORIGIN se.\nbroken IN NS ( ns1.host.se.\n";
+    for (int i = 0; i < 500; ++i)
+        text += "name" + std::to_string(i) + " IN NS ns1.host.se.\n";
+    const QString zone = dir.filePath(QStringLiteral("se.zone"));
+    WriteFileAtomically(zone, text);
+    const TZoneImportResult result = ImportZoneFile(zone, "se", dir.filePath(QStringLiteral("zones")));
+    EXPECT_EQ(result.labels, 500);
+    EXPECT_EQ(result.brokenRecords, 1);
+    const std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(result.indexPath);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->Contains("name0"));
+    EXPECT_TRUE(index->Contains("name499"));
+    EXPECT_FALSE(index->Contains("broken"));
 }
 
 TEST(ZoneScan, NamesInAFreshZoneAreTakenWithoutAQueryAndTheRestAreAsked)

@@ -217,11 +217,13 @@ struct UpdateSite {
         return response;
     }};
 
-    std::string Settings() const
+    // What the tests alone can do: no file or variable moves a checker.
+    void PointAt(TUpdateChecker &checker) const
     {
-        return "[Update]\r\nInformationAddress=http://" + server.Address()
-            + "/nmrinfo.inf\r\nPublicKey=" + signer.publicKey + "\r\n";
+        checker.SetInformationAddress(InformationAddress());
+        checker.SetPublicKey(signer.publicKey);
     }
+    std::string InformationAddress() const { return "http://" + server.Address() + "/nmrinfo.inf"; }
     std::string Listing(const std::string &version, const std::string &sha) const
     {
         return "version=" + version + "\nfile=domscout.ZIP;" + sha + ";http://" + server.Address() + "/domscout.ZIP\n";
@@ -234,8 +236,9 @@ TEST(UpdateCheck, AskedForItSaysUpToDateOrWhyItFailed)
 {
     UpdateSite site;
     site.info = site.signer.Sign(site.Listing("1.7.0.0", Sha256Hex(site.file)));
-    MainWindowHarness ui(NoServers(), site.Settings());
+    MainWindowHarness ui(NoServers(), "");
     TForm_Main &w = *ui.window;
+    site.PointAt(w.UpdateChecker());
     QCoreApplication::processEvents();
     EXPECT_TRUE(site.server.Requests().empty()); // no check at start in tests
     w.Label27Click();
@@ -252,8 +255,9 @@ TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndInstalled)
 {
     UpdateSite site;
     site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
-    MainWindowHarness ui(NoServers(), site.Settings());
+    MainWindowHarness ui(NoServers(), "");
     TForm_Main &w = *ui.window;
+    site.PointAt(w.UpdateChecker());
     w.UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
     const QString program = ui.engine.dir.filePath(QStringLiteral("domscout"));
     WriteFileAtomically(program, "the old program");
@@ -275,7 +279,8 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     UpdateSite badSignature;
     badSignature.info = UpdateSigner().Sign(badSignature.Listing("1.8.0.0", Sha256Hex(badSignature.file)));
     {
-        MainWindowHarness ui(NoServers(), badSignature.Settings());
+        MainWindowHarness ui(NoServers(), "");
+        badSignature.PointAt(ui.window->UpdateChecker());
         ui.window->Label27Click();
         ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
         EXPECT_FALSE(ui.Texts()[0].contains(QStringLiteral("发现新版本"))); // no question asked
@@ -284,7 +289,8 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
 
     UpdateSite badChecksum;
     badChecksum.info = badChecksum.signer.Sign(badChecksum.Listing("1.8.0.0", Sha256Hex("something else")));
-    MainWindowHarness ui(NoServers(), badChecksum.Settings());
+    MainWindowHarness ui(NoServers(), "");
+    badChecksum.PointAt(ui.window->UpdateChecker());
     ui.window->UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
     QSignalSpy finished(&ui.window->UpdateChecker(), &TUpdateChecker::DownloadFinished);
     ui.window->Label27Click();
@@ -293,6 +299,50 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     EXPECT_EQ(ui.Texts().at(1),
         QStringLiteral("       升级没有完成，程序文件都保持原样：domscout.ZIP: checksum does not match       "));
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout.ZIP"))));
+    EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
+}
+
+TEST(UpdateCheck, TheSettingsFileCannotNameTheKeyOrTheAddress)
+{
+    // Someone who may write the data folder signs a version 99 and names
+    // their key and their server in domscout.ini.
+    UpdateSite site;
+    site.info = site.signer.Sign(site.Listing("99.0.0.0", Sha256Hex(site.file)));
+    MainWindowHarness ui(NoServers(),
+        "[Update]\r\nInformationAddress=" + site.InformationAddress() + "\r\nPublicKey=" + site.signer.publicKey
+            + "\r\n");
+    TUpdateChecker &checker = ui.window->UpdateChecker();
+    EXPECT_EQ(checker.InformationAddress(), kUpdateInfoAddress);
+    EXPECT_EQ(checker.PublicKey(), kDefaultUpdatePublicKey);
+
+    // Sent to their server all the same, the check refuses their signature.
+    checker.SetInformationAddress(site.InformationAddress());
+    ui.window->Label27Click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
+    EXPECT_EQ(ui.Texts()[0], QStringLiteral("       无法检查新版本：bad signature       "));
+    EXPECT_FALSE(checker.NewerVersionKnown());
+    EXPECT_EQ(site.server.Requests().size(), 1u);
+}
+
+TEST(UpdateCheck, AnInstalledCopyOnlyTellsOfTheNewerVersion)
+{
+    UpdateSite site;
+    site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
+    MainWindowHarness ui(NoServers(), "");
+    TForm_Main &w = *ui.window;
+    site.PointAt(w.UpdateChecker());
+    w.UpdateChecker().SetInstallsUpdates(false); // as beside /usr/bin/domscout
+    w.UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
+    QSignalSpy finished(&w.UpdateChecker(), &TUpdateChecker::DownloadFinished);
+    w.Label27Click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
+    EXPECT_EQ(ui.Texts(),
+        std::vector<QString>{QStringLiteral("      发现新版本 1.8.0.0。请用系统的软件包管理器升级本程序。      ")});
+    w.UpdateChecker().Download(); // not even when asked
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.UpdateChecker().Busy());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(site.server.Requests().size(), 1u); // the information alone
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
 }
 
@@ -315,7 +365,8 @@ TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
 {
     UpdateSite site;
     site.server.SetNeverAnswer(true);
-    MainWindowHarness ui(NoServers(), site.Settings());
+    MainWindowHarness ui(NoServers(), "");
+    site.PointAt(ui.window->UpdateChecker());
     ui.window->Label27Click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return site.server.Requests().size() == 1; }));
     EXPECT_TRUE(ui.window->UpdateChecker().Busy());

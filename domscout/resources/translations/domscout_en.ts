@@ -768,6 +768,10 @@
         <translation>        The domain list has been exported.        </translation>
     </message>
     <message>
+        <source>      发现新版本 %1。请用系统的软件包管理器升级本程序。      </source>
+        <translation>      Version %1 is available. Update this program with your system's package manager.      </translation>
+    </message>
+    <message>
         <source>      发现新版本 %1，要现在下载并升级吗？      </source>
         <translation>      Version %1 is available. Download and install it now?      </translation>
     </message>
