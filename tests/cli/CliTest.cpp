@@ -812,8 +812,9 @@ TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)
             {"zone", "import", zone, "--ext", "com", "--zone-dir", dir.filePath(QStringLiteral("zones")).toStdString(),
                 "-q"});
         EXPECT_EQ(exitCode, 0) << c.what;
-        if (kJudgePeak)
+        if (kJudgePeak) {
             EXPECT_LT(peakKb, 128 * 1024) << c.what; // half of what any zone may take
+        }
         const std::unique_ptr<TZoneIndex> index
             = TZoneIndex::Open(dir.filePath(QStringLiteral("zones/com.zoneidx")));
         ASSERT_TRUE(index) << c.what;
