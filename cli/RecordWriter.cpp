@@ -1,5 +1,6 @@
 #include "RecordWriter.h"
 
+#include "checkers/TextTools.h"
 #include "engine/RecordFormat.h"
 
 TRecordWriter::TRecordWriter(std::FILE *out, CliOptions::Format format) : out_(out), format_(format)
@@ -35,5 +36,5 @@ std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format f
     std::string line = values[0] + "  " + values[2];
     if (!values[3].empty())
         line += "  (" + values[3] + ")";
-    return line;
+    return EscapeControls(line, true);
 }
