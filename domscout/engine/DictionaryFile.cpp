@@ -14,29 +14,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool IsBinaryByte(unsigned char c)
-{
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
-}
-
-} // namespace
-
 void RefuseBinaryLine(std::string_view line, int64_t lineNumber)
 {
-    const auto bad
-        = std::find_if(line.begin(), line.end(), [](char c) { return IsBinaryByte(static_cast<unsigned char>(c)); });
-    if (bad == line.end())
+    // No text holds a NUL, and nearly every binary file does; another
+    // control character only makes its name one no registry can hold.
+    const size_t nul = line.find('\0');
+    if (nul == std::string_view::npos)
         return;
     // UTF-16 text holds a NUL beside every ASCII character.
     const bool utf16 = lineNumber == 1 && line.size() >= 2
         && ((line[0] == '\xFF' && line[1] == '\xFE') || (line[0] == '\xFE' && line[1] == '\xFF'));
     const QString reason = utf16
         ? QCoreApplication::translate("DictionaryFile", "这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本")
-        : QCoreApplication::translate("DictionaryFile", "不是文本文件（第 %1 行含有控制字符 0x%2）")
-              .arg(lineNumber)
-              .arg(static_cast<uint>(static_cast<unsigned char>(*bad)), 2, 16, QLatin1Char('0'));
+        : QCoreApplication::translate("DictionaryFile", "不是文本文件（第 %1 行含有 NUL 字节）").arg(lineNumber);
     throw std::runtime_error(reason.toStdString());
 }
 

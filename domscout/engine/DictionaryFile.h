@@ -16,7 +16,7 @@
 // entries are handed out converted to UTF-8 (an entry that is not GBK
 // either stays as it is, and no name is made of it). Throws
 // std::runtime_error (as ReadDictionaryFile) for bytes that are no text: a
-// NUL or another control character besides tab, line and page ends.
+// NUL anywhere (a binary file, UTF-16 text).
 std::vector<std::string> ParseDictionaryText(std::string_view bytes);
 
 // The largest dictionary file read; a larger one is refused with its size.
@@ -30,7 +30,7 @@ inline constexpr long long kMaxDictionaryBytes = 64LL * 1024 * 1024;
 int OpenDictionaryFile(const QString &path, int64_t &size);
 
 // The rules above for a file read line by line: RefuseBinaryLine throws
-// for a line (numbered from 1) that holds a byte no text holds;
+// for a line (numbered from 1) that holds a NUL;
 // DictionaryEntry gives a line as an entry, knowing whether the whole file
 // is UTF-8.
 void RefuseBinaryLine(std::string_view line, int64_t lineNumber);

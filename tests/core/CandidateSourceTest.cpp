@@ -229,9 +229,10 @@ TEST(ListModes, ADictionaryThatIsNoTextIsRefusedWholeAndReadAsTheRunGoesAlike)
     const QString path = dir.filePath(QStringLiteral("dict.txt"));
     const std::pair<std::string, QString> cases[] = {
         // A NUL used to end the file silently: 2 of 4 names read.
-        {std::string("a\nb\0c\nd", 7), QStringLiteral("不是文本文件（第 2 行含有控制字符 0x00）")},
-        {std::string("one\ntwo\nthree\0", 14), QStringLiteral("不是文本文件（第 3 行含有控制字符 0x00）")},
-        {"\x1F\x8B\x08\x08zipped", QStringLiteral("不是文本文件（第 1 行含有控制字符 0x1f）")},
+        {std::string("a\nb\0c\nd", 7), QStringLiteral("不是文本文件（第 2 行含有 NUL 字节）")},
+        {std::string("one\ntwo\nthree\0", 14), QStringLiteral("不是文本文件（第 3 行含有 NUL 字节）")},
+        {std::string("\x1F\x8B\x08\0\0\0\0\0\x02\x03", 10), // a gzip header
+            QStringLiteral("不是文本文件（第 1 行含有 NUL 字节）")},
         {std::string("\xFF\xFE" "a\0\n\0", 6), QStringLiteral("这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本")},
     };
     for (const auto &[bytes, reason] : cases) {
@@ -248,8 +249,8 @@ TEST(ListModes, ADictionaryThatIsNoTextIsRefusedWholeAndReadAsTheRunGoesAlike)
             }
         }
     }
-    // Tabs, page ends and the other blanks are text.
-    EXPECT_EQ(ParseDictionaryText("a\tb\n\f\v\n"), (std::vector<std::string>{"a\tb", "\f\v"}));
+    // Other control characters are text, of names no registry can hold.
+    EXPECT_EQ(ParseDictionaryText("a\tb\n\x01\x1B\n"), (std::vector<std::string>{"a\tb", "\x01\x1B"}));
 }
 
 TEST(ListModes, ADictionaryIsUtf8WhenItAllIsElseGbk)
