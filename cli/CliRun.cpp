@@ -44,7 +44,7 @@ void OnStopSignal(int)
 
 void Complain(const std::string &message)
 {
-    std::fprintf(stderr, "domscout-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "domscout-cli: %s\n", EscapeControls(message, true).c_str());
 }
 
 // The room for the progress line on the terminal of standard error: one
@@ -79,7 +79,12 @@ bool ReadLabels(CliOptions &options, RunConfig &config)
     if (options.dictionaryFromStdin) {
         const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
         config.mode = RunMode::WordList;
-        config.wordList = ParseDictionaryText(bytes);
+        try {
+            config.wordList = ParseDictionaryText(bytes);
+        } catch (const std::exception &error) {
+            Complain(std::string("cannot read standard input: ") + error.what());
+            return false;
+        }
         config.dictionaryPath.clear();
         return true;
     }
@@ -224,7 +229,7 @@ int RunCli(const CliOptions &given)
         std::string line = control.Progress().PlainText();
         if (const std::string waiting = RegistryWaitText(reports); !waiting.empty())
             line += "  " + waiting;
-        return line;
+        return EscapeControls(line, true);
     };
     QElapsedTimer sinceLine;
     sinceLine.start();
@@ -250,7 +255,7 @@ int RunCli(const CliOptions &given)
         const TRegistryReports reports = control.Registries();
         sayRouteProblems(reports);
         if (!options.quiet) {
-            const std::string plain = control.Progress().PlainText();
+            const std::string plain = EscapeControls(control.Progress().PlainText(), true);
             const std::string line = terminal ? "\r" + FitToRoom(plain, ProgressRoom()) : plain;
             std::fprintf(stderr, "%s\n", line.c_str());
             progressShown = false;

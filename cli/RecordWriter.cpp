@@ -1,5 +1,6 @@
 #include "RecordWriter.h"
 
+#include "checkers/TextTools.h"
 #include "engine/RecordFormat.h"
 
 #include <cerrno>
@@ -49,5 +50,5 @@ std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format f
     std::string line = values[0] + "  " + values[2];
     if (!values[3].empty())
         line += "  (" + values[3] + ")";
-    return line;
+    return EscapeControls(line, true);
 }

@@ -3,10 +3,40 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <idn2.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+std::optional<std::string> WhoisQueryText(std::string_view typed, std::string &why)
+{
+    std::string query;
+    size_t at = 0;
+    while (at < typed.size()) {
+        const size_t blank = std::min(typed.find_first_of(" \t", at), typed.size());
+        const size_t next = std::min(typed.find_first_not_of(" \t", blank), typed.size());
+        const std::string word(typed.substr(at, blank - at));
+        if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            query += word;
+        } else {
+            // UTS #46 mapping (case, full-width forms, the ideographic full
+            // stop), then the IDNA 2008 checks.
+            char *converted = nullptr;
+            const int status = idn2_to_ascii_8z(word.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+            if (status != IDN2_OK) {
+                idn2_free(converted);
+                why = idn2_strerror(status);
+                return std::nullopt;
+            }
+            query += converted;
+            idn2_free(converted);
+        }
+        query += typed.substr(blank, next - blank);
+        at = next;
+    }
+    return query;
+}
 
 bool SplitServer(const std::string &server, std::string &host, uint16_t &port)
 {

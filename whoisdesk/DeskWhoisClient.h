@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ private:
     int cancelPipe_[2];
     bool truncated_ = false;
 };
+
+// The typed query as a whois server reads it: every blank-separated word
+// that holds a character outside ASCII (UTF-8) becomes its IDNA 2008 form,
+// "中文.com" -> "xn--fiq228c.com"; blanks and ASCII words stay as they are.
+// Nothing when a word cannot be converted; `why` then says why.
+std::optional<std::string> WhoisQueryText(std::string_view typed, std::string &why);
 
 // Splits the server field into host and port (43 when none is named).
 bool SplitServer(const std::string &server, std::string &host, uint16_t &port);

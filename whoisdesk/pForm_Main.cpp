@@ -122,14 +122,21 @@ void TForm_Main::btStartClick()
         ShowMessage(tr("请输入要查询的域名的名称！"));
         return;
     }
+    std::string why;
+    const std::optional<std::string> query = WhoisQueryText(Edit_DomainName->text().toStdString(), why);
+    if (!query) {
+        Edit_DomainName->setFocus();
+        ShowMessage(tr("这个名称不能用作国际化域名：%1").arg(QString::fromUtf8(why)));
+        return;
+    }
     // The query runs beside the window, so a server that never answers
     // cannot freeze it; the window waits with its inputs disabled.
     SetBusy(true);
     client_ = std::make_unique<TDeskWhoisClient>();
     worker_ = std::thread([this, client = client_.get(), host = server.toStdString(),
-                              query = Edit_DomainName->text().toUtf8().toStdString()] {
+                              request = *query] {
         std::string answer;
-        const bool ok = client->Query(host, query, answer);
+        const bool ok = client->Query(host, request, answer);
         {
             std::lock_guard guard(resultLock_);
             succeeded_ = ok;

@@ -28,6 +28,10 @@
         <translation>Please enter the domain name to look up!</translation>
     </message>
     <message>
+        <source>这个名称不能用作国际化域名：%1</source>
+        <translation>This name cannot be an internationalized domain name: %1</translation>
+    </message>
+    <message>
         <source>whois服务器连接超时或者连接失败！</source>
         <translation>The whois server timed out or the connection failed!</translation>
     </message>

@@ -11,10 +11,10 @@ struct TIdnLabel {
     std::string skipReason; // why no registry can be asked about it
 };
 
-// `label` as typed or read: ASCII, UTF-8, or GBK bytes (the window's own
-// texts and older dictionaries). Bytes valid both ways are read as UTF-8
-// when they hold a character from U+0800 up (every Chinese one does), else
-// as GBK.
+// `label` as typed or read: ASCII, UTF-8, or GBK bytes (older dictionaries
+// and settings). Bytes that are valid UTF-8 are UTF-8; only others are read
+// as GBK. A label IDNA 2008 refuses (a disallowed character, a combining
+// mark first, a joiner out of context, mixed directions) gets a reason.
 TIdnLabel IdnQueryLabel(std::string_view label);
 
 // A full name for the lists: "中文.com (xn--fiq228c.com)" (UTF-8) when one of

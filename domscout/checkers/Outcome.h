@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -7,6 +8,14 @@
 // What a check found out about one name. A name is Free or Taken only when
 // a registry said so; anything else is Unknown, with its reason.
 enum class Verdict { Taken, Free, Unknown };
+
+// The longest wait a server's word is taken for: a longer one (up to
+// 2^63 seconds, which overflows any clock) counts as this long.
+inline constexpr std::chrono::seconds kLongestServerWait = std::chrono::hours(24);
+inline std::chrono::seconds BoundedServerWait(std::chrono::seconds wait)
+{
+    return std::clamp(wait, std::chrono::seconds::zero(), kLongestServerWait);
+}
 
 struct Outcome {
     Verdict verdict = Verdict::Unknown;

@@ -239,15 +239,40 @@ bool IsUtf8(std::string_view bytes)
 
 std::optional<std::string> TextAsUtf8(std::string_view bytes)
 {
+    if (IsUtf8(bytes))
+        return std::string(bytes);
+    return GbkAsUtf8(bytes);
+}
+
+std::optional<std::string> GbkAsUtf8(std::string_view bytes)
+{
     if (IsAscii(bytes))
         return std::string(bytes);
-    const bool utf8 = IsUtf8(bytes);
-    // A lead byte from E0 up starts a character of U+0800 or above.
-    if (utf8 && std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; }))
-        return std::string(bytes);
-    if (std::optional<std::string> fromGbk = GbkDecoder().RunStrict(bytes))
-        return fromGbk;
-    return utf8 ? std::optional<std::string>(bytes) : std::nullopt;
+    return GbkDecoder().RunStrict(bytes);
+}
+
+std::string EscapeControls(std::string_view text, bool utf8)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto escape = [](std::string &out, unsigned char code) {
+        out += "\\x";
+        out += kHex[code >> 4];
+        out += kHex[code & 15];
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            escape(out, c);
+        } else if (utf8 && c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            escape(out, static_cast<unsigned char>(text[++i])); // U+0080 to U+009F, by its code
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 QString GbkToQString(std::string_view bytes)

@@ -45,11 +45,19 @@ bool IsAscii(std::string_view text);
 bool IsUtf8(std::string_view bytes);
 
 // Text from outside (a server's answer, a line of whois.ini, a typed label)
-// as UTF-8: kept when it is UTF-8, converted when it is GBK, nothing when it
-// is neither. Short GBK words can be valid UTF-8 too (小溪 reads as "СϪ");
-// every Chinese character takes three bytes in UTF-8, so UTF-8 that holds
-// none from U+0800 up is read as GBK when it decodes as GBK.
+// as UTF-8: kept when it is valid UTF-8 (command-line arguments always are),
+// converted when it is GBK, nothing when it is neither.
 std::optional<std::string> TextAsUtf8(std::string_view bytes);
+// GBK (GB18030) bytes as UTF-8, or nothing when a byte does not decode.
+std::optional<std::string> GbkAsUtf8(std::string_view bytes);
+
+// Text as a terminal or a plain-text file may show it: control characters
+// (C0 and DEL, and in UTF-8 text the C1 range U+0080 to U+009F) become \xNN,
+// so that no name or server text can move the cursor, recolour the screen
+// or start a line of its own. GBK text passes `utf8` false: its trail
+// bytes 0x80 to 0x9F are no C1 codes (and no GBK byte is below 0x40 or DEL
+// but ASCII).
+std::string EscapeControls(std::string_view text, bool utf8);
 
 // Conversion between GBK/GB18030 bytes and QString. Bytes that do not
 // decode are replaced by U+FFFD; characters GB18030 cannot hold do not occur

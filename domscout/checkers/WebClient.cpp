@@ -1,5 +1,6 @@
 #include "checkers/WebClient.h"
 
+#include "checkers/Outcome.h"
 #include "checkers/TextTools.h"
 
 #include <curl/curl.h>
@@ -103,6 +104,11 @@ void TWebClient::Disconnect()
         curl_multi_wakeup(static_cast<CURLM *>(multi_));
 }
 
+const char *TWebClient::RedirectProtocolsFor(std::string_view url)
+{
+    return AsciiLower(url.substr(0, 8)) == "https://" ? "https" : "http,https";
+}
+
 bool TWebClient::Get(const std::string &url, std::string &body)
 {
     return Perform(url, body, true, nullptr);
@@ -152,7 +158,7 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(url));
     if (Proxy.enabled) {
         const std::string proxy = "http://" + Proxy.host + ":" + std::to_string(Proxy.port);
         curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
@@ -195,9 +201,10 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
         curl_header *header = nullptr;
         if (curl_easy_header(e, "Retry-After", 0, CURLH_HEADER, -1, &header) == CURLHE_OK && header) {
             char *end = nullptr;
+            // Past the range strtoll saturates, and the bound takes over.
             const long long seconds = std::strtoll(header->value, &end, 10);
             if (end != header->value && *end == '\0' && seconds >= 0)
-                reply->retryAfter = std::chrono::seconds(seconds);
+                reply->retryAfter = BoundedServerWait(std::chrono::seconds(seconds));
         }
     }
     curl_multi_remove_handle(multi, e);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
     struct Reply {
         long status = 0;
         std::string body;
-        std::optional<std::chrono::seconds> retryAfter; // from a Retry-After header in seconds
+        std::optional<std::chrono::seconds> retryAfter; // from a Retry-After header in seconds, bounded
     };
     // GET as above, but an error status is an answer too: false only when
     // no answer came (connection, TLS, time-out, a body over MaxBodyBytes,
@@ -71,6 +72,10 @@ public:
     // Why the last Get failed, in a few words ("HTTP 404", curl's own text).
     const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
+
+    // The schemes a redirect from `url` may lead to: once on https, never
+    // back to plain http (an answer on the way could be changed unseen).
+    static const char *RedirectProtocolsFor(std::string_view url);
 
 private:
     bool Perform(const std::string &url, std::string &body, bool failOnError, Reply *reply);

@@ -87,7 +87,7 @@ std::optional<std::chrono::seconds> NamedWait(const std::string &lowered)
             continue;
         const double seconds = std::strtod(lowered.c_str() + start, nullptr);
         if (seconds >= 0 && seconds < 1e9)
-            return std::chrono::seconds(static_cast<long long>(std::ceil(seconds)));
+            return BoundedServerWait(std::chrono::seconds(static_cast<long long>(std::ceil(seconds))));
     }
     return std::nullopt;
 }

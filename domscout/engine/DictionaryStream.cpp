@@ -1,5 +1,6 @@
 #include "engine/DictionaryStream.h"
 
+#include "checkers/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "settings/AtomicFile.h"
 
@@ -30,8 +31,12 @@ void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
     std::string line;
     constexpr long kMegabyte = 1 << 20;
     long reported = 0;
+    bool utf8 = true;
     while (NextLine(line)) {
         ++count_;
+        RefuseBinaryLine(line, count_);
+        // Line ends are ASCII, so the file is UTF-8 exactly when every line is.
+        utf8 = utf8 && IsUtf8(line);
         if (progress) {
             const long at = std::ftell(file_);
             if (at - reported >= kMegabyte) {
@@ -43,6 +48,7 @@ void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
     }
     if (std::ferror(file_))
         fail(FileErrorReason(EIO));
+    utf8_ = utf8;
     Rewind();
 }
 
@@ -65,8 +71,8 @@ bool TDictionaryStream::NextLine(std::string &line)
         return false;
     for (;;) {
         const int c = std::getc(file_);
-        // Nothing after a NUL byte counts; a last line needs no line end.
-        if (c == EOF || c == '\0') {
+        // A last line needs no line end.
+        if (c == EOF) {
             ended_ = true;
             if (line.empty())
                 return false;
@@ -96,5 +102,8 @@ bool TDictionaryStream::Read(int64_t index, std::string &entry)
         if (!NextLine(entry))
             return false;
     }
-    return NextLine(entry);
+    if (!NextLine(entry))
+        return false;
+    entry = DictionaryEntry(std::move(entry), utf8_);
+    return true;
 }

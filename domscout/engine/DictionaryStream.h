@@ -10,7 +10,8 @@
 
 // A dictionary file read entry by entry instead of whole, so that a run
 // over millions of names holds one line at a time. The entries are exactly
-// those ParseDictionaryText gives for the file's bytes.
+// those ParseDictionaryText gives for the file's bytes, and Open refuses
+// what it refuses.
 class TDictionaryStream {
 public:
     TDictionaryStream() = default;
@@ -35,4 +36,5 @@ private:
     int64_t count_ = 0;
     int64_t next_ = 0; // the index NextLine gives next
     bool ended_ = false;
+    bool utf8_ = true; // the whole file is UTF-8; else its entries are GBK
 };

@@ -17,9 +17,11 @@ std::string RightAligned(const std::string &bytes, size_t width)
     return bytes.size() >= width ? bytes : std::string(width - bytes.size(), ' ') + bytes;
 }
 
+// Nothing from outside (a name, a server's words) starts a line of its own
+// or reaches a terminal that shows the file.
 void AddLine(std::string &out, const std::string &line)
 {
-    out += line;
+    out += EscapeControls(line, false);
     out += "\r\n";
 }
 

@@ -55,8 +55,13 @@ std::string JsonString(const std::string &value)
     return quoted + "\"";
 }
 
-std::string CsvField(const std::string &value)
+std::string CsvField(const std::string &given)
 {
+    // A spreadsheet runs a cell that begins like a formula; a leading ' makes
+    // it text (and is not shown).
+    const bool formulaLike
+        = !given.empty() && std::string_view("=+-@\t\r").find(given.front()) != std::string_view::npos;
+    const std::string value = formulaLike ? "'" + given : given;
     if (value.find_first_of(",\"\r\n") == std::string::npos)
         return value;
     std::string quoted = "\"";

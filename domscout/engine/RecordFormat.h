@@ -20,7 +20,9 @@ std::vector<std::string> Values(const TCheckedName &name);
 
 // "name,ext,..." without a line end.
 std::string CsvHeader();
-// Fields with a comma, quote or line break are quoted, quotes doubled.
+// Fields with a comma, quote or line break are quoted, quotes doubled; a
+// field that begins with =, +, -, @, tab or CR gets a leading ' first, so
+// that no spreadsheet takes it for a formula.
 std::string CsvLine(const TCheckedName &name);
 // {"name":"…",…} on one line.
 std::string JsonObject(const TCheckedName &name);

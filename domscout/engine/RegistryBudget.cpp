@@ -1,5 +1,7 @@
 #include "engine/RegistryBudget.h"
 
+#include "checkers/Outcome.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -151,7 +153,7 @@ void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<s
         break;
     }
     if (wait && ending != Ending::Failed) {
-        const auto until = now + std::min<std::chrono::seconds>(*wait, std::chrono::hours(24));
+        const auto until = now + BoundedServerWait(*wait);
         heldUntil_ = std::max(heldUntil_, until);
     }
 }

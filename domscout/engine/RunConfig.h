@@ -19,8 +19,9 @@ enum class CharKind : uint8_t { Letters = 0, Digits = 1, LettersAndDigits = 2, C
 
 // Every input of one search run, typed. A front end (the main window, the
 // command line) fills it; the run copies it when it starts, so later changes
-// of the rules or the settings do not reach a run under way. Byte strings are
-// GBK, as the rest of the core.
+// of the rules or the settings do not reach a run under way. The texts names
+// are made of (prefix, suffix, word list, single name) are UTF-8; bytes that
+// are not valid UTF-8 are read as GBK.
 struct RunConfig {
     RunMode mode = RunMode::SingleName;
     CharKind charKind = CharKind::Letters;

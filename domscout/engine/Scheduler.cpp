@@ -242,8 +242,11 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         return true; // not asked: no try, and nothing learnt of the registry
     const Clock::time_point now = Clock::now();
     const TRegistryBudget::Ending ending = EndingOf(outcome);
-    const bool longWait = outcome.retryAfter && *outcome.retryAfter > kLongestWait;
-    lane.budget.Ended(now, ending, job.probe, longWait ? std::nullopt : outcome.retryAfter);
+    // Bounded before it meets a time point: 2^63 seconds would overflow.
+    const std::optional<std::chrono::seconds> serverWait
+        = outcome.retryAfter ? std::optional(BoundedServerWait(*outcome.retryAfter)) : std::nullopt;
+    const bool longWait = serverWait && *serverWait > kLongestWait;
+    lane.budget.Ended(now, ending, job.probe, longWait ? std::nullopt : serverWait);
     const bool probe = std::exchange(job.probe, false);
     const auto keepForLater = [&] {
         outstanding_.erase(job.id);
@@ -253,7 +256,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     if (stopped_ && outcome.verdict == Verdict::Unknown)
         return keepForLater(); // cut by the stop, or not asked again before it: a later run's
     if (longWait) {
-        lane.budget.Pause(now + *outcome.retryAfter, kServerPausedReason);
+        lane.budget.Pause(now + *serverWait, kServerPausedReason);
         ++job.tries;
         lane.budget.CountUndecided();
         return true;
@@ -278,15 +281,15 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         return true;
     }
     std::chrono::milliseconds delay;
-    if (outcome.retryAfter) {
-        delay = std::chrono::duration_cast<std::chrono::milliseconds>(*outcome.retryAfter);
+    if (serverWait) {
+        delay = std::chrono::duration_cast<std::chrono::milliseconds>(*serverWait);
     } else {
         const double backOff = retry_.baseDelayMs * std::pow(2.0, job.tries - 1);
         std::uniform_real_distribution<double> spread(1.0, 1.5);
         delay = std::chrono::milliseconds(
             static_cast<int64_t>(std::min<double>(backOff * spread(jitter_), retry_.maxGapMs)));
     }
-    lane.retries.emplace(now + delay, Lane::Retry{job, outcome.retryAfter.has_value()});
+    lane.retries.emplace(now + delay, Lane::Retry{job, serverWait.has_value()});
     outstanding_.erase(job.id);
     return false;
 }

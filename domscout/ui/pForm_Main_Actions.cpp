@@ -104,8 +104,9 @@ void TForm_Main::RecheckUndecided(bool all)
     if (all) {
         for (int row = 0; row < list.Count(); ++row)
             config.recheckNames.push_back(list.Row(row).DomainName);
-    } else if (const QString name = FocusedName(ListView3); !name.isEmpty()) {
-        config.recheckNames.push_back(QStringToGbk(name));
+    } else if (!FocusedName(ListView3).isEmpty()) {
+        // The name as it was asked: an IDN is shown in its own script beside it.
+        config.recheckNames.push_back(list.Row(ListView3->currentIndex().row()).DomainName);
     }
     if (config.recheckNames.empty())
         return;

@@ -58,8 +58,8 @@ RunConfig TForm_Main::RunConfigFromControls()
     config.charKind = static_cast<CharKind>(std::clamp(cbKind->currentIndex(), 0, 3));
     config.customChars = dm_.CustomChars();
     config.nameLength = NumberOf(EditLen, RunDefaults::kNameLength);
-    config.prefix = QStringToGbk(EditPrefix->text());
-    config.suffix = QStringToGbk(EditNext->text());
+    config.prefix = EditPrefix->text().toStdString();
+    config.suffix = EditNext->text().toStdString();
     switch (config.mode) {
     case RunMode::Random:
     case RunMode::Sequential:
@@ -75,8 +75,10 @@ RunConfig TForm_Main::RunConfigFromControls()
         break;
     }
     config.dictionaryPath = EditLib->text();
-    config.wordList = dm_.WordList();
-    config.singleName = QStringToGbk(edtDomainName->text());
+    // The word list is kept in GBK, as the settings are; names are UTF-8.
+    for (const std::string &word : dm_.WordList())
+        config.wordList.push_back(GbkToQString(word).toStdString());
+    config.singleName = edtDomainName->text().toStdString();
     config.extensions = dm_.Extensions();
     dm_.ApplySettings(config);
     return config;

@@ -228,6 +228,26 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
     EXPECT_TRUE(csv.err.empty()) << csv.err; // --quiet
 }
 
+TEST(Cli, NamesInAnyScriptAreAskedAsTheirUtf8IdnAndABinaryDictionaryIsRefused)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const CliRun run = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("café"),
+        QStringLiteral("пример"), QStringLiteral("a\u05D0")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> queries = whois.Queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"xn--caf-dma.cn", "xn--e1afmkfd.cn"}));
+    EXPECT_NE(run.err.find("skipped 1"), std::string::npos) << run.err;
+
+    const CliRun binary = folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"),
+                                         QStringLiteral("cn")},
+        QByteArray("a\nb\0c\nd\n", 8));
+    EXPECT_EQ(binary.exitCode, 1);
+    EXPECT_NE(binary.err.find("cannot read standard input"), std::string::npos) << binary.err;
+    EXPECT_EQ(whois.Queries().size(), 2u);
+}
+
 TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
 {
     FakeWhoisServer whois(Answer);
@@ -333,6 +353,16 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
+}
+
+TEST(Cli, TextRecordsShowControlCharactersEscaped)
+{
+    TCheckedName name;
+    name.domainName = "a.cn\nd.cn";
+    name.ext = "cn";
+    name.reason = "\x1B]0;owned\x07";
+    EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Text),
+        "a.cn\\x0Ad.cn  unknown  (\\x1B]0;owned\\x07)");
 }
 
 namespace {

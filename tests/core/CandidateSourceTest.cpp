@@ -190,7 +190,6 @@ TEST(ListModes, DictionaryReadingRule)
     EXPECT_EQ(ParseDictionaryText("\xEF\xBB\xBF"
                                   "abc\n"),
         Lines{"abc"}); // UTF-8 mark dropped
-    EXPECT_EQ(ParseDictionaryText(std::string_view("a\nb\0c\nd", 7)), (Lines{"a", "b"}));
     EXPECT_EQ(ParseDictionaryText(" x \r y\n\r\nz\n"), (Lines{" x ", " y", "", "z"}));
     EXPECT_EQ(ParseDictionaryText("dup\ndup"), (Lines{"dup", "dup"}));
     EXPECT_THROW(ReadDictionaryFile(QStringLiteral("/nonexistent/dictionary.txt")), std::runtime_error);
@@ -222,6 +221,57 @@ TEST(ListModes, DictionariesThatAreNoFilesOrTooBigAreRefusedAtOnce)
             EXPECT_EQ(QString::fromUtf8(error.what()), reason) << path.toStdString();
         }
     }
+}
+
+TEST(ListModes, ADictionaryThatIsNoTextIsRefusedWholeAndReadAsTheRunGoesAlike)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dict.txt"));
+    const std::pair<std::string, QString> cases[] = {
+        // A NUL used to end the file silently: 2 of 4 names read.
+        {std::string("a\nb\0c\nd", 7), QStringLiteral("不是文本文件（第 2 行含有 NUL 字节）")},
+        {std::string("one\ntwo\nthree\0", 14), QStringLiteral("不是文本文件（第 3 行含有 NUL 字节）")},
+        {std::string("\x1F\x8B\x08\0\0\0\0\0\x02\x03", 10), // a gzip header
+            QStringLiteral("不是文本文件（第 1 行含有 NUL 字节）")},
+        {std::string("\xFF\xFE" "a\0\n\0", 6), QStringLiteral("这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本")},
+    };
+    for (const auto &[bytes, reason] : cases) {
+        WriteFileAtomically(path, bytes);
+        for (const bool streamed : {false, true}) {
+            try {
+                if (streamed)
+                    TDictionaryStream().Open(path);
+                else
+                    ReadDictionaryFile(path);
+                ADD_FAILURE() << "read " << bytes << (streamed ? " as a stream" : "");
+            } catch (const std::runtime_error &error) {
+                EXPECT_EQ(QString::fromUtf8(error.what()), reason) << bytes << (streamed ? " as a stream" : "");
+            }
+        }
+    }
+    // Other control characters are text, of names no registry can hold.
+    EXPECT_EQ(ParseDictionaryText("a\tb\n\x01\x1B\n"), (std::vector<std::string>{"a\tb", "\x01\x1B"}));
+}
+
+TEST(ListModes, ADictionaryIsUtf8WhenItAllIsElseGbk)
+{
+    using Lines = std::vector<std::string>;
+    // 小溪 in GBK happens to be valid UTF-8 ("СϪ"); the line beside it is not,
+    // so the file is GBK and both are read as such.
+    EXPECT_EQ(ParseDictionaryText("\xD0\xA1\xCF\xAA\n\xD6\xD0\xCE\xC4\n"), (Lines{"小溪", "中文"}));
+    EXPECT_EQ(ParseDictionaryText("caf\xC3\xA9\nm\xC3\xBCnchen\n"), (Lines{"café", "münchen"}));
+    // A line that is GBK neither stays as it is, for the source to skip.
+    EXPECT_EQ(ParseDictionaryText("\xD6\xD0\n\xFF\n"), (Lines{"中", "\xFF"}));
+}
+
+TEST(ListModes, NamesInAnyScriptAreAskedInTheirOwnIdnFormAndRefusedOnesCounted)
+{
+    RunConfig config = Rules(RunMode::WordList, CharKind::Letters, 0);
+    config.wordList = {"café", "münchen", "пример", "中文", "\xD6\xD0\xCE\xC4", "a\xD7\x90", "\xCC\x81x"};
+    Source source(config);
+    EXPECT_EQ(DrainNames(source),
+        (std::vector<std::string>{"xn--caf-dma", "xn--mnchen-3ya", "xn--e1afmkfd", "xn--fiq228c", "xn--fiq228c"}));
+    EXPECT_EQ(source.Skipped(), 2); // mixed directions; a combining mark first
 }
 
 TEST(ListModes, WordListRepeatsAndRunsOut)
@@ -293,7 +343,7 @@ TEST(ListModes, ADictionaryReadAsTheRunGoesGivesTheSameEntriesAsReadWhole)
     const std::string cases[] = {"", "a", "a\n", "\n", "a\r\nb\rc\n\nd",
         "\xEF\xBB\xBF"
         "bom\nx",
-        "a\r", "a\r\r\n", std::string("a\nb\0c\nd", 7), std::string("a\r\0", 3), "  spaced  \n\n\n", "last\r\n"};
+        "a\r", "a\r\r\n", "  spaced  \n\n\n", "last\r\n", "\xD0\xA1\xCF\xAA\n\xD6\xD0\xCE\xC4", "caf\xC3\xA9\n"};
     for (const std::string &bytes : cases) {
         WriteFileAtomically(path, bytes);
         TDictionaryStream stream;

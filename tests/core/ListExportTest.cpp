@@ -149,3 +149,27 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,com,taken,赎回期,2027-05-06,,,\r\n"))
         << ListExport::CsvList(taken);
 }
+
+TEST(ListExport, NoCellStartsAFormulaAndNoTextLineCarriesAControlCharacter)
+{
+    const std::pair<std::string, std::string> cells[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"a=b", "a=b"},
+    };
+    for (const auto &[reason, cell] : cells) {
+        TResultListModel list(TResultListModel::Kind::Unknown);
+        list.Append({"a.cn", 1, 0, reason, 1});
+        EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,cn,unknown," + cell + ",,,,\r\n")) << reason;
+    }
+
+    TResultListModel list(TResultListModel::Kind::Unknown);
+    list.Append({"a\x1B[2J.cn", 4, 0, "busy\r\nd.cn free", 1});
+    const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
+    EXPECT_TRUE(text.ends_with("a\\x1B[2J.cn  busy\\x0D\\x0Ad.cn free\r\n")) << text;
+    EXPECT_EQ(ListExport::WordLibrary(list), "a\\x1B[2J\r\n");
+}

@@ -130,6 +130,12 @@ TEST(Rdap, QueriesOverHttp)
         } else if (request.target == "/rdap/domain/busy.info") {
             response.status = 429;
             response.headers = {"Retry-After: 12"};
+        } else if (request.target == "/rdap/domain/flood.info") {
+            response.status = 429;
+            response.headers = {"Retry-After: 9223372036854775807"};
+        } else if (request.target == "/rdap/domain/beyond.info") {
+            response.status = 429;
+            response.headers = {"Retry-After: 99999999999999999999999"};
         } else if (request.target == "/rdap/domain/huge.info") {
             response.body = std::string(2 * 1024 * 1024, ' ');
         } else {
@@ -148,6 +154,9 @@ TEST(Rdap, QueriesOverHttp)
     const Outcome busy = QueryRdap(client, base, "busy.info");
     EXPECT_TRUE(busy.throttled);
     EXPECT_EQ(busy.retryAfter, std::chrono::seconds(12));
+    // A wait no clock can hold is a day, the longest honoured.
+    for (const char *name : {"flood.info", "beyond.info"})
+        EXPECT_EQ(QueryRdap(client, base, name).retryAfter, kLongestServerWait) << name;
     const Outcome huge = QueryRdap(client, base, "huge.info");
     EXPECT_EQ(KindOf(huge), "final");
     EXPECT_EQ(huge.reason, "应答过长");
@@ -208,4 +217,16 @@ TEST(RecordFacts, PortFortyThreeRecordsGiveTheirExpiryAndEndingState)
                            "Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n");
     EXPECT_EQ(ending.ending, kRedemptionText);
     EXPECT_EQ(ending.expiryDate, 0);
+}
+
+TEST(Rdap, ARedirectNeverLeavesHttpsForPlainHttp)
+{
+    const std::pair<const char *, std::string> cases[] = {
+        {"https://rdap.example/domain/a.info", "https"},
+        {"HTTPS://rdap.example/domain/a.info", "https"},
+        {"http://rdap.example/domain/a.info", "http,https"},
+        {"http:", "http,https"},
+    };
+    for (const auto &[url, allowed] : cases)
+        EXPECT_EQ(TWebClient::RedirectProtocolsFor(url), allowed) << url;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,6 +238,17 @@ struct SchedulerRun {
 };
 
 } // namespace
+
+TEST(Scheduler, AServersWaitTooLongForAnyClockPausesTheRegistryForADay)
+{
+    SchedulerRun run({"a", "b"}, {"org"}, TRetryPolicy{});
+    std::optional<TJob> job = run.scheduler->Next();
+    ASSERT_TRUE(job);
+    // 2^63 - 1 seconds wrapped to a second in the past, and the pause was lost.
+    run.scheduler->Finish(*job, Outcome::Throttled("查询过于频繁", std::chrono::seconds(INT64_MAX)));
+    EXPECT_EQ(run.scheduler->Paused().size(), 1u);
+    EXPECT_EQ(run.scheduler->Registries().at(0).state, RegistryState::Throttled);
+}
 
 TEST(Scheduler, AStopOnANamesLastTryFilesNothing)
 {

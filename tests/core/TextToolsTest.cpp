@@ -61,9 +61,32 @@ TEST(TextTools, TextAsUtf8ReadsUtf8OrGbk)
         {"No match for", "No match for"},
         {"\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"}, // 未注册 in UTF-8
         {"\xCE\xB4\xD7\xA2\xB2\xE1", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"},             // 未注册 in GBK
-        {"\xD0\xA1\xCF\xAA", "\xE5\xB0\x8F\xE6\xBA\xAA"}, // GBK 小溪, also UTF-8 "СϪ": read as GBK
+        // Valid UTF-8 is UTF-8, though it would decode as GBK too.
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                  // café, not "caf茅"
+        {"m\xC3\xBCnchen", "m\xC3\xBCnchen"},            // münchen, not "m眉nchen"
+        {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\xBF\xD1\x80\xD0\xB8"}, // при, not "锌褉懈"
         {"a\xFF", std::nullopt},                           // neither
     };
     for (const auto &[bytes, utf8] : cases)
         EXPECT_EQ(TextAsUtf8(bytes), utf8) << bytes;
+}
+
+TEST(TextTools, EscapeControlsLeavesNoControlCharacterRaw)
+{
+    const struct {
+        std::string text;
+        bool utf8;
+        std::string shown;
+    } cases[] = {
+        {"d.cn free", true, "d.cn free"},
+        {"a.cn\nd.cn free", true, "a.cn\\x0Ad.cn free"},                // no line of its own
+        {"\x1B]0;title\x07\x1B[2J", true, "\\x1B]0;title\\x07\\x1B[2J"}, // no terminal escape
+        {"\r\t\x7F", true, "\\x0D\\x09\\x7F"},
+        {"\xC2\x9B" "31m", true, "\\x9B" "31m"},                      // C1 CSI in UTF-8
+        {"\xC2\xA0\xE4\xB8\xAD", true, "\xC2\xA0\xE4\xB8\xAD"}, // no-break space, 中
+        {"\xC2\x9B", false, "\xC2\x9B"},                              // a GBK character
+        {"\xD6\xD0\n", false, "\xD6\xD0\\x0A"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EscapeControls(c.text, c.utf8), c.shown) << c.text;
 }

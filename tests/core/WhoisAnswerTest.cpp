@@ -91,6 +91,8 @@ TEST(WhoisAnswer, TheOutcomeTable)
             kThrottledReason, std::chrono::seconds(1)},
         {"The WHOIS query quota ... will be replenished in 50 seconds.", "throttled", kThrottledReason,
             std::chrono::seconds(50)},
+        {"The WHOIS query quota ... will be replenished in 999999999 seconds.", "throttled", kThrottledReason,
+            kLongestServerWait},
         {"", "unreachable", kEmptyAnswerReason, std::nullopt},
         {" \r\n\t\r\n", "unreachable", kEmptyAnswerReason, std::nullopt},
         {"Some text that names nothing\r\n", "unreadable", kUnreadableReason, std::nullopt},

@@ -339,6 +339,24 @@ TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
     EXPECT_EQ(w.PCSearch->currentIndex(), 2);
 }
 
+TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
+{
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->SetExtensions({"cn"});
+    // 小溪 in GBK is valid UTF-8 too ("СϪ"): the window hands on what was typed, not GBK.
+    w.edtDomainName->setText(QStringLiteral("小溪"));
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    w.EditPrefix->setText(QStringLiteral("café"));
+    ui.engine.dm->SetWordList({"\xD0\xA1\xCF\xAA"}); // the word list is kept in GBK
+    w.cbSort->setCurrentIndex(3);
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    EXPECT_EQ(whois.Queries(), (std::vector<std::string>{"xn--yetw64b.cn", "xn--caf-dma4877islxa.cn"}));
+}
+
 TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
 {
     std::atomic<bool> throttling{true};

@@ -124,3 +124,23 @@ TEST_F(Desk, AnAnswerWithoutLineBreaksDoesNotFreezeTheWindow)
     EXPECT_EQ(messages.back(), QStringLiteral("域名信息获取成功！"));
     EXPECT_EQ(window.Content->toPlainText().count(QLatin1Char('w')), 3 * 1024 * 1024);
 }
+
+TEST_F(Desk, ANameInAnyScriptIsSentInItsIdnaForm)
+{
+    FakeWhoisServer server([](const std::string &) { return std::string("ok\r\n"); });
+    const QString address = QString::fromStdString(server.Address());
+    const std::pair<QString, std::string> cases[] = {
+        {QStringLiteral("中文.com"), "xn--fiq228c.com"},
+        {QStringLiteral("café.fr"), "xn--caf-dma.fr"},
+        {QStringLiteral("domain ПРИМЕР.рф "), "domain xn--e1afmkfd.xn--p1ai "}, // a server's own keyword stays
+    };
+    for (const auto &[typed, sent] : cases) {
+        ASSERT_TRUE(Ask(address, typed));
+        EXPECT_EQ(server.Queries().back(), sent) << typed.toStdString();
+    }
+    // A name IDNA 2008 refuses is not sent at all.
+    ASSERT_TRUE(Ask(address, QStringLiteral("a\u05D0.com")));
+    EXPECT_TRUE(messages.back().startsWith(QStringLiteral("这个名称不能用作国际化域名："))) << messages.back().toStdString();
+    EXPECT_EQ(window.focusWidget(), window.Edit_DomainName);
+    EXPECT_EQ(server.Queries().size(), 3u);
+}
