@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -18,10 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!index)
         return 0;
     index->Ext();
-    static constexpr std::string_view kLabels[] = {"", "a", "example", "google", "xn--caf-dma", "0123456789"};
-    bool found[std::size(kLabels)];
-    index->ContainsEach(kLabels, std::size(kLabels), found);
-    for (const std::string_view label : kLabels)
+    // Every one- and two-letter label: a look-up in nearly every bucket of a small index.
+    static const std::vector<std::string> labels = [] {
+        static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789-";
+        std::vector<std::string> all;
+        for (const char first : kLetters) {
+            all.emplace_back(1, first);
+            for (const char second : kLetters)
+                all.push_back(std::string{first, second});
+        }
+        return all;
+    }();
+    for (const std::string &label : labels)
         index->Contains(label);
+    const std::string_view some[] = {labels[0], labels[1], labels[2], labels[3]};
+    bool found[std::size(some)];
+    index->ContainsEach(some, std::size(some), found);
     return 0;
 }
