@@ -13,7 +13,8 @@ case "$sanitize" in
   thread) dir=build/tsan; type=RelWithDebInfo
      # die_after_fork=0: tests start the command-line program through QProcess from a
      # process that already runs threads, which ThreadSanitizer cannot follow otherwise.
-     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 ${TSAN_OPTIONS:-}" ;;
+     # ignore_noninstrumented_modules=1: Qt is not built with TSan (see tests/tsan.supp).
+     export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 ignore_noninstrumented_modules=1 ${TSAN_OPTIONS:-}" ;;
   address) dir=build/asan; type=RelWithDebInfo
      export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
      export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp ${LSAN_OPTIONS:-}"
