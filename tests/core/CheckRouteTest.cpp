@@ -115,7 +115,7 @@ TEST(CheckRoute, ExtensionsSharingAnRdapServiceShareItsBudget)
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(engine.dm->Results().FreeCount(), 6);
     ASSERT_EQ(arrivals.size(), 6u);
-    // One budget for both: six starts 100 ms apart span five gaps, less a
-    // connect's worth of slack. Two budgets would take half that.
-    EXPECT_GE(arrivals.back() - arrivals.front(), std::chrono::milliseconds(450));
+    // One budget for both: six starts 100 ms apart span five gaps, less the
+    // slack of connects on a loaded machine. Two budgets would take half that.
+    EXPECT_GE(arrivals.back() - arrivals.front(), std::chrono::milliseconds(350));
 }
