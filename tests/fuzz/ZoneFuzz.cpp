@@ -13,6 +13,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <set>
+#include <vector>
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -20,17 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     for (const char *ext : {"com", "com.cn"}) {
         TZoneParser parser(ext);
-        std::set<std::string> labels;
+        std::vector<std::string> found;
         size_t start = 0;
         while (start <= text.size()) {
             const size_t end = text.find('\n', start);
             const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-            if (auto label = parser.Line(line))
-                labels.insert(std::move(*label));
+            parser.Line(line, found);
             if (end == std::string_view::npos)
                 break;
             start = end + 1;
         }
+        parser.Finish(found);
+        const std::set<std::string> labels(found.begin(), found.end());
         static uint64_t withLabels = 0;
         if (labels.empty() || withLabels++ % 16 != 0)
             continue;
