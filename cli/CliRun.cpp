@@ -360,6 +360,10 @@ int RunCli(const CliOptions &given)
     });
 
     if (!writer.Begin()) {
+        if (writer.Error() == EPIPE) {
+            Complain("standard output was closed before the run began; nothing was checked");
+            return kExitInterrupted;
+        }
         Complain(std::string("cannot write standard output: ") + std::strerror(writer.Error()));
         return kExitFailed;
     }
