@@ -4,8 +4,15 @@
 #include "checkers/TextTools.h"
 #include "engine/RunDefaults.h"
 #include "engine/pUnit_Const.h"
+#include "Version.h"
+
+#include <QtGlobal>
+
+#include <curl/curl.h>
+#include <idn2.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -25,6 +32,13 @@ const std::map<std::string, CharKind> kKinds = {
 
 const std::map<std::string, CliOptions::Format> kFormats
     = {{"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
+
+const std::set<std::string> kSubcommands = {"zone"};
+
+// The flags that take the next argument as their value (without "=VALUE").
+const std::set<std::string> kFlagsWithValue = {"--mode", "--dict", "--words", "--chars", "--length", "--repeat",
+    "--prefix", "--suffix", "--ext", "-j", "--workers", "--shard", "--state", "--method", "--format", "--data-dir",
+    "--zone-dir", "--zone-max-age", "--stats"};
 
 bool ParseCount(const std::string &text, int minimum, int maximum, int32_t &value)
 {
@@ -52,6 +66,23 @@ std::vector<std::string> SplitList(const std::string &text)
 }
 
 } // namespace
+
+CliSubcommand FindSubcommand(const std::vector<std::string> &arguments)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &word = arguments[i];
+        if (word == "--")
+            break;
+        if (kFlagsWithValue.count(word)) {
+            ++i;
+        } else if (kSubcommands.count(word)) {
+            CliSubcommand found{word, arguments};
+            found.arguments.erase(found.arguments.begin() + static_cast<long>(i));
+            return found;
+        }
+    }
+    return {{}, arguments};
+}
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error)
 {
@@ -84,6 +115,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 
         if (flag == "-h" || flag == "--help") {
             options.help = true;
+        } else if (flag == "--version") {
+            options.version = true;
         } else if (flag == "--mode") {
             if (!takeValue())
                 return needs("a mode");
@@ -205,11 +238,11 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             names.push_back(arguments[i]);
         }
         if (hasInlineValue
-            && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--no-zone"
+            && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--version" || flag == "--no-zone"
                 || flag == "--fresh"))
             return fail(flag + " takes no value");
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.resume && options.fresh)
         return fail("--resume goes on with the state file's run and --fresh starts over: give one of them");
@@ -261,8 +294,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 std::string CliHelpText()
 {
     return "usage: domscout-cli [options] [NAME...]\n"
-           "       domscout-cli zone import FILE --ext EXT | zone list\n"
+           "       domscout-cli [options] zone import FILE --ext EXT | zone list\n"
            "Checks which domain names are still free and writes one record per decided name.\n"
+           "Options may stand before or after the subcommand 'zone'; to check a name that is a\n"
+           "subcommand's word, give it after '--'.\n"
            "\n"
            "  --mode MODE        single|random|sequential|dict|words (default: single with NAMEs,\n"
            "                     dict with --dict, words with --words)\n"
@@ -296,7 +331,22 @@ std::string CliHelpText()
            "                     undecided, gap) to FILE as JSON (default: none)\n"
            "  -q, --quiet        no progress and no registry summary on standard error\n"
            "  -h, --help         this text\n"
+           "      --version      the program's version and those of Qt, libcurl and libidn2\n"
            "\n"
            "Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server and checked_at.\n"
-           "Exit codes: 0 done, 1 failed, 2 usage, 3 interrupted (SIGINT or SIGTERM).\n";
+           "\n"
+           "Exit codes:\n"
+           "  0  the run ended with every name decided\n"
+           "  1  failed (a file could not be read or written)\n"
+           "  2  usage: a wrong flag or value, or the state file is in use or holds an unfinished run\n"
+           "  3  interrupted (SIGINT, SIGTERM or standard output closed); --resume goes on\n"
+           "  4  the run ended but some names are undecided (standard error says how many and why)\n";
+}
+
+std::string CliVersionText()
+{
+    const curl_version_info_data *curl = curl_version_info(CURLVERSION_NOW);
+    const char *idn2 = idn2_check_version(nullptr);
+    return std::string("domscout-cli " DOMSCOUT_VERSION_TEXT "\n") + "Qt " + qVersion() + ", libcurl "
+        + (curl && curl->version ? curl->version : "?") + ", libidn2 " + (idn2 ? idn2 : "?") + "\n";
 }

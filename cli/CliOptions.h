@@ -27,7 +27,18 @@ struct CliOptions {
     QString statsFile;   // empty: no registry figures written at the end
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
+
+// A subcommand among the arguments, wherever the global flags stand.
+struct CliSubcommand {
+    std::string name;                   // empty: none, the arguments describe a run of checks
+    std::vector<std::string> arguments; // every argument but the subcommand's word, in their order
+};
+
+// The first bare word that names a subcommand ("zone"), skipping the values
+// of flags; the words after "--" are always names.
+CliSubcommand FindSubcommand(const std::vector<std::string> &arguments);
 
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to a one-line message.
@@ -35,3 +46,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 
 // The --help text: every flag with its default.
 std::string CliHelpText();
+
+// The --version text: the program's version and those of the libraries it
+// talks through.
+std::string CliVersionText();

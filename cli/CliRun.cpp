@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +76,43 @@ std::string FitToRoom(const std::string &line, size_t room)
     return fitted;
 }
 
+// Whether the two descriptors write to one terminal, so that a record
+// written to one lands on the progress line drawn through the other.
+bool OnOneTerminal(int first, int second)
+{
+    struct stat a { };
+    struct stat b { };
+    return ::isatty(first) && ::isatty(second) && ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0
+        && a.st_rdev == b.st_rdev;
+}
+
+// `text` as one shell word.
+std::string ShellWord(const std::string &text)
+{
+    if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+=:,@")
+            == std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// How many names stayed undecided, with their commonest reasons.
+std::string UndecidedText(int64_t count, const std::map<std::string, int64_t> &reasons)
+{
+    std::vector<std::pair<int64_t, std::string>> commonest;
+    for (const auto &[reason, times] : reasons)
+        commonest.emplace_back(times, reason.empty() ? std::string("no reason given") : reason);
+    std::stable_sort(commonest.begin(), commonest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::string text = std::to_string(count) + (count == 1 ? " name is" : " names are") + " undecided";
+    for (size_t i = 0; i < commonest.size() && i < 3; ++i)
+        text += (i == 0 ? ": " : ", ") + commonest[i].second + " (" + std::to_string(commonest[i].first) + ")";
+    if (commonest.size() > 3)
+        text += ", ...";
+    return text;
+}
+
 // The labels of a word list file or of standard input, read before the run.
 bool ReadLabels(CliOptions &options, RunConfig &config)
 {
@@ -110,6 +150,20 @@ QString DefaultStateFileName(const RunConfig &config)
     if (config.shardCount <= 1)
         return QStringLiteral("domscout-cli.state.json");
     return QStringLiteral("domscout-cli.state.%1-of-%2.json").arg(config.shardIndex).arg(config.shardCount);
+}
+
+// Where a stopped run's state is and how to go on with it.
+std::string StoppedText(const CliOptions &options, bool outputClosed, const QString &statePath)
+{
+    const std::string why = outputClosed ? "standard output was closed" : "interrupted";
+    if (statePath.isEmpty())
+        return why + "; no state is kept (--state none), so the run cannot be resumed";
+    std::string command = "domscout-cli";
+    if (!options.dataDir.isEmpty())
+        command += " --data-dir " + ShellWord(options.dataDir.toStdString());
+    const bool defaultState = options.stateFile.isEmpty() && options.config.shardCount <= 1;
+    command += defaultState ? std::string(" --resume") : " --resume=" + ShellWord(statePath.toStdString());
+    return why + "; the run's state is in " + statePath.toStdString() + "; go on with: " + command;
 }
 
 } // namespace
@@ -186,11 +240,31 @@ int RunCli(const CliOptions &given)
     dm.Results().SetKeepRows(false); // records stream by; nothing is kept
 
     TSearchControl control(dm);
+    const bool terminal = ::isatty(STDERR_FILENO);
+    const bool recordsOnProgressTerminal = OnOneTerminal(STDOUT_FILENO, STDERR_FILENO);
+    bool progressShown = false; // a progress line stands unfinished on the terminal
+    const auto clearProgress = [&] {
+        if (std::exchange(progressShown, false))
+            std::fprintf(stderr, "\r%s\r", std::string(ProgressRoom(), ' ').c_str());
+    };
+    int64_t undecided = 0;
+    std::map<std::string, int64_t> undecidedReasons;
+    bool outputClosed = false; // the reader went away (a pipe into head)
     // A record that cannot be written stops the run; the state keeps its
     // name, so that --resume reports it.
     QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &names) {
-        if (!writer.Write(names))
+        for (const TCheckedName &name : names) {
+            if (name.verdict == Verdict::Unknown) {
+                ++undecided;
+                ++undecidedReasons[name.reason];
+            }
+        }
+        if (recordsOnProgressTerminal)
+            clearProgress();
+        if (!writer.Write(names)) {
+            outputClosed = writer.Error() == EPIPE;
             control.RecordsFailed(QStringLiteral("standard output"), writer.Error());
+        }
     });
     bool interrupted = false;
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -211,13 +285,13 @@ int RunCli(const CliOptions &given)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed standard output shows as EPIPE on the write and stops the run
+    // like an interruption.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    const bool terminal = ::isatty(STDERR_FILENO);
-    bool progressShown = false; // a progress line stands unfinished on the terminal
     // A message on a line of its own, also while the progress line is drawn.
     const auto say = [&](const std::string &message) {
-        if (std::exchange(progressShown, false))
-            std::fprintf(stderr, "\r%s\r", std::string(ProgressRoom(), ' ').c_str());
+        clearProgress();
         Complain(message);
     };
     TRouteProblemsSaid problemsSaid;
@@ -247,6 +321,8 @@ int RunCli(const CliOptions &given)
         }
     });
     QObject::connect(&control, &TSearchControl::WriteFailed, [&](const QString &path, int code) {
+        if (outputClosed)
+            return; // said at the end, as for an interruption
         say("cannot write " + path.toStdString() + ": " + std::strerror(code)
             + (keepsState ? " (the run stops; --resume goes on from its last state)" : " (the run stops)"));
     });
@@ -272,12 +348,22 @@ int RunCli(const CliOptions &given)
                 statsFailed = true;
             }
         }
-        QCoreApplication::exit(statsFailed || control.WriteHasFailed() ? kExitFailed
-                : interrupted                                          ? kExitInterrupted
-                                                                       : kExitDone);
+        const bool stopped = interrupted || outputClosed;
+        if (stopped)
+            say(StoppedText(options, outputClosed, keepsState ? statePath : QString()));
+        else if (undecided > 0)
+            say(UndecidedText(undecided, undecidedReasons));
+        QCoreApplication::exit(statsFailed || (control.WriteHasFailed() && !outputClosed) ? kExitFailed
+                : stopped                                                              ? kExitInterrupted
+                : undecided > 0                                                        ? kExitUndecided
+                                                                                       : kExitDone);
     });
 
     if (!writer.Begin()) {
+        if (writer.Error() == EPIPE) {
+            Complain("standard output was closed before the run began; nothing was checked");
+            return kExitInterrupted;
+        }
         Complain(std::string("cannot write standard output: ") + std::strerror(writer.Error()));
         return kExitFailed;
     }

@@ -1,7 +1,9 @@
 #include "CliZone.h"
 
+#include "CliOptions.h"
 #include "ExitCodes.h"
 
+#include "checkers/TextTools.h"
 #include "engine/DataFolder.h"
 #include "engine/ZoneImport.h"
 #include "engine/ZoneSet.h"
@@ -11,16 +13,19 @@
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
 const char kZoneHelp[]
     = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"
       "       domscout-cli zone list [--zone-dir DIR | --data-dir DIR]\n"
+      "The options may also stand before 'zone'; --format and -j are accepted there and do nothing here.\n"
       "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
       "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
       "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
-      "serial and age. Indexes live in --zone-dir, by default the data folder's zones/.\n";
+      "serial and age. Indexes live in --zone-dir, by default the data folder's zones/. On a terminal\n"
+      "the import shows how far it is on standard error.\n";
 
 int Usage(const std::string &message)
 {
@@ -59,8 +64,15 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     QString dataFolder;
     bool quiet = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
+        std::string argument = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (argument.starts_with("--") && argument.find('=') != std::string::npos) {
+            inlineValue = argument.substr(argument.find('=') + 1);
+            argument.erase(argument.find('='));
+        }
         const auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue)
+                return inlineValue;
             if (i + 1 >= arguments.size())
                 return std::nullopt;
             return arguments[++i];
@@ -68,6 +80,20 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         if (argument == "-h" || argument == "--help") {
             std::fputs(kZoneHelp, stdout);
             return kExitDone;
+        } else if (argument == "--version") {
+            std::fputs(CliVersionText().c_str(), stdout);
+            return kExitDone;
+        } else if (argument == "--format") {
+            const std::optional<std::string> given = value();
+            if (!given || (*given != "jsonl" && *given != "csv" && *given != "text"))
+                return Usage("--format needs jsonl, csv or text");
+        } else if (argument == "-j" || argument == "--workers") {
+            const std::optional<std::string> given = value();
+            const std::optional<int> workers = given ? ParseDecimalInt(*given) : std::nullopt;
+            if (!workers || *workers < 1 || *workers > 1000)
+                return Usage(argument + " needs a number from 1 to 1000");
+        } else if (argument == "--") {
+            continue;
         } else if (argument == "--ext") {
             const std::optional<std::string> given = value();
             if (!given)
@@ -106,14 +132,20 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     while (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
 
+    // A log gets no progress; a terminal gets a line redrawn as its figure changes.
+    const bool showsProgress = !quiet && ::isatty(STDERR_FILENO);
+    int64_t shownPercent = -1;
     try {
         const TZoneImportResult result = ImportZoneFile(
-            QString::fromLocal8Bit(file.c_str()), ext, folder, [quiet](int64_t done, int64_t total) {
-                if (!quiet && total > 0)
-                    std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(done * 100 / total));
+            QString::fromLocal8Bit(file.c_str()), ext, folder, [&](int64_t done, int64_t total) {
+                const int64_t percent = total > 0 ? done * 100 / total : -1;
+                if (showsProgress && percent >= 0 && percent != shownPercent) {
+                    std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(percent));
+                    shownPercent = percent;
+                }
                 return true;
             });
-        if (!quiet)
+        if (shownPercent >= 0)
             std::fputc('\n', stderr);
         std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),
             static_cast<unsigned long long>(result.serial), result.indexPath.toLocal8Bit().constData());
@@ -122,7 +154,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
                 static_cast<long long>(result.brokenRecords));
         return kExitDone;
     } catch (const std::exception &error) {
-        if (!quiet)
+        if (shownPercent >= 0)
             std::fputc('\n', stderr);
         std::fprintf(stderr, "domscout-cli zone: %s\n", error.what());
         return kExitFailed;

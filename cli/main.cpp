@@ -13,17 +13,21 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments.front() == "zone")
-        return RunZoneCommand({arguments.begin() + 1, arguments.end()});
+    const CliSubcommand subcommand = FindSubcommand({argv + 1, argv + argc});
+    if (subcommand.name == "zone")
+        return RunZoneCommand(subcommand.arguments);
     std::string error;
-    const std::optional<CliOptions> options = ParseCommandLine(arguments, error);
+    const std::optional<CliOptions> options = ParseCommandLine(subcommand.arguments, error);
     if (!options) {
         std::fprintf(stderr, "domscout-cli: %s (see --help)\n", error.c_str());
         return kExitUsage;
     }
     if (options->help) {
         std::fputs(CliHelpText().c_str(), stdout);
+        return kExitDone;
+    }
+    if (options->version) {
+        std::fputs(CliVersionText().c_str(), stdout);
         return kExitDone;
     }
     return RunCli(*options);

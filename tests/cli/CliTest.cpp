@@ -338,6 +338,12 @@ TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 3);
     EXPECT_TRUE(process->readAllStandardOutput().isEmpty());
+    const std::string err = process->readAllStandardError().toStdString();
+    EXPECT_NE(err.find("interrupted; the run's state is in "
+                  + folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString()
+                  + "; go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume"),
+        std::string::npos)
+        << err;
 }
 
 TEST(Cli, CsvAndJsonFieldsAreQuoted)
@@ -850,4 +856,165 @@ TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)
         ASSERT_TRUE(index) << c.what;
         EXPECT_EQ(index->Header().labelCount, c.names.size()) << c.what;
     }
+}
+
+namespace {
+
+// Runs `command` under script(1), so that standard output and standard error
+// are one terminal; returns what the terminal showed.
+std::string OnATerminal(const QString &command)
+{
+    QProcess script;
+    script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    EXPECT_TRUE(script.waitForStarted(10000)) << "script(1) is part of util-linux";
+    script.closeWriteChannel();
+    EXPECT_TRUE(script.waitForFinished(60000));
+    return script.readAllStandardOutput().toStdString();
+}
+
+QString ShellWords(const QStringList &words)
+{
+    QStringList quoted;
+    for (const QString &word : words)
+        quoted.append(QLatin1Char('\'') + word + QLatin1Char('\''));
+    return quoted.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverAName)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString zone = folder.dir.filePath(QStringLiteral("cn.zone"));
+    WriteFileAtomically(zone, "$ORIGIN cn.\ninzone IN NS ns1.example.cn.\n");
+    const QString index = folder.dir.filePath(QStringLiteral("zones/cn.zoneidx"));
+    const QStringList before = {QStringLiteral("-q"), QStringLiteral("--format"), QStringLiteral("jsonl"),
+        QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("zone"),
+        QStringLiteral("import"), zone};
+    const QStringList after = {QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("--ext=cn"),
+        QStringLiteral("--format=csv"), QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--quiet")};
+    for (const QStringList &arguments : {before, after}) {
+        QFile::remove(index);
+        const CliRun run = folder.Run(arguments); // --data-dir comes first
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(' ').toStdString() << ": " << run.err;
+        EXPECT_NE(run.out.find("cn: 1 names"), std::string::npos) << run.out;
+        EXPECT_TRUE(QFile::exists(index)) << arguments.join(' ').toStdString();
+    }
+    const CliRun listed = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("zone"),
+        QStringLiteral("list")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("cn "), std::string::npos) << listed.out;
+    EXPECT_EQ(folder.Run({QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("-j"),
+                  QStringLiteral("0"), QStringLiteral("--ext"), QStringLiteral("cn")})
+                  .exitCode,
+        2);
+    EXPECT_EQ(whois.QueryCount(), 0u);
+
+    // After "--" the word is a name.
+    const CliRun named = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("-q"),
+        QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--"), QStringLiteral("zone")});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(whois.Queries(), std::vector<std::string>{"zone.cn"});
+}
+
+TEST(CliConventions, VersionNamesTheProgramAndItsLibraries)
+{
+    const CliFolder folder("127.0.0.1:1");
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--version")},
+             QStringList{QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--version"), QStringLiteral("x")},
+             QStringList{QStringLiteral("zone"), QStringLiteral("--version")}}) {
+        const CliRun run = folder.Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with("domscout-cli 1.")) << run.out;
+        for (const char *library : {"Qt 6.", "libcurl ", "libidn2 "})
+            EXPECT_NE(run.out.find(library), std::string::npos) << library << " in " << run.out;
+        EXPECT_LE(Lines(run.out).size(), 2u) << run.out;
+    }
+}
+
+TEST(CliConventions, UndecidedNamesEndTheRunWithCodeFourAndTheirCommonestReasons)
+{
+    const auto garbage = GarbageRegistry();
+    const CliFolder folder(garbage->Address());
+    // One try: an unreadable answer leaves its name undecided at once.
+    WriteFileAtomically(folder.dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nMaxTries=1\r\n");
+    const CliRun run = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
+        QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("one"), QStringLiteral("two")});
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 2u) << run.out;
+    const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(Lines(run.out).front())).object();
+    const std::string reason = record.value(QStringLiteral("reason")).toString().toStdString();
+    EXPECT_NE(run.err.find("2 names are undecided: " + reason + " (2)"), std::string::npos) << run.err;
+    const CliRun help = folder.Run({QStringLiteral("--help")});
+    EXPECT_NE(help.out.find("4  the run ended but some names are undecided"), std::string::npos) << help.out;
+}
+
+TEST(CliConventions, OnATerminalTheProgressLineIsClearedBeforeARecord)
+{
+    FakeWhoisServer whois(Answer);
+    whois.SetDelayMs(400);
+    const CliFolder folder(whois.Address());
+    QStringList arguments = {QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
+        QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("-j"), QStringLiteral("1"),
+        QStringLiteral("--ext"), QStringLiteral("cn")};
+    for (int i = 0; i < 4; ++i)
+        arguments.append(QStringLiteral("free%1").arg(i));
+    const std::string screen = OnATerminal(ShellWords(arguments));
+    ASSERT_NE(screen.find("free3.cn"), std::string::npos) << screen;
+    for (int i = 0; i < 4; ++i) {
+        const size_t at = screen.find("free" + std::to_string(i) + ".cn  free");
+        ASSERT_NE(at, std::string::npos) << screen;
+        EXPECT_TRUE(at == 0 || screen[at - 1] == '\r' || screen[at - 1] == '\n')
+            << "record " << i << " follows '" << screen.substr(at >= 60 ? at - 60 : 0, std::min<size_t>(at, 60)) << "'";
+    }
+}
+
+TEST(CliConventions, ZoneImportShowsProgressOnlyOnATerminalAndOnlyWhenItChanges)
+{
+    const CliFolder folder("127.0.0.1:1");
+    const QString zone = folder.dir.filePath(QStringLiteral("cn.zone"));
+    WriteFileAtomically(zone, "$ORIGIN cn.\na IN NS ns1.example.cn.\nb IN NS ns1.example.cn.\nc IN NS ns1.example.cn.\n");
+    const QStringList arguments = {QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("--ext"),
+        QStringLiteral("cn")};
+    const CliRun logged = folder.Run(arguments);
+    EXPECT_EQ(logged.exitCode, 0) << logged.err;
+    EXPECT_TRUE(logged.err.empty()) << logged.err;
+
+    const std::string screen = OnATerminal(ShellWords(
+        QStringList{QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path()} + arguments));
+    std::vector<std::string> shown;
+    for (size_t at = screen.find("importing the zone: "); at != std::string::npos;
+         at = screen.find("importing the zone: ", at + 1))
+        shown.push_back(screen.substr(at + 20, 5));
+    EXPECT_FALSE(shown.empty()) << screen;
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end()) == shown.end()) << shown.size() << " lines";
+    EXPECT_NE(screen.find("cn: 3 names"), std::string::npos) << screen;
+}
+
+TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionAndTheRunGoesOn)
+{
+    FakeWhoisServer whois(Answer);
+    whois.SetDelayMs(200);
+    const CliFolder folder(whois.Address());
+    QStringList arguments = {QStringLiteral("-c"), QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+        QStringLiteral("bash"), QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
+        QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"), QStringLiteral("1")};
+    arguments += Words(12);
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("bash"), arguments);
+    ASSERT_TRUE(pipeline.waitForFinished(30000));
+    EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
+    EXPECT_EQ(Lines(pipeline.readAllStandardOutput().toStdString()).size(), 1u);
+    const std::string err = pipeline.readAllStandardError().toStdString();
+    const std::string statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString();
+    EXPECT_NE(err.find("standard output was closed; the run's state is in " + statePath), std::string::npos) << err;
+    EXPECT_NE(err.find("go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Broken pipe"), std::string::npos) << err;
+
+    const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_FALSE(resumed.out.empty());
 }

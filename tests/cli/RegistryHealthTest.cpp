@@ -122,8 +122,9 @@ void ExpectEndedWithEveryNameOnce(const ScanResult &scan, const std::vector<std:
 {
     EXPECT_TRUE(scan.finished) << "still running after " << kProcessTimeOutMs / 1000 << " s";
     EXPECT_LE(scan.elapsedMs, kRunBoundMs);
-    // 4: ended with names undecided.
-    EXPECT_TRUE(scan.exitCode == kExitDone || scan.exitCode == 4) << scan.exitCode << "\n" << scan.err;
+    // Every scan here leaves names undecided: the run says so and ends with 4.
+    EXPECT_EQ(scan.exitCode, kExitUndecided) << scan.err;
+    EXPECT_NE(scan.err.find("names are undecided"), std::string::npos) << scan.err;
     EXPECT_EQ(scan.records.size(), extensions.size() * kNamesPerExt);
     std::string notOnce; // names reported never or more than once
     for (const std::string &ext : extensions) {
