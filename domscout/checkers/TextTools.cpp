@@ -29,7 +29,14 @@ public:
 
     // Converts the whole input. Undecodable input bytes are skipped one at a
     // time and `replacement` (already in the target encoding) written instead.
-    std::string Run(std::string_view input, std::string_view replacement)
+    std::string Run(std::string_view input, std::string_view replacement) { return *Convert(input, replacement); }
+
+    // Converts the whole input, or nothing when a byte does not decode.
+    std::optional<std::string> RunStrict(std::string_view input) { return Convert(input, std::nullopt); }
+
+private:
+    // Without a replacement, the first byte that does not decode gives nothing.
+    std::optional<std::string> Convert(std::string_view input, std::optional<std::string_view> replacement)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr); // back to the initial state
         std::string out;
@@ -46,45 +53,22 @@ public:
                 break;
             if (errno == E2BIG) {
                 out.resize(out.size() * 2);
-            } else {
-                // EILSEQ, or EINVAL for a sequence cut off at the end.
-                ++in;
-                --inLeft;
-                if (out.size() - outUsed < replacement.size())
-                    out.resize(out.size() * 2 + replacement.size());
-                out.replace(outUsed, replacement.size(), replacement);
-                outUsed += replacement.size();
+                continue;
             }
-        }
-        out.resize(outUsed);
-        return out;
-    }
-
-    // Converts the whole input, or nothing when a byte does not decode.
-    std::optional<std::string> RunStrict(std::string_view input)
-    {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        out.resize(input.size() * 2 + 16);
-        char *in = const_cast<char *>(input.data());
-        size_t inLeft = input.size();
-        size_t outUsed = 0;
-        while (inLeft > 0) {
-            char *outPtr = out.data() + outUsed;
-            size_t outLeft = out.size() - outUsed;
-            const size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            outUsed = out.size() - outLeft;
-            if (rc != static_cast<size_t>(-1))
-                break;
-            if (errno != E2BIG)
+            // EILSEQ, or EINVAL for a sequence cut off at the end.
+            if (!replacement)
                 return std::nullopt;
-            out.resize(out.size() * 2);
+            ++in;
+            --inLeft;
+            if (out.size() - outUsed < replacement->size())
+                out.resize(out.size() * 2 + replacement->size());
+            out.replace(outUsed, replacement->size(), *replacement);
+            outUsed += replacement->size();
         }
         out.resize(outUsed);
         return out;
     }
 
-private:
     iconv_t cd_;
 };
 
