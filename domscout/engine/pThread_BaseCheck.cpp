@@ -68,6 +68,8 @@ void TThread_BaseCheck::Execute()
             if (job->settled && !job->settledBy.empty()) {
                 name.method = job->settledBy;
                 name.server = run_->zones ? run_->zones->SourceOf(job->ext) : std::string();
+            } else if (job->settled) {
+                NameTheRegistryNotAsked(name);
             }
             name.verdict = outcome.verdict;
             name.reason = outcome.reason;
@@ -85,6 +87,22 @@ void TThread_BaseCheck::Execute()
         if (onTerminate_)
             onTerminate_(this);
     });
+}
+
+void TThread_BaseCheck::NameTheRegistryNotAsked(TCheckedName &name) const
+{
+    // Paused or down: the record names the route and server its name was
+    // waiting for.
+    const auto route = run_->routes.find(name.ext);
+    if (route == run_->routes.end() || route->second.methods.empty())
+        return;
+    name.method = route->second.methods.front();
+    if (name.method == "rdap") {
+        name.server = route->second.rdapBase;
+    } else if (const auto servers = run_->whoisServers.find(name.ext);
+               servers != run_->whoisServers.end() && !servers->second.empty()) {
+        name.server = servers->second.front().address;
+    }
 }
 
 Outcome TThread_BaseCheck::Check(TCheckedName &name, bool lastTry)

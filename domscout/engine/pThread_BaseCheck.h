@@ -45,6 +45,8 @@ private:
     // `lastTry`: the scheduler will not give the name again, so an
     // extension's second method is its last chance in this try.
     Outcome Check(TCheckedName &name, bool lastTry);
+    // Method and server of a name handed out undecided without a query.
+    void NameTheRegistryNotAsked(TCheckedName &name) const;
     // Asks the extension's route `method` once it has proved itself on its
     // canaries; a broken route decides nothing.
     Outcome Ask(const std::string &method, TCheckedName &name);

@@ -59,6 +59,7 @@ std::string Section(const std::string &ext, const std::string &server)
 
 struct Record {
     std::string verdict;
+    std::string server;
     int times = 0;
 };
 
@@ -111,6 +112,7 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         Record &record = result.records[object.value(QStringLiteral("name")).toString().toStdString()];
         record.verdict = object.value(QStringLiteral("verdict")).toString().toStdString();
+        record.server = object.value(QStringLiteral("server")).toString().toStdString();
         ++record.times;
     }
     return result;
@@ -239,6 +241,9 @@ TEST(RegistryHealth, BrokenRegistriesEndUndecidedAndHoldNoOther)
     EXPECT_EQ(healthyTally.right, kNamesPerExt);
     for (const char *broken : {"ca", "be", "it"})
         EXPECT_EQ(TallyOf(scan, broken).unknown, kNamesPerExt) << broken;
+    // A name filed undecided while its registry was down still names it.
+    for (int i = 0; i < kNamesPerExt; ++i)
+        EXPECT_EQ(scan.records.at(Label(i) + ".ca").server, refusing.Address()) << Label(i);
     const Tally throttled = TallyOf(scan, "org");
     EXPECT_GE(throttled.right, kNamesPerExt * 9 / 10);
     EXPECT_EQ(throttled.wrong, 0);
