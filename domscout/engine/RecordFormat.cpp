@@ -134,7 +134,10 @@ std::optional<TCheckedName> FromJsonObject(std::string_view line)
     name.expiryDate = ExpiryDaysOf(QDate::fromString(text("expiry"), Qt::ISODate));
     name.method = text("method").toStdString();
     name.server = text("server").toStdString();
-    if (const QDateTime at = QDateTime::fromString(text("checked_at"), Qt::ISODate); at.isValid())
+    // The clock holds some 290 years either side of 1970: a time beyond a
+    // sane span is no time at all.
+    if (const QDateTime at = QDateTime::fromString(text("checked_at"), Qt::ISODate);
+        at.isValid() && at.date().year() >= 1970 && at.date().year() <= 2200)
         name.checkedAt = std::chrono::system_clock::time_point(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
     return name;
 }
