@@ -2,8 +2,6 @@
 
 #include "checkers/SharedRandom.h"
 
-#include <map>
-
 namespace {
 
 constexpr auto kWaitStep = std::chrono::milliseconds(50);

@@ -349,10 +349,13 @@ TRegistryReports TSearchControl::Registries() const
         return {};
     TRegistryReports reports = run_->scheduler->Registries();
     std::map<std::string, std::string> problems; // by registry
-    for (const auto &[route, problem] : run_->proofs->Problems()) {
-        const std::string ext = route.substr(0, route.find('/'));
+    const auto addProblem = [&](const std::string &ext, const std::string &problem) {
         std::string &said = problems[run_->scheduler->RegistryOf(ext)];
         said += (said.empty() ? "" : "；") + ("[" + ext + "] " + problem);
+    };
+    for (const auto &[route, problem] : run_->proofs->Problems()) {
+        const std::string ext = route.substr(0, route.find('/'));
+        addProblem(ext, problem);
     }
     // A made-up name that resolves: the fast check discounts that address.
     if (run_->redirectAddresses.valid()
@@ -360,8 +363,7 @@ TRegistryReports TSearchControl::Registries() const
         for (const auto &[ext, addresses] : run_->redirectAddresses.get()) {
             if (addresses.empty())
                 continue;
-            std::string &said = problems[run_->scheduler->RegistryOf(ext)];
-            said += (said.empty() ? "" : "；") + ("[" + ext + "] DNS：不存在的名称也能解析，已排除其地址");
+            addProblem(ext, "DNS：不存在的名称也能解析，已排除其地址");
         }
     }
     for (TRegistryReport &report : reports) {
