@@ -1,65 +1,95 @@
-// Search engine throughput against an in-process loopback whois server.
+// The engine on the wire, side by side with plain C clients in the same run.
 //
-//   bench_engine speed   20 workers over 20,000 names at 0 ms answer delay,
-//                        beside a plain loop of 20 client threads that send
-//                        the same queries without the engine, and 200 workers
-//                        at 50 ms against the ideal rate (workers / delay).
-//                        During the 0 ms run a 10 ms timer on the main thread
-//                        records how late it fires: the longest main-thread
-//                        stall. Goals: at 0 ms at least half the plain loop's
-//                        rate; at 50 ms 90% of the ideal; no stall over 50 ms.
-//                        BENCH_LENGTH=5 makes the 50 ms run 100,000 names.
-//   bench_engine memory  peak memory of a 1,000,000-name run with the taken
-//                        list hidden. Goal: under 300 MB.
-#include "FakeServers.h"
+//   bench_engine speed   Three cells: 0 ms answer delay with 20 and with 200
+//                        queries in flight, and 50 ms with 200 in flight. In
+//                        each, the same names (10^BENCH_LENGTH, default 10^5)
+//                        go to one C whois server (an epoll loop in a child
+//                        process) from: the engine (domscout's own search
+//                        run), a C client with one thread per connection and
+//                        a C client on one epoll loop. Every answer is
+//                        checked. Printed: names/s, the ratio to the faster C
+//                        client and (at 50 ms) to the ideal rate (in flight /
+//                        delay), CPU per name of this process (the server's
+//                        is not counted), and the main thread's longest stall
+//                        during the engine's 0 ms runs (a 10 ms timer's
+//                        lateness).
+//                        Goals: 50 ms >= 0.93 of ideal and within 3 % of the
+//                        epoll client; 0 ms >= 0.85 x the faster C client;
+//                        CPU <= 0.08 ms a name at 0 ms; stall < 50 ms.
+//                        BENCH_ENGINE_ONLY=1 runs the engine alone (for a
+//                        profiler).
+//   bench_engine memory  Peak memory of a 1,000,000-name run with the taken
+//                        list hidden (as the window starts), and what an
+//                        idle process of the same binary holds. Goal: a
+//                        peak no higher than before the event loops, 25 MB.
 #include "ScriptedResolver.h"
-#include "checkers/WhoisClient.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
+#include "wire/WhoisPeers.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
-constexpr int kWorkers = 20;
-constexpr int kSlowWorkers = 200;
-
-std::string Answer(const std::string &query)
+double CpuSeconds()
 {
-    // Every tenth name is free.
-    return query.size() > 1 && query[query.size() - 4] == '7' ? "no matching record" : RegisteredAnswer(query);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
+struct Figures {
+    long names = 0;    // asked
+    long right = 0;    // answers that read right
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double stallMs = 0;
+    double Rate() const { return right / seconds; }
+    double CpuMsPerName() const { return right ? cpuSeconds * 1000 / right : 0; }
+};
+
+Figures Measure(long names, const std::function<long()> &run)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Figures figures;
+    figures.names = names;
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    figures.right = run();
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.cpuSeconds = CpuSeconds() - cpu;
+    return figures;
 }
 
-// Runs one sequential digits search over 10^length names with `workers`;
-// returns seconds. `stallMs` gets the longest lateness of a 10 ms timer.
-double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers = kWorkers, double *stallMs = nullptr)
+// One sequential digits search of 10^length names under .cn, all asked on
+// port 43 of the server. Returns the names decided right.
+long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCount = nullptr)
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
-        "[cn]\r\ncount=1\r\nwhois_0=" + server.Address() + "\r\ntoken_0=no matching record\r\nrdap=none\r\n");
+        "[cn]\r\ncount=1\r\nwhois_0=127.0.0.1:" + std::to_string(port)
+            + "\r\ntoken_0=no matching record\r\nrdap=none\r\ncanary=none\r\n");
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
+        "[Application]\r\nThreadCount=" + std::to_string(inFlight) + "\r\n");
     TDM_Common dm(dir.path());
     dm.SetResolver(std::make_shared<ScriptedResolver>());
+    dm.SetRdapBootstrap({});
     dm.SetExtensions({"cn"});
+    dm.Results().SetHideTakenNames(true);
     TSearchControl control(dm);
     bool ended = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });
@@ -79,90 +109,102 @@ double RunEngine(FakeWhoisServer &server, int length, int *reported, int workers
         worst = std::max(worst, std::chrono::duration<double, std::milli>(now - lastBeat).count() - 10);
         lastBeat = now;
     });
-    const auto start = std::chrono::steady_clock::now();
     control.StartSearch(config);
     beat.start(10);
     while (!ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until there is work
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (stallMs)
         *stallMs = worst;
-    const double seconds = SecondsSince(start);
-    *reported = dm.Results().FreeCount() + dm.Results().TakenCount();
-    return seconds;
+    if (freeCount)
+        *freeCount = dm.Results().FreeCount();
+    return dm.Results().FreeCount() + dm.Results().TakenCount();
 }
 
-double RunPlainLoop(FakeWhoisServer &server, int names, int threadCount = kWorkers)
+const char *Met(bool met)
 {
-    std::atomic<int> next{0};
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t) {
-        threads.emplace_back([&] {
-            std::string answer;
-            for (int i = next++; i < names; i = next++) {
-                TWhoisClient client;
-                client.Host = "127.0.0.1";
-                client.Port = server.Port();
-                char name[32];
-                std::snprintf(name, sizeof name, "%05d.cn", i);
-                client.Query(name, answer);
-            }
-        });
+    return met ? "met" : "MISSED";
+}
+
+void Cell(int delayMs, int inFlight, int length)
+{
+    peer_server server{};
+    if (peer_server_start(&server, delayMs) != 0) {
+        std::printf("cannot start the C whois server\n");
+        return;
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    return SecondsSince(start);
+    const long names = std::lround(std::pow(10, length));
+    const long expectedFree = names / 10;
+    long freeCount = 0;
+    Figures engine = Measure(names, [&] { return RunEngine(server.port, length, inFlight, &engine.stallMs, &freeCount); });
+    if (std::getenv("BENCH_ENGINE_ONLY")) { // for profiling the engine alone
+        peer_server_stop(&server);
+        std::printf("%d ms, %d in flight: domscout %.0f names/s, %.3f ms CPU a name\n", delayMs, inFlight,
+            engine.Rate(), engine.CpuMsPerName());
+        return;
+    }
+    if (freeCount != expectedFree)
+        engine.right = 0; // a wrong verdict somewhere: the figure does not count
+    const Figures threads = Measure(names, [&] { return peer_client_threads(server.port, names, length, inFlight); });
+    const Figures epoll = Measure(names, [&] { return peer_client_epoll(server.port, names, length, inFlight); });
+    peer_server_stop(&server);
+
+    std::printf("%d ms, %d in flight, %ld names:\n", delayMs, inFlight, names);
+    for (const auto &[label, figures] :
+        {std::pair{"domscout", &std::as_const(engine)}, std::pair{"C threads", &threads}, std::pair{"C epoll", &epoll}}) {
+        std::printf("  %-10s %8.0f names/s  %.3f ms CPU a name  %ld/%ld right\n", label, figures->Rate(),
+            figures->CpuMsPerName(), figures->right, figures->names);
+    }
+    const double fasterC = std::max(threads.Rate(), epoll.Rate());
+    const double toFaster = engine.Rate() / fasterC;
+    if (delayMs == 0) {
+        std::printf("  domscout / faster C client %.2f (goal >= 0.85: %s); CPU %.3f ms a name (goal <= 0.08: %s); "
+                    "longest main-thread stall %.1f ms (goal < 50: %s)\n",
+            toFaster, Met(toFaster >= 0.85), engine.CpuMsPerName(), Met(engine.CpuMsPerName() <= 0.08),
+            engine.stallMs, Met(engine.stallMs < 50));
+    } else {
+        const double ideal = inFlight * 1000.0 / delayMs;
+        const double ofIdeal = engine.Rate() / ideal;
+        const double toEpoll = engine.Rate() / epoll.Rate();
+        std::printf("  ideal %.0f names/s: domscout %.2f of ideal (goal >= 0.93: %s), C threads %.2f, C epoll %.2f; "
+                    "domscout / C epoll %.2f (goal >= 0.97: %s)\n",
+            ideal, ofIdeal, Met(ofIdeal >= 0.93), threads.Rate() / ideal, epoll.Rate() / ideal, toEpoll,
+            Met(toEpoll >= 0.97));
+    }
+    std::fflush(stdout);
 }
 
 void Speed()
 {
-    {
-        FakeWhoisServer server(Answer, 64);
-        const int names = 20000;
-        int reported = 0;
-        int reported2 = 0;
-        double stall = 0;
-        double stall2 = 0;
-        const double engineSeconds = RunEngine(server, 4, &reported, kWorkers, &stall);    // 10,000 names ...
-        const double engineSeconds2 = RunEngine(server, 4, &reported2, kWorkers, &stall2); // ... twice
-        const double engineRate = (reported + reported2) / (engineSeconds + engineSeconds2);
-        const double plainRate = names / RunPlainLoop(server, names);
-        std::printf("0 ms, %d workers:  engine %.0f names/s, plain loop %.0f names/s, ratio %.2f (goal >= 0.50: %s)\n",
-            kWorkers, engineRate, plainRate, engineRate / plainRate, engineRate / plainRate >= 0.5 ? "met" : "MISSED");
-        const double worst = std::max(stall, stall2);
-        std::printf(
-            "0 ms: longest main-thread stall %.1f ms (goal <= 50 ms: %s)\n", worst, worst <= 50 ? "met" : "MISSED");
-        std::fflush(stdout);
-    }
-    {
-        FakeWhoisServer server(Answer, kSlowWorkers + 16);
-        server.SetDelayMs(50);
-        const char *lengthText = std::getenv("BENCH_LENGTH");
-        const int length = lengthText ? std::atoi(lengthText) : 4;
-        int reported = 0;
-        const double seconds = RunEngine(server, length, &reported, kSlowWorkers);
-        const double rate = reported / seconds;
-        const double ideal = kSlowWorkers * 1000.0 / 50;
-        // The same queries from plain client threads: what this machine allows.
-        const double plainRate = reported / RunPlainLoop(server, reported, kSlowWorkers);
-        std::printf("50 ms, %d workers: engine %.0f names/s, plain loop %.0f names/s, ideal %.0f names/s; "
-                    "engine/ideal %.2f (goal >= 0.90: %s), engine/plain loop %.2f\n",
-            kSlowWorkers, rate, plainRate, ideal, rate / ideal, rate / ideal >= 0.9 ? "met" : "MISSED",
-            rate / plainRate);
-        std::fflush(stdout);
-    }
+    const char *lengthText = std::getenv("BENCH_LENGTH");
+    const int length = lengthText ? std::atoi(lengthText) : 5;
+    Cell(0, 20, length);
+    Cell(0, 200, length);
+    Cell(50, 200, length);
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 void Memory()
 {
-    FakeWhoisServer server(Answer, 64);
-    int reported = 0;
-    const double seconds = RunEngine(server, 6, &reported);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double megabytes = usage.ru_maxrss / 1024.0;
-    std::printf("1,000,000 names (taken list hidden): %d reported in %.1f s, peak memory %.0f MB (goal < 300 MB: %s)\n",
-        reported, seconds, megabytes, megabytes < 300 ? "met" : "MISSED");
+    peer_server server{};
+    if (peer_server_start(&server, 0) != 0) {
+        std::printf("cannot start the C whois server\n");
+        return;
+    }
+    const double idle = PeakMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    const long decided = RunEngine(server.port, 6, 20, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peer_server_stop(&server);
+    const double peak = PeakMegabytes();
+    std::printf("1,000,000 names, 20 in flight, taken list hidden: %ld decided in %.1f s; peak %.1f MB "
+                "(goal <= 25: %s), idle process %.1f MB\n",
+        decided, seconds, peak, Met(peak <= 25), idle);
 }
 
 } // namespace
@@ -170,8 +212,7 @@ void Memory()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
-    if (memory)
+    if (argc > 1 && std::strcmp(argv[1], "memory") == 0)
         Memory();
     else
         Speed();

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,47 @@ void EnsureCurlStarted()
     // curl_global_init is not thread-safe; a function-local static is.
     static CurlGlobal global;
 }
+
+// TLS sessions and looked-up addresses, shared by every client.
+class SharedCaches {
+public:
+    SharedCaches() : share_(curl_share_init())
+    {
+        if (!share_)
+            return;
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~SharedCaches() { curl_share_cleanup(share_); }
+    CURLSH *Handle() const { return share_; }
+
+private:
+    static void Lock(CURL *, curl_lock_data data, curl_lock_access, void *user)
+    {
+        static_cast<SharedCaches *>(user)->locks_[Slot(data)].lock();
+    }
+    static void Unlock(CURL *, curl_lock_data data, void *user)
+    {
+        static_cast<SharedCaches *>(user)->locks_[Slot(data)].unlock();
+    }
+    static size_t Slot(curl_lock_data data) { return static_cast<size_t>(data) % kSlots; }
+
+    static constexpr size_t kSlots = 8;
+    CURLSH *share_;
+    std::mutex locks_[kSlots];
+};
+
+CURLSH *SharedCacheHandle()
+{
+    EnsureCurlStarted();
+    static SharedCaches caches; // after the global start, so ended before its clean-up
+    return caches.Handle();
+}
+
+std::atomic<uint64_t> connectionsOpened{0};
 
 struct BodySink {
     std::string *body;
@@ -81,9 +123,14 @@ TWebClient::ProxySettings::~ProxySettings()
     WipeSecret(password);
 }
 
+uint64_t TWebClient::ConnectionsOpened()
+{
+    return connectionsOpened;
+}
+
 TWebClient::TWebClient()
 {
-    EnsureCurlStarted();
+    SharedCacheHandle();
     multi_ = curl_multi_init();
     if (!multi_)
         throw std::runtime_error("cannot create an HTTP client");
@@ -158,6 +205,9 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_SHARE, SharedCacheHandle());
+    if (!CaFile.empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, CaFile.c_str());
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(url));
     if (Proxy.enabled) {
         const std::string proxy = "http://" + Proxy.host + ":" + std::to_string(Proxy.port);
@@ -196,6 +246,9 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
         if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
             break;
     }
+    long opened = 0;
+    if (curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK && opened > 0)
+        connectionsOpened += static_cast<uint64_t>(opened);
     if (ok && reply) {
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply->status);
         curl_header *header = nullptr;

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
-// An HTTP client for one web whois check, on libcurl. Disconnect, called from
+// An HTTP client on libcurl. A client keeps its connections open between
+// requests (as far as the server allows), and every client of the process
+// shares one cache of TLS sessions and of looked-up addresses, so a second
+// connection to a service resumes its TLS session. Disconnect, called from
 // any thread, aborts a transfer under way at once and makes every later
 // request of this client fail.
 class TWebClient {
@@ -49,6 +52,10 @@ public:
     // HTTP/1.0.
     bool PreferHttp2 = false;
     ProxySettings Proxy;
+    // A PEM file of certificate authorities trusted besides the system's
+    // (a private RDAP service, a test); empty: the system's alone.
+    // Certificates are always verified.
+    std::string CaFile;
     // Stop mark: 1 tells retry loops to try no more.
     std::atomic<int> Tag{0};
 
@@ -72,6 +79,9 @@ public:
     // Why the last Get failed, in a few words ("HTTP 404", curl's own text).
     const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
+
+    // Connections the process's clients have opened so far (for figures).
+    static uint64_t ConnectionsOpened();
 
     // The schemes a redirect from `url` may lead to: once on https, never
     // back to plain http (an answer on the way could be changed unseen).

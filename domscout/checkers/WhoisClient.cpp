@@ -1,40 +1,55 @@
 #include "checkers/WhoisClient.h"
 
+#include "checkers/AddressCache.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-class SocketCloser {
-public:
-    explicit SocketCloser(int fd) : fd_(fd) { }
-    ~SocketCloser()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    SocketCloser(const SocketCloser &) = delete;
-    SocketCloser &operator=(const SocketCloser &) = delete;
-
-private:
-    int fd_;
-};
+bool OutOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 } // namespace
 
 void TWhoisClient::Disconnect()
 {
-    cancel_.Raise();
+    std::lock_guard guard(socketLock_);
+    cancelled_ = true;
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_RDWR);
+}
+
+bool TWhoisClient::Cancelled() const
+{
+    std::lock_guard guard(socketLock_);
+    return cancelled_;
+}
+
+bool TWhoisClient::Watch(int socket)
+{
+    std::lock_guard guard(socketLock_);
+    if (cancelled_)
+        return false;
+    socket_ = socket;
+    return true;
+}
+
+void TWhoisClient::Unwatch()
+{
+    std::lock_guard guard(socketLock_);
+    socket_ = -1;
 }
 
 bool TWhoisClient::Fail(Failure failure)
 {
-    failure_ = cancel_.IsRaised() ? Failure::Cancelled : failure;
+    failure_ = Cancelled() ? Failure::Cancelled : failure;
     return false;
 }
 
@@ -61,24 +76,33 @@ std::string TWhoisClient::FailureText(Failure failure)
     return {};
 }
 
-TWhoisClient::Wait TWhoisClient::WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
+// `seen` gets the events poll reported.
+TWhoisClient::Wait TWhoisClient::WaitFor(
+    int socket, short events, std::chrono::steady_clock::time_point deadline, short *seen)
 {
-    pollfd items[2] = {{socket, events, 0}, {cancel_.Descriptor(), POLLIN, 0}};
+    pollfd item{socket, static_cast<short>(events | POLLRDHUP), 0};
     for (;;) {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return Wait::TimedOut;
-        const int rc = ::poll(items, 2, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        const int rc = ::poll(&item, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
             return Wait::Error;
         }
-        if (items[1].revents != 0)
+        if (rc == 0)
+            continue;
+        if (seen)
+            *seen = item.revents;
+        if (Cancelled())
             return Wait::Cancelled;
-        if (items[0].revents != 0)
+        if (item.revents & (POLLERR | POLLNVAL))
+            return Wait::Error;
+        if (item.revents & events)
             return Wait::Ready;
+        return Wait::Closed; // hung up with nothing to read or write
     }
 }
 
@@ -88,50 +112,53 @@ int TWhoisClient::Connect(std::chrono::steady_clock::time_point deadline)
         Fail(Failure::Lookup);
         return -1;
     }
-    if (cancel_.IsRaised()) {
+    if (Cancelled()) {
         Fail(Failure::Cancelled);
         return -1;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *addresses = nullptr;
-    const std::string port = std::to_string(Port);
-    const int lookup = ::getaddrinfo(Host.c_str(), port.c_str(), &hints, &addresses);
-    if (lookup != 0) {
-        Fail(lookup == EAI_MEMORY || lookup == EAI_SYSTEM ? Failure::NoResources : Failure::Lookup);
+    std::vector<TSocketAddress> addresses;
+    switch (LookUpAddresses(Host, Port, addresses)) {
+    case LookupResult::Found:
+        break;
+    case LookupResult::NotFound:
+        Fail(Failure::Lookup);
+        return -1;
+    case LookupResult::NoResources:
+        Fail(Failure::NoResources);
         return -1;
     }
 
-    int connected = -1;
     Failure last = Failure::Refused;
-    for (addrinfo *address = addresses; address && connected < 0 && !cancel_.IsRaised(); address = address->ai_next) {
-        const int fd
-            = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+    for (const TSocketAddress &address : addresses) {
+        const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            last = (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) ? Failure::NoResources
-                                                                                               : Failure::Refused;
+            last = OutOfResources(errno) ? Failure::NoResources : Failure::Refused;
             continue;
         }
-        int rc = ::connect(fd, address->ai_addr, address->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
-            const Wait wait = WaitFor(fd, POLLOUT, deadline);
-            int error = 0;
-            socklen_t length = sizeof error;
-            rc = wait == Wait::Ready && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0
-                                                                                                                   : -1;
-            if (rc != 0)
-                last = wait == Wait::TimedOut ? Failure::TimedOut : Failure::Refused;
-        }
-        if (rc == 0)
-            connected = fd;
-        else
+        if (!Watch(fd)) {
             ::close(fd);
+            break;
+        }
+        bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0;
+        if (!connected && errno == EINPROGRESS) {
+            // Writable without an error: connected. A refusal shows as an
+            // error (or a hang-up) on the socket.
+            const Wait wait = WaitFor(fd, POLLOUT, deadline);
+            connected = wait == Wait::Ready;
+            if (!connected)
+                last = wait == Wait::TimedOut ? Failure::TimedOut : Failure::Refused;
+        } else if (!connected) {
+            last = OutOfResources(errno) ? Failure::NoResources : Failure::Refused;
+        }
+        if (connected)
+            return fd;
+        Unwatch();
+        ::close(fd);
+        if (Cancelled())
+            break;
     }
-    ::freeaddrinfo(addresses);
-    if (connected < 0)
-        Fail(last);
-    return connected;
+    Fail(last);
+    return -1;
 }
 
 bool TWhoisClient::Query(std::string_view query, std::string &answer)
@@ -145,7 +172,15 @@ bool TWhoisClient::Query(std::string_view query, std::string &answer)
     const int fd = Connect(nearer(ConnectTimeoutMs));
     if (fd < 0)
         return false;
-    SocketCloser closer(fd);
+    struct Closer {
+        TWhoisClient &client;
+        int fd;
+        ~Closer()
+        {
+            client.Unwatch();
+            ::close(fd);
+        }
+    } closer{*this, fd};
 
     const auto failedWait = [this](Wait wait) {
         return Fail(wait == Wait::TimedOut ? Failure::TimedOut
@@ -169,22 +204,34 @@ bool TWhoisClient::Query(std::string_view query, std::string &answer)
         }
     }
 
+    // Wait first, then read: a server answers after a while, so a read
+    // straight away would only find nothing. Once the server's close has
+    // been seen, a short read means the whole answer is in.
     char buffer[16384];
+    bool closedByServer = false;
     for (;;) {
+        if (!closedByServer) {
+            short seen = 0;
+            const Wait wait = WaitFor(fd, POLLIN, nearer(IdleTimeoutMs), &seen);
+            if (wait != Wait::Ready && wait != Wait::Closed)
+                return failedWait(wait);
+            closedByServer = (seen & (POLLRDHUP | POLLHUP)) != 0;
+        }
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             if (answer.size() + static_cast<size_t>(n) > MaxAnswerBytes)
                 return Fail(Failure::TooLong);
             answer.append(buffer, static_cast<size_t>(n));
+            if (closedByServer && static_cast<size_t>(n) < sizeof buffer)
+                return Cancelled() ? Fail(Failure::Cancelled) : true;
         } else if (n == 0) {
-            return cancel_.IsRaised() ? Fail(Failure::Cancelled) : true;
+            return Cancelled() ? Fail(Failure::Cancelled) : true;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (const Wait wait = WaitFor(fd, POLLIN, nearer(IdleTimeoutMs)); wait != Wait::Ready)
-                return failedWait(wait);
+            closedByServer = false;
         } else {
-            return Fail(errno == ENOMEM || errno == ENOBUFS ? Failure::NoResources : Failure::Reset);
+            return Fail(OutOfResources(errno) ? Failure::NoResources : Failure::Reset);
         }
     }
 }

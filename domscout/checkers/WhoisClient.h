@@ -1,18 +1,17 @@
 #pragma once
 
-#include "checkers/CancelSignal.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 // A whois client after RFC 3912: connect to Host:Port, send the query and
 // CR LF, read until the server closes. Disconnect, called from any thread,
-// cuts a pending connect or read at once and makes every later query of
-// this client fail.
+// cuts a pending connect or read at once (it shuts the socket down, which
+// wakes the wait on it) and makes every later query of this client fail.
 class TWhoisClient {
 public:
     // Why the last query failed.
@@ -38,11 +37,18 @@ public:
     static std::string FailureText(Failure failure);
 
 private:
-    enum class Wait { Ready, Cancelled, TimedOut, Error };
+    enum class Wait { Ready, Closed, Cancelled, TimedOut, Error };
     int Connect(std::chrono::steady_clock::time_point deadline);
-    Wait WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline);
+    Wait WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline, short *seen = nullptr);
     bool Fail(Failure failure);
+    bool Cancelled() const;
+    // The socket Disconnect shuts down, while a query has one; false when
+    // the client was cut already.
+    bool Watch(int socket);
+    void Unwatch();
 
-    TCancelSignal cancel_;
+    mutable std::mutex socketLock_;
+    int socket_ = -1;
+    bool cancelled_ = false;
     Failure failure_ = Failure::None;
 };

@@ -57,6 +57,7 @@ struct RunConfig {
     bool fastDns = false;
     TWebClient::ProxySettings proxy;
     std::string webWhoisHost; // "host" or "host:port"; empty: the InterNIC report host
+    std::string caFile;       // certificate authorities trusted besides the system's (PEM)
     long webTimeoutMs = RunDefaults::kWebTimeoutMs;
     int whoisConnectTimeoutMs = RunDefaults::kWhoisConnectTimeoutMs;
     int whoisIdleTimeoutMs = RunDefaults::kWhoisIdleTimeoutMs;

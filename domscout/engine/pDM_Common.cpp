@@ -73,6 +73,7 @@ void TDM_Common::LoadSettings()
         const TIniFile file = TIniFile::Parse(bytes);
         iniOptions_.Load(file);
         webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
+        caFile_ = file.ReadString("Net", "CaFile", "");
         maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, RunDefaults::kMostTries);
         retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
         downBoundSeconds_ = std::clamp(file.ReadInteger("Application", "DownBoundSeconds", downBoundSeconds_), 1, 86400);
@@ -103,6 +104,7 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort, workOptions_.SocketUser,
         workOptions_.SocketPw};
     config.webWhoisHost = webWhoisHost_;
+    config.caFile = caFile_;
     config.maxTries = maxTries_;
     config.retryBaseDelayMs = retryDelayMs_;
     config.downBoundSeconds = downBoundSeconds_;

@@ -93,6 +93,7 @@ private:
     TIniOptions iniOptions_;
     TIniOptions workOptions_;
     std::string webWhoisHost_;
+    std::string caFile_;
     int maxTries_ = RunDefaults::kMaxTries;
     int retryDelayMs_ = RunDefaults::kRetryBaseDelayMs;
     int downBoundSeconds_ = RunDefaults::kDownBoundSeconds;

@@ -173,17 +173,21 @@ Outcome TThread_BaseCheck::CheckRdap(TCheckedName &name)
     name.method = "rdap";
     name.server = run_->routes.at(name.ext).rdapBase;
     try {
-        auto client = std::make_unique<TWebClient>();
-        SetUpRdapClient(
-            *client, run_->config.proxy, run_->config.whoisConnectTimeoutMs, run_->config.whoisQueryTimeoutMs);
-        SetClient(WebClient, client.get());
-        Outcome outcome = QueryRdap(*client, name.server, name.domainName);
-        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
-        return outcome;
+        // One client for the worker's whole run: its connections to the
+        // services stay open between names, so a name costs no handshake.
+        if (!rdapClient_) {
+            rdapClient_ = std::make_unique<TWebClient>();
+            SetUpRdapClient(*rdapClient_, run_->config.proxy, run_->config.whoisConnectTimeoutMs,
+                run_->config.whoisQueryTimeoutMs);
+            rdapClient_->CaFile = run_->config.caFile;
+        }
     } catch (const std::exception &) {
-        SetClient(WebClient, static_cast<TWebClient *>(nullptr));
         return Outcome::Passing("系统资源不足");
     }
+    SetClient(WebClient, rdapClient_.get());
+    Outcome outcome = QueryRdap(*rdapClient_, name.server, name.domainName);
+    SetClient(WebClient, static_cast<TWebClient *>(nullptr));
+    return outcome;
 }
 
 bool TThread_BaseCheck::DecidedByDns(const std::string &domainName, const std::string &ext)
@@ -246,6 +250,7 @@ Outcome TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
         auto client = std::make_unique<TWebClient>();
         SetUpWebWhoisClient(*client, run_->config.proxy);
         client->TimeoutMs = run_->config.webTimeoutMs;
+        client->CaFile = run_->config.caFile;
         SetClient(WebClient, client.get());
         Outcome outcome = QueryWebWhois(*client, domainName,
             run_->config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run_->config.webWhoisHost);

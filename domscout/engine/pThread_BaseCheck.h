@@ -68,6 +68,7 @@ private:
     std::shared_ptr<const TRunContext> run_;
     TMainThreadDispatcher &dispatcher_;
     TerminateEvent onTerminate_;
+    std::unique_ptr<TWebClient> rdapClient_; // kept from name to name
     // Client slots: present only while a check runs. Guarded by ClientLock.
     TWebClient *WebClient = nullptr;
     TWhoisClient *WhoisClient = nullptr;

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "FakeHttpsServer.h"
 #include "FakeServers.h"
 #include "checkers/RdapQuery.h"
 
@@ -118,4 +119,59 @@ TEST(CheckRoute, ExtensionsSharingAnRdapServiceShareItsBudget)
     // One budget for both: six starts 100 ms apart span five gaps, less the
     // slack of connects on a loaded machine. Two budgets would take half that.
     EXPECT_GE(arrivals.back() - arrivals.front(), std::chrono::milliseconds(350));
+}
+
+TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFile)
+{
+    QTemporaryDir folder;
+    const std::string caFile = folder.filePath(QStringLiteral("authority.pem")).toStdString();
+    FakeHttpsServer rdap(
+        [](const FakeHttpServer::Request &request) {
+            FakeHttpServer::Response response;
+            const std::string name = request.target.substr(request.target.rfind('/') + 1);
+            if (name.starts_with("7")) {
+                response.status = 404;
+            } else {
+                response.body = R"({"objectClassName":"domain","ldhName":")" + name + "\"}";
+            }
+            return response;
+        },
+        caFile);
+    const std::string section = "[org]\r\ncount=0\r\ncanary=none\r\nrdap=" + rdap.BaseUrl() + "/rdap/\r\n";
+    const auto run = [&](const std::string &caFileSetting, int length) {
+        EngineHarness engine(section, Settings(4, false, "127.0.0.1:1") + "CaFile=" + caFileSetting + "\r\n");
+        engine.dm->SetExtensions({"org"});
+        RunConfig config = engine.Config(RunMode::Sequential);
+        config.charKind = CharKind::Digits;
+        config.nameLength = length;
+        config.maxTries = 1;
+        std::vector<TCheckedName> records;
+        QObject::connect(&engine.dm->Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &batch) {
+            records.insert(records.end(), batch.begin(), batch.end());
+        });
+        engine.control->StartSearch(config);
+        EXPECT_TRUE(engine.WaitForEnd());
+        return records;
+    };
+
+    const std::vector<TCheckedName> trusted = run(caFile, 2);
+    ASSERT_EQ(trusted.size(), 100u);
+    for (const TCheckedName &record : trusted)
+        EXPECT_EQ(record.verdict, record.domainName.starts_with("7") ? Verdict::Free : Verdict::Taken)
+            << record.domainName;
+    // A hundred names over four workers: a handshake per worker at most,
+    // not one per name.
+    EXPECT_EQ(rdap.RequestCount(), 100u);
+    EXPECT_LE(rdap.Handshakes(), 4u);
+
+    // Without the authority's file the certificate is refused: nothing is
+    // decided, and verification is never turned off to get an answer.
+    const size_t before = rdap.RequestCount();
+    const std::vector<TCheckedName> untrusted = run("", 1);
+    ASSERT_EQ(untrusted.size(), 10u);
+    for (const TCheckedName &record : untrusted) {
+        EXPECT_EQ(record.verdict, Verdict::Unknown) << record.domainName;
+        EXPECT_EQ(record.reason, "安全连接失败") << record.domainName;
+    }
+    EXPECT_EQ(rdap.RequestCount(), before);
 }
