@@ -138,8 +138,8 @@ void Cell(int delayMs, int inFlight, int length)
     Figures engine = Measure(names, [&] { return RunEngine(server.port, length, inFlight, &engine.stallMs, &freeCount); });
     if (std::getenv("BENCH_ENGINE_ONLY")) { // for profiling the engine alone
         peer_server_stop(&server);
-        std::printf("%d ms, %d in flight: domscout %.0f names/s, %.3f ms CPU a name\n", delayMs, inFlight,
-            engine.Rate(), engine.CpuMsPerName());
+        std::printf("%d ms, %d in flight: domscout %.0f names/s, %.3f ms CPU a name, stall %.1f ms\n", delayMs,
+            inFlight, engine.Rate(), engine.CpuMsPerName(), engine.stallMs);
         return;
     }
     if (freeCount != expectedFree)

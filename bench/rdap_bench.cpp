@@ -1,8 +1,12 @@
-// The RDAP checker against the whois checker: the same engine asks one
-// extension through RDAP (a loopback HTTP fake) and one through port 43 (a
-// loopback whois fake), at 0 ms and 50 ms of server latency, with 20 and
-// 200 workers. Names per second, the ratio to the ideal where latency
-// bounds it, and process CPU per name (client and fake server together).
+// RDAP on the wire: the engine asks one extension through RDAP, over TLS (a
+// loopback HTTPS fake with a certificate authority of its own, trusted
+// through the [Net] CaFile setting) and over plain HTTP, at 0 ms and 50 ms of
+// server latency. Printed: names/s, the ratio to the ideal where latency
+// bounds it (in flight / latency), TLS handshakes per name (counted by the
+// server) and CPU per name (client and fake server together).
+// Goals at 50 ms, 200 in flight, over TLS: >= 0.9 of ideal, <= 0.05
+// handshakes a name.
+#include "FakeHttpsServer.h"
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
@@ -39,13 +43,14 @@ bool IsFree(const std::string &name)
 }
 
 // A sequential digits search of 10^length names under `ext`, all asked one way.
-Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int length, int workers)
+Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int length, int workers,
+    const std::string &caFile = {})
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")), whoisIni);
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
-        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n");
+        "[Application]\r\nThreadCount=" + std::to_string(workers) + "\r\n[Net]\r\nCaFile=" + caFile + "\r\n");
     TDM_Common dm(dir.path());
     dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetRdapBootstrap({});
@@ -71,39 +76,46 @@ Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int le
     return figures;
 }
 
+FakeHttpServer::Response Answer(const FakeHttpServer::Request &request)
+{
+    FakeHttpServer::Response response;
+    const std::string name = request.target.substr(request.target.rfind('/') + 1);
+    if (IsFree(name))
+        response.status = 404;
+    else
+        response.body = R"({"objectClassName":"domain","ldhName":")" + name + R"("})";
+    return response;
+}
+
 void Compare(int latencyMs, int workers, int length)
 {
-    FakeHttpServer rdap(
+    QTemporaryDir folder;
+    const std::string caFile = folder.filePath(QStringLiteral("authority.pem")).toStdString();
+    FakeHttpsServer tls(Answer, caFile, workers + 16);
+    tls.SetDelayMs(latencyMs);
+    FakeHttpServer plain(
         [latencyMs](const FakeHttpServer::Request &request) {
             if (latencyMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
-            FakeHttpServer::Response response;
-            const std::string name = request.target.substr(request.target.rfind('/') + 1);
-            if (IsFree(name))
-                response.status = 404;
-            else
-                response.body = R"({"objectClassName":"domain","ldhName":")" + name + R"("})";
-            return response;
+            return Answer(request);
         },
         workers + 16);
-    FakeWhoisServer whois(
-        [](const std::string &query) { return IsFree(query) ? std::string("NOT FOUND\r\n") : RegisteredAnswer(query); },
-        workers + 16);
-    whois.SetDelayMs(latencyMs);
-    const Figures byRdap
-        = AskEveryName("[info]\r\ncount=0\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n", "info", length, workers);
-    const Figures byWhois
-        = AskEveryName("[org]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=NOT FOUND\r\n" + "rdap=none\r\n",
-            "org", length, workers);
-    const double rdapRate = byRdap.names / byRdap.seconds;
-    const double whoisRate = byWhois.names / byWhois.seconds;
-    std::printf("%2d ms, %3d workers: RDAP %6.0f names/s, %5.0f us CPU/name; whois %6.0f names/s, %5.0f us CPU/name; "
-                "RDAP/whois %.2f",
-        latencyMs, workers, rdapRate, byRdap.cpuSeconds / byRdap.names * 1e6, whoisRate,
-        byWhois.cpuSeconds / byWhois.names * 1e6, rdapRate / whoisRate);
+    const std::string section = "[info]\r\ncount=0\r\ncanary=none\r\nrdap=";
+    const Figures overTls = AskEveryName(section + tls.BaseUrl() + "/rdap/\r\n", "info", length, workers, caFile);
+    const Figures overHttp
+        = AskEveryName(section + "http://" + plain.Address() + "/rdap/\r\n", "info", length, workers);
+    const double tlsRate = overTls.names / overTls.seconds;
+    const double httpRate = overHttp.names / overHttp.seconds;
+    const double handshakes = overTls.names ? static_cast<double>(tls.Handshakes()) / overTls.names : 0;
+    std::printf("%2d ms, %3d in flight, %d names: TLS %6.0f names/s, %5.0f us CPU a name, %.3f handshakes a name; "
+                "HTTP %6.0f names/s, %5.0f us CPU a name",
+        latencyMs, workers, overTls.names, tlsRate, overTls.cpuSeconds / overTls.names * 1e6, handshakes, httpRate,
+        overHttp.cpuSeconds / overHttp.names * 1e6);
     if (latencyMs > 0) {
         const double ideal = workers * 1000.0 / latencyMs;
-        std::printf("; ideal %.0f/s: RDAP %.2f, whois %.2f", ideal, rdapRate / ideal, whoisRate / ideal);
+        std::printf("; ideal %.0f/s: TLS %.2f (goal >= 0.90: %s), HTTP %.2f; handshakes (goal <= 0.05: %s)", ideal,
+            tlsRate / ideal, tlsRate / ideal >= 0.9 ? "met" : "MISSED", httpRate / ideal,
+            handshakes <= 0.05 ? "met" : "MISSED");
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -115,8 +127,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     Compare(0, 20, 4);
-    Compare(0, 200, 4);
-    Compare(50, 20, 3);
     Compare(50, 200, 4);
     return 0;
 }

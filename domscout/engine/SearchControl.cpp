@@ -298,14 +298,27 @@ void TSearchControl::Begin(
         Checkpoint();
         checkpointTimer_->start();
     }
-    for (int32_t i = 0; i < count; ++i) {
-        auto worker = std::make_unique<TThread_BaseCheck>(
-            run, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
-        SearchThreads.emplace_back(QStringLiteral("Search%1").arg(i), worker.get());
-        workers_.push_back(std::move(worker));
-    }
+    workersToStart_ = count;
+    StartSomeWorkers();
     dm_.Results().StartFlushing();
     progressTimer_->start();
+}
+
+void TSearchControl::StartSomeWorkers()
+{
+    constexpr int32_t kWorkersATurn = 16;
+    // A stopped run starts its workers all the same: they find nothing to
+    // do, end at once, and the last one ends the run.
+    if (shutDown_ || !run_)
+        workersToStart_ = 0;
+    for (int32_t started = 0; workersToStart_ > 0 && started < kWorkersATurn; ++started, --workersToStart_) {
+        auto worker = std::make_unique<TThread_BaseCheck>(
+            run_, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
+        SearchThreads.emplace_back(QStringLiteral("Search%1").arg(workers_.size()), worker.get());
+        workers_.push_back(std::move(worker));
+    }
+    if (workersToStart_ > 0)
+        QTimer::singleShot(0, this, &TSearchControl::StartSomeWorkers);
 }
 
 void TSearchControl::Stop(bool closing)
@@ -393,7 +406,7 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
         workers_.erase(owned);
         released.reset();
     }
-    if (!SearchThreads.empty() || !running_)
+    if (!SearchThreads.empty() || workersToStart_ > 0 || !running_)
         return;
     running_ = false;
     progressTimer_->stop();
@@ -415,6 +428,7 @@ bool TSearchControl::Shutdown()
         = [this] { return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); }); };
     if (!shutDown_) {
         shutDown_ = true;
+        workersToStart_ = 0;
         if (run_)
             run_->scheduler->Stop();
         for (const auto &worker : workers_)

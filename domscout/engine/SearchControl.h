@@ -101,6 +101,10 @@ private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
     void SearchThreadDone(TThread_BaseCheck *worker);
+    // Starts a few of the workers still to start and leaves the rest for
+    // the next turn of the event loop: hundreds of threads started at once
+    // would hold the window up.
+    void StartSomeWorkers();
     void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed = {});
     void Checkpoint();
     void FailWrite(const QString &path, int code);
@@ -111,6 +115,7 @@ private:
     std::shared_ptr<TRunContext> run_;
     std::vector<std::pair<QString, TThread_BaseCheck *>> SearchThreads;
     std::vector<std::unique_ptr<TThread_BaseCheck>> workers_; // every worker not yet released
+    int32_t workersToStart_ = 0;
     TRunProgress progress_;
     std::vector<QString> tableProblems_;
     int64_t decidedAtStart_ = 0; // names a run asking again finds decided already

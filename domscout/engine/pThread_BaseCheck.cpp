@@ -10,7 +10,17 @@
 #include "engine/ZoneSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWorkerNiceness = 5;
+
+} // namespace
 
 TThread_BaseCheck::TThread_BaseCheck(
     std::shared_ptr<const TRunContext> run, TMainThreadDispatcher &dispatcher, TerminateEvent onTerminate)
@@ -52,6 +62,13 @@ void TThread_BaseCheck::StopCheck()
 
 void TThread_BaseCheck::Execute()
 {
+    // Below the thread that draws the window: with hundreds of queries in
+    // flight on a busy machine, the window still gets its turn at once.
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(niceness + kWorkerNiceness, 19));
     try {
         while (std::optional<TJob> job = run_->scheduler->Next()) {
             TCheckedName name;

@@ -599,8 +599,15 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
         EXPECT_EQ(config.workers, 400);
         EXPECT_LT(config.EffectiveWorkers(), 64);
         engine.control->StartSearch(config);
-        EXPECT_EQ(static_cast<int>(engine.control->SearchThreadNames().size()), config.EffectiveWorkers());
-        ASSERT_TRUE(engine.WaitForEnd(60000));
+        // The workers start a few at a time, so the window stays live.
+        size_t mostWorkers = 0;
+        ASSERT_TRUE(engine.WaitFor(
+            [&] {
+                mostWorkers = std::max(mostWorkers, engine.control->SearchThreadNames().size());
+                return engine.ended->count() > 0;
+            },
+            60000));
+        EXPECT_EQ(static_cast<int>(mostWorkers), config.EffectiveWorkers());
         EXPECT_EQ(engine.dm->Results().TakenCount(), 1000);
         EXPECT_EQ(engine.dm->Results().UnknownCount(), 0);
     }
