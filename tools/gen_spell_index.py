@@ -61,7 +61,7 @@ zhuo zi zo zong zou zu zuan zui zun zuo""".split()
 assert len(SYLLABLES) == 526 and SYLLABLES == sorted(SYLLABLES)
 NUMBER = {s: i + 1 for i, s in enumerate(SYLLABLES)}
 
-# Below 50,000: the program indexes the words in 65,536 slots and numbers them in 16 bits.
+# Below 50,000: the program indexes the words by their first two characters in 65,536 slots.
 PHRASE_LIMIT = 40000
 assert PHRASE_LIMIT < 50000
 
