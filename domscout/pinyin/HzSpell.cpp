@@ -129,7 +129,7 @@ Piece OtherPiece(std::string_view bytes)
 
 inline Piece CharPiece(std::string_view bytes)
 {
-    if (bytes.size() == 2) {
+    if (bytes.size() >= 2) {
         const auto b1 = static_cast<unsigned char>(bytes[0]);
         const auto b2 = static_cast<unsigned char>(bytes[1]);
         if (b1 >= 0x81 && b1 != 0xFF && b2 >= 0x40 && b2 != 0xFF && b1 != 0xA2 && b1 != 0xA3 && b1 != 0xA6)
@@ -198,10 +198,13 @@ private:
         uint32_t value = 0; // the group's offset in PhraseData, or kLonePair with two syllable numbers
     };
     static constexpr uint32_t kLonePair = 1u << 31;
+    static_assert(SyllableCount < (1 << 10), "a lone pair holds two syllable numbers of 10 bits");
     // The generator keeps fewer words than the slots, so a probe ends soon
     // on an empty slot.
-    static constexpr uint32_t kSlots = 1u << 16;
-    static constexpr uint32_t kFilterBits = 1u << 19;
+    static constexpr int kSlotBits = 16;
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
+    static constexpr int kFilterBitsLog = 19;
+    static constexpr uint32_t kFilterBits = 1u << kFilterBitsLog;
 
     PhraseIndex() : slots_(kSlots), filter_(kFilterBits / 64)
     {
@@ -230,8 +233,8 @@ private:
     {
         return (uint32_t{static_cast<unsigned char>(text[at])} << 8) | static_cast<unsigned char>(text[at + 1]);
     }
-    static uint32_t SlotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 16; }
-    static uint32_t FilterBit(uint32_t key) { return (key * 0x85EBCA6Bu) >> 13; }
+    static uint32_t SlotOf(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
+    static uint32_t FilterBit(uint32_t key) { return (key * 0x85EBCA6Bu) >> (32 - kFilterBitsLog); }
 
     const uint16_t *end_ = PhraseData;
     std::vector<Slot> slots_;
@@ -309,17 +312,16 @@ std::string THzSpell::Spell(std::string_view text, const SpellStyle &style)
     const Piece separator{
         shortSeparator ? std::string_view(padded, style.separator.size()) : style.separator, shortSeparator};
     bool first = true;
-    ForEachPiece(
-        text, [&](Piece piece) __attribute__((always_inline)) {
-            if (piece.text.empty())
-                return;
-            if (!first)
-                writer.Put(separator);
-            first = false;
-            if (style.initialsOnly)
-                piece = {piece.text.substr(0, 1), false};
-            writer.Put(piece);
-        });
+    ForEachPiece(text, [&](Piece piece) {
+        if (piece.text.empty())
+            return;
+        if (!first)
+            writer.Put(separator);
+        first = false;
+        if (style.initialsOnly)
+            piece = {piece.text.substr(0, 1), false};
+        writer.Put(piece);
+    });
     writer.Flush();
     return result;
 }

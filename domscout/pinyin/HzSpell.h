@@ -13,7 +13,8 @@ struct SpellStyle {
 // Turns GBK text into pinyin without tones: a known word becomes its
 // syllables, any other Chinese character its own syllable, a few symbol rows
 // become letters or digits, printable ASCII mostly passes through, everything
-// else is dropped. Pieces are joined by one blank.
+// else is dropped. The pieces are joined as SpellStyle says, by one blank
+// unless told otherwise.
 class THzSpell {
 public:
     void SetHzText(std::string text);
