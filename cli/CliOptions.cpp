@@ -33,12 +33,12 @@ const std::map<std::string, CharKind> kKinds = {
 const std::map<std::string, CliOptions::Format> kFormats
     = {{"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
 
-const std::set<std::string> kSubcommands = {"zone"};
+const std::set<std::string> kSubcommands = {"zone", "pinyin"};
 
 // The flags that take the next argument as their value (without "=VALUE").
 const std::set<std::string> kFlagsWithValue = {"--mode", "--dict", "--words", "--chars", "--length", "--repeat",
     "--prefix", "--suffix", "--ext", "-j", "--workers", "--shard", "--state", "--method", "--format", "--data-dir",
-    "--zone-dir", "--zone-max-age", "--stats"};
+    "--zone-dir", "--zone-max-age", "--stats", "--separator"};
 
 bool ParseCount(const std::string &text, int minimum, int maximum, int32_t &value)
 {
@@ -295,9 +295,10 @@ std::string CliHelpText()
 {
     return "usage: domscout-cli [options] [NAME...]\n"
            "       domscout-cli [options] zone import FILE --ext EXT | zone list\n"
+           "       domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]\n"
            "Checks which domain names are still free and writes one record per decided name.\n"
-           "Options may stand before or after the subcommand 'zone'; to check a name that is a\n"
-           "subcommand's word, give it after '--'.\n"
+           "Options may stand before or after the subcommands 'zone' and 'pinyin'; to check a name that\n"
+           "is a subcommand's word, give it after '--'.\n"
            "\n"
            "  --mode MODE        single|random|sequential|dict|words (default: single with NAMEs,\n"
            "                     dict with --dict, words with --words)\n"
@@ -332,6 +333,10 @@ std::string CliHelpText()
            "  -q, --quiet        no progress and no registry summary on standard error\n"
            "  -h, --help         this text\n"
            "      --version      the program's version and those of Qt, libcurl and libidn2\n"
+           "\n"
+           "'pinyin' writes the pinyin of each TEXT (or of each line of standard input) on a line of its\n"
+           "own, as the batch window does: --separator S between syllables (default: none), --initials for\n"
+           "the first letters only; see 'domscout-cli pinyin --help'.\n"
            "\n"
            "Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server and checked_at.\n"
            "\n"

@@ -1,5 +1,6 @@
 // domscout-cli: the search run of domscout without windows.
 #include "CliOptions.h"
+#include "CliPinyin.h"
 #include "CliRun.h"
 #include "CliZone.h"
 #include "ExitCodes.h"
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     const CliSubcommand subcommand = FindSubcommand({argv + 1, argv + argc});
     if (subcommand.name == "zone")
         return RunZoneCommand(subcommand.arguments);
+    if (subcommand.name == "pinyin")
+        return RunPinyinCommand(subcommand.arguments);
     std::string error;
     const std::optional<CliOptions> options = ParseCommandLine(subcommand.arguments, error);
     if (!options) {

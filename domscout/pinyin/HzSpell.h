@@ -3,10 +3,18 @@
 #include <string>
 #include <string_view>
 
-// Turns GBK text into pinyin without tones: each Chinese character becomes
-// its syllable, a few symbol rows become letters or digits, printable ASCII
-// mostly passes through, everything else is dropped. Pieces are joined by one
-// blank.
+// How pinyin is written: what stands between the pieces, and whether each
+// piece is cut to its first letter.
+struct SpellStyle {
+    std::string separator = " ";
+    bool initialsOnly = false;
+};
+
+// Turns GBK text into pinyin without tones: a known word becomes its
+// syllables, any other Chinese character its own syllable, a few symbol rows
+// become letters or digits, printable ASCII mostly passes through, everything
+// else is dropped. The pieces are joined as SpellStyle says, by one blank
+// unless told otherwise.
 class THzSpell {
 public:
     void SetHzText(std::string text);
@@ -18,7 +26,10 @@ public:
     // The spelling of one character of one or two bytes; the view points into
     // the tables or into `bytes`.
     static std::string_view CharSpell(std::string_view bytes);
+    static std::string Spell(std::string_view text, const SpellStyle &style);
+    // The pieces joined by one blank.
     static std::string TextSpell(std::string_view text);
+    // The first letter of each piece, joined without blanks.
     static std::string TextHead(std::string_view text);
     // TextSpell without an instance.
     static std::string SpellOf(std::string_view text) { return TextSpell(text); }

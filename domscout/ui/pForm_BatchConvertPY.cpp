@@ -1,7 +1,7 @@
 #include "ui/pForm_BatchConvertPY.h"
 
 #include "checkers/TextTools.h"
-#include "pinyin/HzSpell.h"
+#include "pinyin/PinyinLine.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 
@@ -58,10 +58,7 @@ void TForm_BatchConvertPY::Button1Click()
         return;
     }
     for (const QString &line : Memo1->toPlainText().split(QLatin1Char('\n'))) {
-        QString spelled = QString::fromLatin1(THzSpell::SpellOf(QStringToGbk(line)));
-        if (CheckBox1->isChecked())
-            spelled.remove(QLatin1Char(' '));
-        Memo2->appendPlainText(spelled);
+        Memo2->appendPlainText(QString::fromLatin1(PinyinOfLine(line, BatchSpellStyle(CheckBox1->isChecked()))));
     }
     MessageBox::Plain(this,
         tr("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "

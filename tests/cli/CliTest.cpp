@@ -1018,3 +1018,62 @@ TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionAndTheRunGoesOn
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_FALSE(resumed.out.empty());
 }
+
+TEST(CliPinyin, EachTextOrLineOfStandardInputBecomesOneLineOfPinyin)
+{
+    const CliFolder folder("127.0.0.1:1"); // --data-dir comes first: a global flag before the subcommand
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("pinyin"), QStringLiteral("长城"), QStringLiteral("重庆"), QStringLiteral("音乐 ABC")}, {},
+            "changcheng\nchongqing\nyinyueABC\n"},
+        // No TEXT: standard input, blank lines and CR LF ends kept in step.
+        {{QStringLiteral("pinyin")}, "中国银行\n\n成长城市\r\n银行", "zhongguoyinhang\n\nchengzhangchengshi\nyinhang\n"},
+        // "-" reads standard input at its place; GBK where a line is not UTF-8.
+        {{QStringLiteral("pinyin"), QStringLiteral("长城"), QStringLiteral("-"), QStringLiteral("重庆")},
+            "\xD2\xF4\xC0\xD6\n", "changcheng\nyinyue\nchongqing\n"},
+        {{QStringLiteral("-q"), QStringLiteral("pinyin"), QStringLiteral("--separator=-"), QStringLiteral("重庆 2008"),
+             QStringLiteral("--format"), QStringLiteral("jsonl")},
+            {}, "chong-qing-2-0-0-8\n"},
+        {{QStringLiteral("pinyin"), QStringLiteral("--initials"), QStringLiteral("--separator"), QStringLiteral(" "),
+             QStringLiteral("长城音乐"), QStringLiteral("--"), QStringLiteral("-x")},
+            {}, "c c y y\n- x\n"},
+        {{QStringLiteral("pinyin"), QStringLiteral("--initials"), QStringLiteral("音乐!")}, {}, "yy!\n"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = folder.Run(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, 0) << c.arguments.join(' ').toStdString() << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(CliPinyin, AWrongOptionIsAUsageErrorAndAFullOutputAWriteError)
+{
+    const CliFolder folder("127.0.0.1:1");
+    for (const QStringList &arguments : {QStringList{QStringLiteral("pinyin"), QStringLiteral("--bogus")},
+             QStringList{QStringLiteral("pinyin"), QStringLiteral("长城"), QStringLiteral("--separator")},
+             QStringList{QStringLiteral("pinyin"), QStringLiteral("--initials=yes")}}) {
+        const CliRun run = folder.Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("domscout-cli pinyin: ")) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(DOMSCOUT_CLI_BINARY), {QStringLiteral("pinyin"), QStringLiteral("长城")});
+    ASSERT_TRUE(full.waitForFinished(60000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_NE(full.readAllStandardError().toStdString().find("cannot write standard output"), std::string::npos);
+
+    const CliRun help = folder.Run({QStringLiteral("--help")});
+    EXPECT_NE(help.out.find("domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]"), std::string::npos);
+    const CliRun own = folder.Run({QStringLiteral("pinyin"), QStringLiteral("--help")});
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_NE(own.out.find("--initials"), std::string::npos) << own.out;
+}

@@ -108,6 +108,41 @@ TEST(HzSpell, TextsAndSymbols)
     }
 }
 
+TEST(HzSpell, KnownWordsTakeTheirOwnReading)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {Gbk(u"长城"), "chang cheng"},
+        {Gbk(u"重庆"), "chong qing"},
+        {Gbk(u"音乐"), "yin yue"},
+        {Gbk(u"银行"), "yin hang"},
+        {Gbk(u"便宜"), "pian yi"},
+        {Gbk(u"便宜行事"), "bian yi xing shi"},      // the longest word wins over 便宜
+        {Gbk(u"成长城市"), "cheng zhang cheng shi"}, // 成长 comes first and keeps 长城 from matching
+        {Gbk(u"长"), "zhang"},                       // alone, the character's own reading
+        {Gbk(u"长a城"), "zhang a cheng"},            // no word across other characters
+        {Gbk(u"长") + "\xB3", "zhang"},              // the start of a word cut off by the text's end
+        {Gbk(u"ABC长城2008"), "A B C chang cheng 2 0 0 8"},
+        {Gbk(u"音乐！重庆") + "\x81\x30" + Gbk(u"银行"), "yin yue chong qing yin hang"},
+        {Gbk(u"中国银行") + Code(0xFE40) + Gbk(u"长城"), "zhong guo yin hang chang cheng"},
+    };
+    for (const auto &[text, spell] : cases)
+        EXPECT_EQ(THzSpell::TextSpell(text), spell) << spell;
+    EXPECT_EQ(THzSpell::TextHead(Gbk(u"长城音乐")), "ccyy");
+    // A word is matched within the text given, not the bytes after it.
+    const std::string longer = Gbk(u"重庆市");
+    EXPECT_EQ(THzSpell::TextSpell(std::string_view(longer).substr(0, 4)), "chong qing");
+    EXPECT_EQ(THzSpell::TextSpell(std::string_view(longer).substr(0, 5)), "chong qing");
+}
+
+TEST(HzSpell, StyleSetsSeparatorAndInitials)
+{
+    const std::string text = Gbk(u"重庆 ABC");
+    EXPECT_EQ(THzSpell::Spell(text, {"-", false}), "chong-qing-A-B-C");
+    EXPECT_EQ(THzSpell::Spell(text, {"", false}), "chongqingABC");
+    EXPECT_EQ(THzSpell::Spell(text, {".", true}), "c.q.A.B.C");
+    EXPECT_EQ(THzSpell::Spell("", {"-", true}), "");
+}
+
 TEST(HzSpell, PropertiesAreCachedUntilTheTextChanges)
 {
     THzSpell converter;

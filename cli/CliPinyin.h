@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// "domscout-cli pinyin [TEXT...|-]": each TEXT, or each line of standard
+// input, becomes one line of pinyin on standard output, as the batch
+// converter writes it. `arguments` follow the word "pinyin". Returns the
+// exit code.
+int RunPinyinCommand(const std::vector<std::string> &arguments);
