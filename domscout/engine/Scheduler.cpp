@@ -147,6 +147,18 @@ TJob TScheduler::HandOut(TJob job)
 std::optional<TJob> TScheduler::Next()
 {
     std::unique_lock guard(lock_);
+    return NextLocked(guard);
+}
+
+std::optional<TJob> TScheduler::ReportedThenNext(const TJob &reported)
+{
+    std::unique_lock guard(lock_);
+    outstanding_.erase(reported.id);
+    return NextLocked(guard);
+}
+
+std::optional<TJob> TScheduler::NextLocked(std::unique_lock<std::mutex> &guard)
+{
     for (;;) {
         if (stopped_)
             return std::nullopt;

@@ -107,6 +107,9 @@ public:
     // does it leave the undecided work, so that a checkpoint never misses a
     // name that is neither filed nor kept.
     void Reported(const TJob &job);
+    // Reported(reported), then Next(), under one hold of the lock: what a
+    // worker calls between names.
+    std::optional<TJob> ReportedThenNext(const TJob &reported);
     // Everything not yet decided and where the source stands, consistent
     // with each other; of the random mode's drawn labels those from
     // `drawnFrom` on (a checkpoint keeps the earlier ones already).
@@ -138,6 +141,7 @@ private:
         TRegistryBudget budget;
         bool HasWork() const { return !pending.empty() || !retries.empty() || budget.InFlight() > 0; }
     };
+    std::optional<TJob> NextLocked(std::unique_lock<std::mutex> &guard);
     Lane &LaneOf(const TJob &job);
     // Hands out `job` from `lane` (popped already).
     TJob HandOut(TJob job);

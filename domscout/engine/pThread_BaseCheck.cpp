@@ -70,7 +70,8 @@ void TThread_BaseCheck::Execute()
     if (errno == 0)
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(niceness + kWorkerNiceness, 19));
     try {
-        while (std::optional<TJob> job = run_->scheduler->Next()) {
+        std::optional<TJob> job = run_->scheduler->Next();
+        while (job) {
             TCheckedName name;
             name.domainName = job->label + "." + job->ext;
             name.labelLength = static_cast<int32_t>(job->label.size());
@@ -80,8 +81,10 @@ void TThread_BaseCheck::Execute()
                 run_->scheduler->Abandon(*job); // cut short by the stop: nothing decided it
                 break;
             }
-            if (!run_->scheduler->Finish(*job, outcome))
-                continue; // it comes back later
+            if (!run_->scheduler->Finish(*job, outcome)) {
+                job = run_->scheduler->Next(); // this one comes back later
+                continue;
+            }
             if (job->settled && !job->settledBy.empty()) {
                 name.method = job->settledBy;
                 name.server = run_->zones ? run_->zones->SourceOf(job->ext) : std::string();
@@ -94,7 +97,7 @@ void TThread_BaseCheck::Execute()
             name.tries = job->tries;
             name.checkedAt = std::chrono::system_clock::now();
             run_->results->Add(std::move(name));
-            run_->scheduler->Reported(*job);
+            job = run_->scheduler->ReportedThenNext(*job);
         }
     } catch (...) {
         // An error ends this worker only; its end notice still runs.
