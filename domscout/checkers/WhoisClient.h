@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
 #include "checkers/CancelSignal.h"
 
 #include <atomic>
@@ -35,7 +36,7 @@ public:
     void Disconnect();
     Failure LastFailure() const { return failure_; }
     // The failure in the words the lists show.
-    static std::string FailureText(Failure failure);
+    static ReasonCode FailureReason(Failure failure);
 
 private:
     enum class Wait { Ready, Cancelled, TimedOut, Error };

@@ -101,6 +101,7 @@ TCheckedName RecordOf(const TResultListModel &list, int row)
         break;
     }
     name.reason = item.Reason;
+    name.reasonCode = item.Code;
     name.expiryDate = item.ExpiryDate;
     name.tries = item.Tries;
     name.method = item.Method;

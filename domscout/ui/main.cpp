@@ -2,7 +2,7 @@
 #include "engine/pDM_Common.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
-#include "ui/Language.h"
+#include "engine/Language.h"
 #include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
 
