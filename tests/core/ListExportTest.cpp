@@ -111,10 +111,12 @@ TEST(ListExport, TheUndecidedListNamesEachReason)
 {
     TResultListModel list(TResultListModel::Kind::Unknown);
     list.Append({"busy.cn", 4, 0, "查询过于频繁", 1});
+    list.Append({"xn--fiq228c.cn", 2, 0, "连接超时", 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
-    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"))
+    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"
+        + Gbk(u"中文.cn (xn--fiq228c.cn)  连接超时") + "\r\n"))
         << text;
-    EXPECT_EQ(ListExport::WordLibrary(list), "busy\r\n");
+    EXPECT_EQ(ListExport::WordLibrary(list), "busy\r\nxn--fiq228c\r\n");
 }
 
 TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
