@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkers/ReasonCode.h"
 #include "checkers/CancelSignal.h"
+#include "checkers/ReasonCode.h"
 
 #include <atomic>
 #include <chrono>

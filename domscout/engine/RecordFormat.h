@@ -11,8 +11,8 @@
 // the windows export. Text is UTF-8.
 namespace RecordFormat {
 
-inline constexpr const char *kFields[] = {
-    "name", "unicode", "ext", "verdict", "reason", "reason_code", "expiry", "method", "server", "checked_at"};
+inline constexpr const char *kFields[]
+    = {"name", "unicode", "ext", "verdict", "reason", "reason_code", "expiry", "method", "server", "checked_at"};
 
 // The values in the order of kFields: the name's Unicode form for an IDN
 // (empty for any other name), the reason's code (ReasonCodeName, empty

@@ -149,8 +149,8 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     EXPECT_EQ(odd.value(QStringLiteral("verdict")).toString(), QStringLiteral("unknown"));
     EXPECT_EQ(
         document.array().at(0).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("查询过于频繁"));
-    EXPECT_EQ(document.array().at(0).toObject().value(QStringLiteral("reason_code")).toString(),
-        QStringLiteral("throttled"));
+    EXPECT_EQ(
+        document.array().at(0).toObject().value(QStringLiteral("reason_code")).toString(), QStringLiteral("throttled"));
     EXPECT_EQ(document.array().at(0).toObject().value(QStringLiteral("unicode")).toString(), QString());
     EXPECT_EQ(odd.value(QStringLiteral("reason_code")).toString(), QString());
     EXPECT_EQ(document.array().at(2).toObject().value(QStringLiteral("unicode")).toString(), QStringLiteral("中文.cn"));

@@ -41,7 +41,8 @@ TEST(Rdap, TheOutcomeTable)
     const std::string domain = R"({"objectClassName":"domain","ldhName":"EXAMPLE.INFO"})";
     const Case cases[] = {
         {404, "", std::nullopt, "free", ReasonCode::None}, // Verisign: empty body
-        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt, "free", ReasonCode::None},
+        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt, "free",
+            ReasonCode::None},
         // A web server's own page for a path it does not know.
         {404, "\r\n  <!DOCTYPE html><html><title>404 Not Found</title></html>", std::nullopt, "unreadable",
             ReasonCode::Unreadable},
@@ -49,7 +50,8 @@ TEST(Rdap, TheOutcomeTable)
         {200, domain, std::nullopt, "taken", ReasonCode::None},
         {200, "{\n  \"ldhName\" : \"example.info.\",\n  \"objectClassName\" : \"domain\"\n}", std::nullopt, "taken",
             ReasonCode::None}, // key order, blanks and a final dot do not matter
-        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, "unreadable", ReasonCode::OtherName},
+        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, "unreadable",
+            ReasonCode::OtherName},
         {200, R"({"objectClassName":"domain","ldhName":"myexample.info"})", std::nullopt, "unreadable",
             ReasonCode::OtherName},
         {200, R"({"objectClassName":"domain"})", std::nullopt, "unreadable", ReasonCode::Unreadable}, // names no name

@@ -1,5 +1,5 @@
-#include "checkers/Outcome.h"
 #include "checkers/ReasonCode.h"
+#include "checkers/Outcome.h"
 #include "engine/Language.h"
 #include "engine/RecordFormat.h"
 
@@ -80,7 +80,8 @@ TEST(ReasonCode, TheCommandLineTakesItsLanguageFromTheLocale)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LocaleUiLanguage(c.lcAll, c.lcMessages, c.lang), c.language)
-            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 

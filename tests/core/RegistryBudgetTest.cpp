@@ -282,8 +282,8 @@ TEST(Scheduler, ADownRegistrysNamesWaitWithoutLosingTriesThenAreFiledUndecidedOn
     while (std::optional<TJob> job = run.scheduler->Next()) {
         ASSERT_LT(std::chrono::steady_clock::now() - start, 10s);
         const Outcome outcome = job->settled ? *job->settled
-            : job->ext == "org"                 ? Outcome::Unreachable(ReasonCode::Refused)
-                                                : Outcome::Taken();
+            : job->ext == "org"              ? Outcome::Unreachable(ReasonCode::Refused)
+                                             : Outcome::Taken();
         if (!run.scheduler->Finish(*job, outcome))
             continue;
         run.scheduler->Reported(*job);

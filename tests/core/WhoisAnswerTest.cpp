@@ -55,8 +55,8 @@ TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
                 const Verdict expected = file.startsWith(QStringLiteral("throttled")) ? Verdict::Unknown
                     : file.startsWith(QStringLiteral("free"))                         ? Verdict::Free
                                                                                       : Verdict::Taken;
-                EXPECT_EQ(outcome.verdict, expected)
-                    << folder << "/" << ext.toStdString() << "/" << file.toStdString() << " " << ReasonCodeName(outcome.reasonCode);
+                EXPECT_EQ(outcome.verdict, expected) << folder << "/" << ext.toStdString() << "/" << file.toStdString()
+                                                     << " " << ReasonCodeName(outcome.reasonCode);
                 if (expected == Verdict::Unknown) {
                     EXPECT_EQ(outcome.reasonCode, ReasonCode::Throttled) << file.toStdString();
                 }
@@ -83,7 +83,8 @@ TEST(WhoisAnswer, TheOutcomeTable)
         {"not found\r\n", "free", ReasonCode::None, std::nullopt},
         {"Domain Name: EXAMPLE.ORG\r\n", "passing", ReasonCode::Cut, std::nullopt}, // closed after a line
         // The common list and the extension's own phrases both count.
-        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", "throttled", ReasonCode::Throttled, std::nullopt},
+        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", "throttled", ReasonCode::Throttled,
+            std::nullopt},
         {"Number of allowed queries exceeded.\r\n", "throttled", ReasonCode::Throttled, std::nullopt},
         {"Server   Busy, come back later\r\nNOT FOUND\r\n", "throttled", ReasonCode::Throttled, std::nullopt},
         {"Limit Exceeded\r\nNOT FOUND\r\n", "throttled", ReasonCode::Throttled, std::nullopt}, // throttle first
@@ -126,8 +127,9 @@ TEST(WhoisAnswer, EvidenceMustBeAboutTheNameAsked)
             ReasonCode::OtherName},
         {"another name as the query", "%% Query: www.org\r\n%% No entries found\r\n", "No entries found", "unreadable",
             ReasonCode::OtherName},
-        {"Nominet names its subject on the next line", "    Domain name:\r\n        myfz0001.org\r\n\r\n    Registrar:\r\n",
-            "No match for", "unreadable", ReasonCode::OtherName},
+        {"Nominet names its subject on the next line",
+            "    Domain name:\r\n        myfz0001.org\r\n\r\n    Registrar:\r\n", "No match for", "unreadable",
+            ReasonCode::OtherName},
         {"the name's own free answer", "No match for \"FZ0001.ORG\".\r\n>>> Last update of whois database\r\n",
             "No match for", "free", ReasonCode::None},
         {"a superstring's record", "Domain Name: MYFZ0001.ORG\r\nRegistrar: x\r\n", "NOT FOUND", "unreadable",

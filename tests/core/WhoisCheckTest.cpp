@@ -33,12 +33,14 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
     };
     const Case cases[] = {
         {"org", "likexian-have-no-money-to-register.org",
-            ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free, ReasonCode::None},
+            ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free,
+            ReasonCode::None},
         {"org", "google.org", ReadFixtureFile("whois/org/registered-google.org.txt"), Verdict::Taken, ReasonCode::None},
         {"org", "google.org", ReadFixtureFile("whois-throttled/org/throttled-pir-whois-limit-exceeded.txt"),
             Verdict::Unknown, ReasonCode::Throttled},
         {"cn", "likexian-have-no-money-to-register.cn",
-            ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ReasonCode::None},
+            ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free,
+            ReasonCode::None},
         {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ReasonCode::None},
         {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Free, ReasonCode::None}, // phrases match in any case
         {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, ReasonCode::Empty},

@@ -1,6 +1,6 @@
 #include "RunToTheEnd.h"
-#include "ui/DomscoutApplication.h"
 #include "engine/Language.h"
+#include "ui/DomscoutApplication.h"
 #include "ui/pForm_Main.h"
 
 #include <gtest/gtest.h>
