@@ -1,5 +1,6 @@
 #include "RecordWriter.h"
 
+#include "checkers/IdnName.h"
 #include "checkers/TextTools.h"
 #include "engine/RecordFormat.h"
 
@@ -47,8 +48,9 @@ std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format f
         break;
     }
     const std::vector<std::string> values = RecordFormat::Values(name);
-    std::string line = values[0] + "  " + values[2];
-    if (!values[3].empty())
-        line += "  (" + values[3] + ")";
+    // "中文.org (xn--fiq228c.org)  free", "example.com  unknown  (连接超时)"
+    std::string line = IdnDisplayName(values[0]) + "  " + values[3];
+    if (!values[4].empty())
+        line += "  (" + values[4] + ")";
     return EscapeControls(line, true);
 }

@@ -4,16 +4,19 @@
 #include "CliRun.h"
 #include "CliZone.h"
 #include "ExitCodes.h"
+#include "engine/Language.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    UseUiLanguage(LocaleUiLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     const CliSubcommand subcommand = FindSubcommand({argv + 1, argv + argc});
     if (subcommand.name == "zone")
         return RunZoneCommand(subcommand.arguments);

@@ -6,11 +6,11 @@
 
 #include "FakeServers.h"
 #include "checkers/TextTools.h"
+#include "engine/Language.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
-#include "ui/Language.h"
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
 

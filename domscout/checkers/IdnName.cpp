@@ -40,17 +40,36 @@ TIdnLabel IdnQueryLabel(std::string_view label)
     return {std::move(queryForm), {}};
 }
 
-std::string IdnDisplayName(std::string_view queryName)
+std::string IdnUnicodeName(std::string_view queryName)
 {
     const std::string name(queryName);
     if (AsciiLower(name).find("xn--") == std::string::npos)
-        return name;
+        return {};
     char *unicode = nullptr;
     if (idn2_to_unicode_8z8z(name.c_str(), &unicode, 0) != IDN2_OK) {
         idn2_free(unicode);
-        return name; // not a valid IDN: shown as the registry was asked
+        return {}; // not a valid IDN: shown as the registry was asked
     }
-    std::string shown = std::string(unicode) + " (" + name + ")";
+    std::string shown(unicode);
     idn2_free(unicode);
     return shown;
+}
+
+int32_t IdnWrittenLabelLength(std::string_view queryName, int32_t asciiLength)
+{
+    const std::string unicode = IdnUnicodeName(queryName);
+    if (unicode.empty())
+        return asciiLength;
+    int32_t characters = 0;
+    for (const char c : std::string_view(unicode).substr(0, unicode.find('.'))) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+            ++characters;
+    }
+    return characters;
+}
+
+std::string IdnDisplayName(std::string_view queryName)
+{
+    const std::string unicode = IdnUnicodeName(queryName);
+    return unicode.empty() ? std::string(queryName) : unicode + " (" + std::string(queryName) + ")";
 }

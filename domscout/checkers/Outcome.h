@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -19,10 +21,13 @@ inline std::chrono::seconds BoundedServerWait(std::chrono::seconds wait)
 
 struct Outcome {
     Verdict verdict = Verdict::Unknown;
-    // Shown to the user (UTF-8); empty for a plain Taken or Free. For a
-    // Taken name whose registration is ending, that state ("赎回期",
-    // "待删除").
-    std::string reason;
+    // Why it is Unknown; None for a plain Taken or Free. For a Taken name
+    // whose registration is ending, that state (Redemption, PendingDelete)
+    // or Zone when a zone file holds it.
+    ReasonCode reasonCode = ReasonCode::None;
+    // What the reason's text names besides: curl's message, an HTTP status,
+    // a canary name.
+    std::string reasonDetail;
     // When the server said when to ask again.
     std::optional<std::chrono::seconds> retryAfter;
     // An Unknown that may pass when asked again later (throttled, time-out,
@@ -42,47 +47,54 @@ struct Outcome {
     // 0 when not known.
     double expiryDate = 0;
 
-    static Outcome Taken(double expiryDate = 0, std::string ending = {})
+    // The reason in the interface language (UTF-8); empty without one.
+    std::string Reason() const { return ReasonText(reasonCode, reasonDetail); }
+
+    static Outcome Taken(double expiryDate = 0, ReasonCode ending = ReasonCode::None)
     {
-        Outcome outcome = Make(Verdict::Taken, std::move(ending), {}, false, false);
+        Outcome outcome = Make(Verdict::Taken, ending, {}, {}, false, false);
         outcome.expiryDate = expiryDate;
         return outcome;
     }
-    static Outcome Free() { return Make(Verdict::Free, {}, {}, false, false); }
+    static Outcome Free() { return Make(Verdict::Free, ReasonCode::None, {}, {}, false, false); }
     // Undecided for good: asking again would give the same.
-    static Outcome Unknown(std::string why) { return Make(Verdict::Unknown, std::move(why), {}, false, false); }
-    // Undecided for now: worth asking again later.
-    static Outcome Passing(std::string why, std::optional<std::chrono::seconds> after = {})
+    static Outcome Unknown(ReasonCode why, std::string detail = {})
     {
-        return Make(Verdict::Unknown, std::move(why), after, true, false);
+        return Make(Verdict::Unknown, why, std::move(detail), {}, false, false);
     }
-    static Outcome Throttled(std::string why, std::optional<std::chrono::seconds> after)
+    // Undecided for now: worth asking again later.
+    static Outcome Passing(ReasonCode why, std::optional<std::chrono::seconds> after = {})
     {
-        return Make(Verdict::Unknown, std::move(why), after, true, true);
+        return Make(Verdict::Unknown, why, {}, after, true, false);
+    }
+    static Outcome Throttled(ReasonCode why, std::optional<std::chrono::seconds> after)
+    {
+        return Make(Verdict::Unknown, why, {}, after, true, true);
     }
     // No answer from the server: asked again later, and the registry's
     // health suffers.
-    static Outcome Unreachable(std::string why)
+    static Outcome Unreachable(ReasonCode why, std::string detail = {})
     {
-        Outcome outcome = Make(Verdict::Unknown, std::move(why), {}, true, false);
+        Outcome outcome = Make(Verdict::Unknown, why, std::move(detail), {}, true, false);
         outcome.unreachable = true;
         return outcome;
     }
     // An answer that decides nothing: asked again later, more slowly.
-    static Outcome Unreadable(std::string why, std::optional<std::chrono::seconds> after = {})
+    static Outcome Unreadable(ReasonCode why, std::optional<std::chrono::seconds> after = {})
     {
-        Outcome outcome = Make(Verdict::Unknown, std::move(why), after, true, false);
+        Outcome outcome = Make(Verdict::Unknown, why, {}, after, true, false);
         outcome.unreadable = true;
         return outcome;
     }
 
 private:
-    static Outcome Make(
-        Verdict verdict, std::string reason, std::optional<std::chrono::seconds> after, bool passing, bool throttled)
+    static Outcome Make(Verdict verdict, ReasonCode reasonCode, std::string detail,
+        std::optional<std::chrono::seconds> after, bool passing, bool throttled)
     {
         Outcome outcome;
         outcome.verdict = verdict;
-        outcome.reason = std::move(reason);
+        outcome.reasonCode = reasonCode;
+        outcome.reasonDetail = std::move(detail);
         outcome.retryAfter = after;
         outcome.passing = passing;
         outcome.throttled = throttled;

@@ -30,13 +30,13 @@ Outcome ReadDomainObject(std::string_view body, std::string_view domainName)
 {
     const std::optional<QJsonObject> object = JsonObjectOf(body);
     if (!object || object->value(QStringLiteral("objectClassName")).toString() != QStringLiteral("domain"))
-        return Outcome::Unreadable(kUnreadableReason);
+        return Outcome::Unreadable(ReasonCode::Unreadable);
     const QJsonObject &domain = *object;
     const std::string ldhName = domain.value(QStringLiteral("ldhName")).toString().toStdString();
     if (ldhName.empty())
-        return Outcome::Unreadable(kUnreadableReason);
+        return Outcome::Unreadable(ReasonCode::Unreadable);
     if (!IsSameDomainName(ldhName, domainName))
-        return Outcome::Unreadable(kOtherNameReason);
+        return Outcome::Unreadable(ReasonCode::OtherName);
 
     TRecordFacts facts;
     for (const QJsonValue event : domain.value(QStringLiteral("events")).toArray()) {
@@ -45,8 +45,8 @@ Outcome ReadDomainObject(std::string_view body, std::string_view domainName)
             facts.expiryDate = ParseRecordDate(fields.value(QStringLiteral("eventDate")).toString().toStdString());
     }
     for (const QJsonValue status : domain.value(QStringLiteral("status")).toArray()) {
-        const std::string ending = EndingStateOf(status.toString().toStdString());
-        if (!ending.empty() && facts.ending != kRedemptionText)
+        const ReasonCode ending = EndingStateOf(status.toString().toStdString());
+        if (ending != ReasonCode::None && facts.ending != ReasonCode::Redemption)
             facts.ending = ending;
     }
     return Outcome::Taken(facts.expiryDate, facts.ending);
@@ -63,19 +63,20 @@ Outcome ClassifyRdapAnswer(
     case 404:
         // A web server's own "not found" page, not the registry's answer.
         if (!IsBlank(body) && !JsonObjectOf(body))
-            return Outcome::Unreadable(kUnreadableReason);
+            return Outcome::Unreadable(ReasonCode::Unreadable);
         return Outcome::Free();
     case 400:
-        return Outcome::Unknown(kInvalidNameReason);
+        return Outcome::Unknown(ReasonCode::InvalidName);
     case 429:
-        return Outcome::Throttled(kThrottledReason, retryAfter);
+        return Outcome::Throttled(ReasonCode::Throttled, retryAfter);
     case 403:
-        return Outcome::Throttled("服务器拒绝查询", retryAfter); // some front ends shed load this way
+        return Outcome::Throttled(ReasonCode::Rejected, retryAfter); // some front ends shed load this way
     case 503:
-        return Outcome::Passing("服务器暂时不可用", retryAfter);
+        return Outcome::Passing(ReasonCode::ServerError, retryAfter);
     default:
         break;
     }
-    const std::string why = "HTTP " + std::to_string(status);
-    return status >= 500 && status < 600 ? Outcome::Unreachable(why) : Outcome::Unknown(why);
+    const std::string shownStatus = "HTTP " + std::to_string(status);
+    return status >= 500 && status < 600 ? Outcome::Unreachable(ReasonCode::ServerError, shownStatus)
+                                         : Outcome::Unknown(ReasonCode::HttpStatus, std::to_string(status));
 }

@@ -20,5 +20,3 @@
 //    final.
 Outcome ClassifyRdapAnswer(
     long status, std::string_view body, std::optional<std::chrono::seconds> retryAfter, std::string_view domainName);
-
-inline constexpr char kInvalidNameReason[] = "名称无效";

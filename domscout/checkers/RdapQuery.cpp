@@ -11,8 +11,9 @@ Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::str
     url += "domain/" + PercentEncode(domainName);
     TWebClient::Reply reply;
     if (!client.Fetch(url, reply)) {
-        const std::string why = client.FailureText();
-        return why == kAnswerTooLongText ? Outcome::Unknown(why) : Outcome::Unreachable(why);
+        const ReasonCode why = client.FailureReason();
+        const std::string detail = why == ReasonCode::Network ? client.ErrorText() : std::string();
+        return why == ReasonCode::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why, detail);
     }
     return ClassifyRdapAnswer(reply.status, reply.body, reply.retryAfter, domainName);
 }

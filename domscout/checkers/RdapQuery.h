@@ -17,5 +17,3 @@ Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::str
 // user's proxy.
 void SetUpRdapClient(
     TWebClient &client, const TWebClient::ProxySettings &proxy, int connectTimeoutMs, int queryTimeoutMs);
-
-inline constexpr char kNoRdapReason[] = "没有可用的RDAP服务";

@@ -62,7 +62,7 @@ double ParseRecordDate(std::string_view text)
     return 0;
 }
 
-std::string EndingStateOf(std::string_view status)
+ReasonCode EndingStateOf(std::string_view status)
 {
     std::string squeezed;
     for (const char c : AsciiLower(status)) {
@@ -70,10 +70,10 @@ std::string EndingStateOf(std::string_view status)
             squeezed.push_back(c);
     }
     if (squeezed.find("redemptionperiod") != std::string::npos)
-        return kRedemptionText;
+        return ReasonCode::Redemption;
     if (squeezed.find("pendingdelete") != std::string::npos)
-        return kPendingDeleteText;
-    return {};
+        return ReasonCode::PendingDelete;
+    return ReasonCode::None;
 }
 
 TRecordFacts WhoisRecordFacts(std::string_view answer)
@@ -87,9 +87,9 @@ TRecordFacts WhoisRecordFacts(std::string_view answer)
         const std::string key = AsciiLower(TrimBlanks(std::string_view(line).substr(0, colon)));
         const std::string_view value = std::string_view(line).substr(colon + 1);
         if (key.find("status") != std::string::npos) {
-            const std::string ending = EndingStateOf(value);
+            const ReasonCode ending = EndingStateOf(value);
             // Redemption says more than a pending delete that comes with it.
-            if (!ending.empty() && facts.ending != kRedemptionText)
+            if (ending != ReasonCode::None && facts.ending != ReasonCode::Redemption)
                 facts.ending = ending;
             continue;
         }

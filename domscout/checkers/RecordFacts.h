@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
+
 #include <QDate>
 
 #include <string>
@@ -9,7 +11,7 @@
 // expires and whether it is ending.
 struct TRecordFacts {
     double expiryDate = 0; // days since 1899-12-30; 0 when not given
-    std::string ending;    // "赎回期", "待删除" or empty
+    ReasonCode ending = ReasonCode::None; // Redemption, PendingDelete or None
 };
 
 // Expiry dates are kept as days since 1899-12-30 (0: not known).
@@ -23,12 +25,9 @@ QDate ExpiryDateOf(double days); // invalid for 0
 double ParseRecordDate(std::string_view text);
 
 // The ending state a status value names, in EPP ("redemptionPeriod") or
-// RDAP ("redemption period") spelling; empty for any other status.
-std::string EndingStateOf(std::string_view status);
+// RDAP ("redemption period") spelling; None for any other status.
+ReasonCode EndingStateOf(std::string_view status);
 
 // The expiry line and status lines of a port-43 record. The registry's own
 // expiry line is preferred to a registrar's.
 TRecordFacts WhoisRecordFacts(std::string_view answer);
-
-inline constexpr char kRedemptionText[] = "赎回期";
-inline constexpr char kPendingDeleteText[] = "待删除";

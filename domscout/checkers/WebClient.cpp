@@ -82,34 +82,34 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return bytes;
 }
 
-std::string FailureTextOf(CURLcode code)
+ReasonCode FailureReasonOf(CURLcode code)
 {
     switch (code) {
     case CURLE_OK:
-        return {};
+        return ReasonCode::None;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return "找不到服务器地址";
+        return ReasonCode::Lookup;
     case CURLE_COULDNT_CONNECT:
-        return "连接被拒绝";
+        return ReasonCode::Refused;
     case CURLE_OPERATION_TIMEDOUT:
-        return "连接超时";
+        return ReasonCode::Timeout;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
-        return "连接被重置";
+        return ReasonCode::Reset;
     case CURLE_OUT_OF_MEMORY:
-        return "系统资源不足";
+        return ReasonCode::NoResources;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-        return "安全连接失败";
+        return ReasonCode::TlsFailed;
     case CURLE_TOO_MANY_REDIRECTS:
-        return "重定向过多";
+        return ReasonCode::Redirects;
     default:
-        return std::string("网络错误：") + curl_easy_strerror(code);
+        return ReasonCode::Network;
     }
 }
 
@@ -170,14 +170,14 @@ bool TWebClient::Fetch(const std::string &url, Reply &reply)
 bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnError, Reply *reply)
 {
     body.clear();
-    failureText_ = "已停止";
+    failureReason_ = ReasonCode::Stopped;
     errorText_ = "cancelled";
     if (cancelled_)
         return false;
 
     EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
     errorText_ = "out of memory";
-    failureText_ = "系统资源不足";
+    failureReason_ = ReasonCode::NoResources;
     if (!easy)
         return false;
     HeaderList headers(nullptr, &curl_slist_free_all);
@@ -233,7 +233,7 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
             CURLMsg *message = curl_multi_info_read(multi, &queued);
             ok = message && message->msg == CURLMSG_DONE && message->data.result == CURLE_OK;
             if (message && message->msg == CURLMSG_DONE)
-                failureText_ = FailureTextOf(message->data.result);
+                failureReason_ = FailureReasonOf(message->data.result);
             if (message && message->msg == CURLMSG_DONE && !ok) {
                 long status = 0;
                 curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
@@ -263,15 +263,15 @@ bool TWebClient::Perform(const std::string &url, std::string &body, bool failOnE
     curl_multi_remove_handle(multi, e);
     if (sink.tooBig) {
         errorText_ = "answer too long";
-        failureText_ = kAnswerTooLongText;
+        failureReason_ = ReasonCode::TooLong;
     } else if (cancelled_) {
         errorText_ = "cancelled";
-        failureText_ = "已停止";
+        failureReason_ = ReasonCode::Stopped;
     }
     ok = ok && !sink.tooBig && !cancelled_;
     if (ok) {
         errorText_.clear();
-        failureText_.clear();
+        failureReason_ = ReasonCode::None;
     }
     return ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -74,8 +76,8 @@ public:
     // no answer came (connection, TLS, time-out, a body over MaxBodyBytes,
     // Disconnect); ErrorText() then says why.
     bool Fetch(const std::string &url, Reply &reply);
-    // Why the last Fetch found no answer, in the words the lists show.
-    const std::string &FailureText() const { return failureText_; }
+    // Why the last Fetch found no answer (with Network, ErrorText() says more).
+    ReasonCode FailureReason() const { return failureReason_; }
     // Why the last Get failed, in a few words ("HTTP 404", curl's own text).
     const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
@@ -94,10 +96,8 @@ private:
     std::mutex wakeLock_;
     std::atomic<bool> cancelled_{false};
     std::string errorText_;
-    std::string failureText_;
+    ReasonCode failureReason_ = ReasonCode::None;
 };
-
-inline constexpr char kAnswerTooLongText[] = "应答过长";
 
 // Percent-encodes every byte except the unreserved ASCII characters.
 std::string PercentEncode(std::string_view text);

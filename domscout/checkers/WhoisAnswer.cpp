@@ -252,21 +252,21 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
     const std::vector<std::string> &throttlePhrases)
 {
     if (IsBlank(answer))
-        return Outcome::Unreachable(kEmptyAnswerReason);
+        return Outcome::Unreachable(ReasonCode::Empty);
     const std::string text = Matchable(answer);
     for (const std::vector<std::string> *phrases : {&KnownThrottlePhrases(), &throttlePhrases}) {
         for (const std::string &phrase : *phrases) {
             if (!IsBlank(phrase) && text.find(Matchable(TrimBlanks(phrase))) != std::string::npos)
-                return Outcome::Throttled(kThrottledReason, NamedWait(text));
+                return Outcome::Throttled(ReasonCode::Throttled, NamedWait(text));
         }
     }
     if (NamesAnotherSubject(text, domainName))
-        return Outcome::Unreadable(kOtherNameReason);
+        return Outcome::Unreadable(ReasonCode::OtherName);
     switch (ReadFreePhrase(text, Matchable(TrimBlanks(freePhrase)), domainName)) {
     case FreeReading::Free:
         return Outcome::Free();
     case FreeReading::AboutAnotherName:
-        return Outcome::Unreadable(kOtherNameReason);
+        return Outcome::Unreadable(ReasonCode::OtherName);
     case FreeReading::NotFree:
         break;
     }
@@ -274,9 +274,9 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
         // A record is several lines; one that ends after its first line was
         // cut off, or is a refusal that happens to repeat the name.
         if (NonBlankLines(answer) < 2)
-            return Outcome::Passing(kCutAnswerReason);
+            return Outcome::Passing(ReasonCode::Cut);
         const TRecordFacts facts = WhoisRecordFacts(answer);
         return Outcome::Taken(facts.expiryDate, facts.ending);
     }
-    return Outcome::Unreadable(kUnreadableReason);
+    return Outcome::Unreadable(ReasonCode::Unreadable);
 }

@@ -39,9 +39,3 @@ size_t FindWholeName(std::string_view loweredText, std::string_view name, size_t
 
 // The same domain name regardless of ASCII case and of a final dot.
 bool IsSameDomainName(std::string_view one, std::string_view other);
-
-inline constexpr char kThrottledReason[] = "查询过于频繁";
-inline constexpr char kUnreadableReason[] = "无法识别的应答";
-inline constexpr char kCutAnswerReason[] = "应答不完整";
-inline constexpr char kEmptyAnswerReason[] = "空的应答";
-inline constexpr char kOtherNameReason[] = "应答所述域名与查询不符";

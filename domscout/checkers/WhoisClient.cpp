@@ -53,27 +53,27 @@ bool TWhoisClient::Fail(Failure failure)
     return false;
 }
 
-std::string TWhoisClient::FailureText(Failure failure)
+ReasonCode TWhoisClient::FailureReason(Failure failure)
 {
     switch (failure) {
     case Failure::None:
-        return {};
+        return ReasonCode::None;
     case Failure::Lookup:
-        return "找不到服务器地址";
+        return ReasonCode::Lookup;
     case Failure::Refused:
-        return "连接被拒绝";
+        return ReasonCode::Refused;
     case Failure::TimedOut:
-        return "连接超时";
+        return ReasonCode::Timeout;
     case Failure::Reset:
-        return "连接被重置";
+        return ReasonCode::Reset;
     case Failure::TooLong:
-        return "应答过长";
+        return ReasonCode::TooLong;
     case Failure::NoResources:
-        return "系统资源不足";
+        return ReasonCode::NoResources;
     case Failure::Cancelled:
-        return "已停止";
+        return ReasonCode::Stopped;
     }
-    return {};
+    return ReasonCode::None;
 }
 
 // `seen` gets the events poll reported.

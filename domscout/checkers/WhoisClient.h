@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -34,7 +36,7 @@ public:
     void Disconnect();
     Failure LastFailure() const { return failure_; }
     // The failure in the words the lists show.
-    static std::string FailureText(Failure failure);
+    static ReasonCode FailureReason(Failure failure);
 
 private:
     enum class Wait { Ready, Closed, Cancelled, TimedOut, Error };

@@ -58,13 +58,13 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
     std::string *serverUsed)
 {
     if (servers.empty())
-        return Outcome::Unknown(kNoServerReason);
+        return Outcome::Unknown(ReasonCode::NoServer);
     const size_t count = servers.size();
     const TWhoisServer &server = servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
     if (serverUsed)
         *serverUsed = server.address;
     if (IsBlank(server.address) || server.token.empty())
-        return Outcome::Unknown(kNoServerReason);
+        return Outcome::Unknown(ReasonCode::NoServer);
 
     const THostPort target = SplitHostPort(server.address, 43);
     client.Host = target.host;
@@ -79,7 +79,7 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
     std::string answer;
     if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }, worthRetrying)) {
         const TWhoisClient::Failure failure = client.LastFailure();
-        const std::string why = TWhoisClient::FailureText(failure);
+        const ReasonCode why = TWhoisClient::FailureReason(failure);
         return failure == TWhoisClient::Failure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
     }
     return ClassifyWhoisAnswer(answer, domainName, server.token, server.throttlePhrases);
@@ -109,9 +109,9 @@ Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const s
 
     std::string body;
     if (!TryThreeTimes(client, [&] { return client.Get(url, body); }, [] { return true; }))
-        return Outcome::Unreachable("网页查询失败：" + client.ErrorText());
+        return Outcome::Unreachable(ReasonCode::WebFailed, client.ErrorText());
     if (IsBlank(body))
-        return Outcome::Unreachable("网页查询没有应答");
+        return Outcome::Unreachable(ReasonCode::WebEmpty);
     // The report mirrors the registry's answer; a page that merely echoes
     // the name (a challenge, a "Page Not Found") proves nothing.
     AsciiLowerInPlace(body);
@@ -119,5 +119,5 @@ Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const s
         return Outcome::Free();
     if (ReportHoldsRecordOf(body, domainName))
         return Outcome::Taken();
-    return Outcome::Unreadable(kUnreadableReason);
+    return Outcome::Unreadable(ReasonCode::Unreadable);
 }

@@ -27,8 +27,6 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
 // that echoes the name, a "Page Not Found") is Unreadable, never a verdict.
 Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost);
 
-inline constexpr char kNoServerReason[] = "whois服务器设置错误";
-
 // Sets a client up the way the web whois check needs it.
 void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy);
 

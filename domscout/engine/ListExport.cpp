@@ -38,6 +38,7 @@ std::string DetailedList(
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     const bool taken = list.ListKind() == TResultListModel::Kind::Taken;
+    // Names as the list shows them: an IDN in its own script beside its xn-- form.
     std::string out;
     AddLine(out, QStringToGbk(windowCaption));
     AddLine(out, "");
@@ -58,7 +59,7 @@ std::string DetailedList(
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
             AddLine(out,
-                RightAligned(list.Row(row).DomainName, 20) + " "
+                RightAligned(QStringToGbk(list.ItemText(row, 0)), 20) + " "
                     + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
                     + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
         }
@@ -67,14 +68,14 @@ std::string DetailedList(
         AddLine(out, "");
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
-            AddLine(out, list.Row(row).DomainName + "  " + QStringToGbk(list.ItemText(row, 2)));
+            AddLine(out, QStringToGbk(list.ItemText(row, 0)) + "  " + QStringToGbk(list.ItemText(row, 2)));
         }
     } else {
         AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));
         AddLine(out, "");
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
-            AddLine(out, list.Row(row).DomainName);
+            AddLine(out, QStringToGbk(list.ItemText(row, 0)));
         }
     }
     return out;
@@ -101,6 +102,7 @@ TCheckedName RecordOf(const TResultListModel &list, int row)
         break;
     }
     name.reason = item.Reason;
+    name.reasonCode = item.Code;
     name.expiryDate = item.ExpiryDate;
     name.tries = item.Tries;
     name.method = item.Method;

@@ -1,5 +1,6 @@
 #include "engine/RecordFormat.h"
 
+#include "checkers/IdnName.h"
 #include "checkers/RecordFacts.h"
 #include "checkers/TextTools.h"
 
@@ -80,7 +81,8 @@ namespace RecordFormat {
 std::vector<std::string> Values(const TCheckedName &name)
 {
     // The name is GBK in the core (ASCII for every name a registry holds).
-    return {GbkToQString(name.domainName).toStdString(), name.ext, VerdictText(name.verdict), name.reason,
+    return {GbkToQString(name.domainName).toStdString(), IdnUnicodeName(name.domainName), name.ext,
+        VerdictText(name.verdict), name.reason, std::string(ReasonCodeName(name.reasonCode)),
         ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt)};
 }
 
@@ -131,6 +133,7 @@ std::optional<TCheckedName> FromJsonObject(std::string_view line)
         : verdict == QLatin1String("taken")         ? Verdict::Taken
                                                     : Verdict::Unknown;
     name.reason = text("reason").toStdString();
+    name.reasonCode = ReasonCodeNamed(text("reason_code").toStdString()).value_or(ReasonCode::None);
     name.expiryDate = ExpiryDaysOf(QDate::fromString(text("expiry"), Qt::ISODate));
     name.method = text("method").toStdString();
     name.server = text("server").toStdString();

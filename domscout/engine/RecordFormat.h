@@ -12,10 +12,12 @@
 namespace RecordFormat {
 
 inline constexpr const char *kFields[]
-    = {"name", "ext", "verdict", "reason", "expiry", "method", "server", "checked_at"};
+    = {"name", "unicode", "ext", "verdict", "reason", "reason_code", "expiry", "method", "server", "checked_at"};
 
-// The values in the order of kFields: the expiry as an ISO date, the time
-// checked as ISO UTC, empty where not known.
+// The values in the order of kFields: the name's Unicode form for an IDN
+// (empty for any other name), the reason's code (ReasonCodeName, empty
+// without one), the expiry as an ISO date, the time checked as ISO UTC,
+// empty where not known.
 std::vector<std::string> Values(const TCheckedName &name);
 
 // "name,ext,..." without a line end.
@@ -27,7 +29,8 @@ std::string CsvLine(const TCheckedName &name);
 // {"name":"…",…} on one line.
 std::string JsonObject(const TCheckedName &name);
 // A JsonObject line read back; nothing for a line that is not one (a line a
-// crash cut short).
+// crash cut short). A record written before reasons had codes (or with a
+// code this version does not know) reads with ReasonCode::None.
 std::optional<TCheckedName> FromJsonObject(std::string_view line);
 
 } // namespace RecordFormat

@@ -73,7 +73,7 @@ bool TRegistryBudget::QuotaUsed(Time now)
         starts_.pop_front();
     if (static_cast<int>(starts_.size()) < limits_.dailyQuota)
         return false;
-    Pause(starts_.front() + kQuotaPeriod, kQuotaUsedReason);
+    Pause(starts_.front() + kQuotaPeriod, ReasonCode::Quota);
     return true;
 }
 
@@ -204,10 +204,10 @@ void TRegistryBudget::Widen(Time now)
     lastWidened_ = now;
 }
 
-void TRegistryBudget::Pause(Time until, std::string reason)
+void TRegistryBudget::Pause(Time until, ReasonCode reason)
 {
     pausedUntil_ = until;
-    pauseReason_ = std::move(reason);
+    pauseReason_ = reason;
 }
 
 bool TRegistryBudget::DownPastBound(Time now) const

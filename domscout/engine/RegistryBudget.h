@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
 #include "checkers/WhoisServer.h"
 #include "engine/RegistryReport.h"
 
@@ -46,7 +47,7 @@ public:
     struct Decision {
         Gate gate = Gate::Wait;
         Time until{};
-        std::string reason;
+        ReasonCode reason = ReasonCode::None;
     };
 
     TRegistryBudget(TServerLimits limits = {}, THealthPolicy policy = {}, int maxGapMs = 60000);
@@ -68,10 +69,10 @@ public:
     void Ended(Time now, Ending ending, bool probe, std::optional<std::chrono::seconds> wait = {});
 
     // A registry that asks for a wait longer than a run should sit through.
-    void Pause(Time until, std::string reason);
+    void Pause(Time until, ReasonCode reason);
 
-    // Why it is paused now, or empty.
-    std::string PauseReason(Time now) const { return pausedUntil_ > now ? pauseReason_ : std::string(); }
+    // Why it is paused now, or None.
+    ReasonCode PauseReason(Time now) const { return pausedUntil_ > now ? pauseReason_ : ReasonCode::None; }
     bool Down() const { return downSince_.has_value(); }
     // When a down registry reaches the policy's bound.
     std::optional<Time> DownBoundAt() const;
@@ -114,7 +115,7 @@ private:
     // Quota and pause.
     std::deque<Time> starts_; // within the last day, with a quota only
     Time pausedUntil_{};
-    std::string pauseReason_;
+    ReasonCode pauseReason_ = ReasonCode::None;
     // Health.
     int failuresInARow_ = 0;
     std::optional<Time> lastAlive_; // the last time it answered anything
@@ -130,7 +131,3 @@ private:
     int64_t failures_ = 0;
     int64_t undecided_ = 0;
 };
-
-inline constexpr char kQuotaUsedReason[] = "今日查询配额已用完";
-inline constexpr char kServerPausedReason[] = "服务器要求暂停查询";
-inline constexpr char kRegistryDownReason[] = "服务器无法连接";

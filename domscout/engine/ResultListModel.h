@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checkers/ReasonCode.h"
+
 #include <QAbstractTableModel>
 
 #include <chrono>
@@ -15,6 +17,7 @@ struct TResultRow {
     int32_t LabelLength = 0;
     double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
     std::string Reason;    // why it could not be decided, or a taken registration ending (UTF-8)
+    ReasonCode Code = ReasonCode::None; // Reason for machines; None also when an older file named none
     int32_t Tries = 0;
     std::string Method; // how it was decided: "rdap", "whois", "web", "dns"
     std::string Server; // who answered

@@ -1,5 +1,6 @@
 #include "engine/ResultStore.h"
 
+#include "checkers/IdnName.h"
 #include "checkers/TextTools.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,10 @@ namespace {
 
 TResultRow RowOf(const TCheckedName &name, std::string reason)
 {
-    TResultRow row(name.domainName, name.labelLength, name.expiryDate, std::move(reason), name.tries);
+    // An IDN's length is that of its label as written, not of its xn-- form.
+    const int32_t writtenLength = IdnWrittenLabelLength(name.domainName, name.labelLength);
+    TResultRow row(name.domainName, writtenLength, name.expiryDate, std::move(reason), name.tries);
+    row.Code = name.reasonCode;
     row.Method = name.method;
     row.Server = name.server;
     row.CheckedAt = name.checkedAt;

@@ -21,7 +21,8 @@ struct TCheckedName {
     Verdict verdict = Verdict::Unknown;
     int32_t tries = 1;
     std::string ext;
-    std::string reason; // shown to the user (UTF-8); empty for a plain verdict
+    ReasonCode reasonCode = ReasonCode::None;
+    std::string reason; // reasonCode as shown to the user (UTF-8); empty for a plain verdict
     std::string method; // "dns", "whois" or "web"
     std::string server; // the server that answered, where one did
     std::chrono::system_clock::time_point checkedAt{};

@@ -19,14 +19,14 @@ TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::s
     Proof &proof = proofs_[route];
     for (;;) {
         if (proof.standing == Standing::Broken)
-            return {Standing::Broken, Outcome::Unknown(proof.problem)};
+            return {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)};
         const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
         if (proof.standing == Standing::Proven && (fresh || proof.proving))
             return {Standing::Proven, {}}; // a proof being renewed still holds meanwhile
         if (!proof.proving)
             break;
         if (stopped)
-            return {Standing::Unproven, Outcome::Passing("查询已停止")};
+            return {Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
         proved_.wait_for(guard, kWaitStep);
     }
     proof.proving = true;
@@ -42,13 +42,13 @@ TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::s
     proved_.notify_all();
     if (registered.verdict == Verdict::Free) {
         proof.standing = Standing::Broken;
-        proof.problem = routeText + "应答与已注册域名不符（" + canaries.registered + "）";
-        return {Standing::Broken, Outcome::Unknown(proof.problem)};
+        proof.problemDetail = routeText + ": " + canaries.registered;
+        return {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)};
     }
     if (free && free->verdict == Verdict::Taken) {
         proof.standing = Standing::Broken;
-        proof.problem = routeText + "应答与未注册域名不符（" + canaries.free + "）";
-        return {Standing::Broken, Outcome::Unknown(proof.problem)};
+        proof.problemDetail = routeText + ": " + canaries.free;
+        return {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)};
     }
     if (registered.verdict == Verdict::Taken && free && free->verdict == Verdict::Free) {
         proof.standing = Standing::Proven;
@@ -70,7 +70,7 @@ std::map<std::string, std::string> TRouteProofs::Problems() const
     std::map<std::string, std::string> problems;
     for (const auto &[route, proof] : proofs_) {
         if (proof.standing == Standing::Broken)
-            problems[route] = proof.problem;
+            problems[route] = ReasonText(ReasonCode::RouteBroken, proof.problemDetail);
     }
     return problems;
 }

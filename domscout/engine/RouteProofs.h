@@ -43,7 +43,7 @@ public:
 
     // Makes sure `route` has proved itself (asking its canaries through
     // `ask` when it must). `routeText` names it in a broken route's reason
-    // ("RDAP服务"). `generation` changes when its registry came back: the
+    // ("RDAP"). `generation` changes when its registry came back: the
     // route proves itself again. Gives up waiting for another worker's proof
     // when `stopped` is set.
     Result Ensure(const std::string &route, const std::string &routeText, const TCanaries &canaries,
@@ -59,7 +59,7 @@ private:
         bool proving = false;
         Clock::time_point provenAt{};
         uint64_t generation = 0;
-        std::string problem;
+        std::string problemDetail; // the route and the canary it got wrong
     };
 
     std::chrono::milliseconds reproveAfter_;

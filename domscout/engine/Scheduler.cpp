@@ -104,7 +104,7 @@ void TScheduler::Refill()
                 continue;
             TJob job{label, ext, 0, {}, {}, 0, false};
             if (zones_ && zones_->Registered(label, ext)) {
-                job.settled = Outcome::Taken(0, kZoneReason);
+                job.settled = Outcome::Taken(0, ReasonCode::Zone);
                 job.settledBy = kZoneMethod;
                 zoned_.push_back(std::move(job));
             } else {
@@ -199,7 +199,7 @@ std::optional<TJob> TScheduler::NextLocked(std::unique_lock<std::mutex> &guard)
                 if (lane.budget.DownPastBound(now) && othersIdle) {
                     TJob job = std::move(lane.pending.front());
                     lane.pending.pop_front();
-                    job.settled = Outcome::Unknown(kRegistryDownReason);
+                    job.settled = Outcome::Unknown(ReasonCode::Down);
                     lane.budget.CountUndecided();
                     return HandOut(std::move(job));
                 }
@@ -268,7 +268,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     if (stopped_ && outcome.verdict == Verdict::Unknown)
         return keepForLater(); // cut by the stop, or not asked again before it: a later run's
     if (longWait) {
-        lane.budget.Pause(now + *serverWait, kServerPausedReason);
+        lane.budget.Pause(now + *serverWait, ReasonCode::Paused);
         ++job.tries;
         lane.budget.CountUndecided();
         return true;
@@ -371,8 +371,8 @@ std::map<std::string, std::string> TScheduler::Paused() const
     std::map<std::string, std::string> paused;
     const Clock::time_point now = Clock::now();
     for (const auto &[service, lane] : lanes_) {
-        if (std::string reason = lane.budget.PauseReason(now); !reason.empty())
-            paused[service] = std::move(reason);
+        if (const ReasonCode reason = lane.budget.PauseReason(now); reason != ReasonCode::None)
+            paused[service] = ReasonText(reason);
     }
     return paused;
 }

@@ -376,7 +376,8 @@ TRegistryReports TSearchControl::Registries() const
         for (const auto &[ext, addresses] : run_->redirectAddresses.get()) {
             if (addresses.empty())
                 continue;
-            addProblem(ext, "DNS：不存在的名称也能解析，已排除其地址");
+            addProblem(ext,
+                QCoreApplication::translate("SearchControl", "DNS：不存在的名称也能解析，已排除其地址").toStdString());
         }
     }
     for (TRegistryReport &report : reports) {

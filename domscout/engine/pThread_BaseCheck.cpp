@@ -92,7 +92,8 @@ void TThread_BaseCheck::Execute()
                 NameTheRegistryNotAsked(name);
             }
             name.verdict = outcome.verdict;
-            name.reason = outcome.reason;
+            name.reasonCode = outcome.reasonCode;
+            name.reason = outcome.Reason();
             name.expiryDate = outcome.expiryDate;
             name.tries = job->tries;
             name.checkedAt = std::chrono::system_clock::now();
@@ -133,7 +134,7 @@ Outcome TThread_BaseCheck::Check(TCheckedName &name, bool lastTry)
     }
     const auto route = run_->routes.find(name.ext);
     if (route == run_->routes.end() || route->second.methods.empty())
-        return Outcome::Unknown(kNoRdapReason);
+        return Outcome::Unknown(ReasonCode::NoRdap);
     const std::vector<std::string> &methods = route->second.methods;
     Outcome outcome = Ask(methods.front(), name);
     // The other method gets its turn when the first stays undecided: at
@@ -154,7 +155,7 @@ TRouteProofs::Result TThread_BaseCheck::Prove(const std::string &ext, const std:
 Outcome TThread_BaseCheck::Ask(const std::string &method, TCheckedName &name)
 {
     const TRouteProofs::Result proof
-        = Prove(name.ext, method, method == "rdap" ? "RDAP服务" : "whois服务器", [&](const std::string &canary) {
+        = Prove(name.ext, method, method == "rdap" ? "RDAP" : "whois", [&](const std::string &canary) {
               TCheckedName probe = name;
               probe.domainName = canary;
               return method == "rdap" ? CheckRdap(probe) : CheckWhois(probe);
@@ -182,7 +183,7 @@ Outcome TThread_BaseCheck::ConfirmOnTheWeb(TCheckedName &name)
 {
     name.method = "web";
     const TRouteProofs::Result proof
-        = Prove(name.ext, "web", "网页查询", [this](const std::string &canary) { return CheckWebWhois(canary); });
+        = Prove(name.ext, "web", "web", [this](const std::string &canary) { return CheckWebWhois(canary); });
     if (proof.standing != TRouteProofs::Standing::Proven)
         return proof.outcome;
     return CheckWebWhois(name.domainName);
@@ -202,7 +203,7 @@ Outcome TThread_BaseCheck::CheckRdap(TCheckedName &name)
             rdapClient_->CaFile = run_->config.caFile;
         }
     } catch (const std::exception &) {
-        return Outcome::Passing("系统资源不足");
+        return Outcome::Passing(ReasonCode::NoResources);
     }
     SetClient(WebClient, rdapClient_.get());
     Outcome outcome = QueryRdap(*rdapClient_, name.server, name.domainName);
@@ -246,7 +247,7 @@ Outcome TThread_BaseCheck::CheckWhois(TCheckedName &name)
     name.method = "whois";
     const auto found = run_->whoisServers.find(name.ext);
     if (found == run_->whoisServers.end())
-        return Outcome::Unknown(kNoServerReason);
+        return Outcome::Unknown(ReasonCode::NoServer);
     Outcome outcome;
     try {
         auto client = std::make_unique<TWhoisClient>();
@@ -259,7 +260,7 @@ Outcome TThread_BaseCheck::CheckWhois(TCheckedName &name)
     } catch (const std::exception &) {
         // No descriptor or memory for a client: this name only, the worker goes on.
         SetClient(WhoisClient, static_cast<TWhoisClient *>(nullptr));
-        return Outcome::Passing("系统资源不足");
+        return Outcome::Passing(ReasonCode::NoResources);
     }
     return outcome;
 }
@@ -278,6 +279,6 @@ Outcome TThread_BaseCheck::CheckWebWhois(const std::string &domainName)
         return outcome;
     } catch (const std::exception &) {
         SetClient(WebClient, static_cast<TWebClient *>(nullptr));
-        return Outcome::Passing("系统资源不足");
+        return Outcome::Passing(ReasonCode::NoResources);
     }
 }

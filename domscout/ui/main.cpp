@@ -1,8 +1,8 @@
 #include "engine/DataFolder.h"
+#include "engine/Language.h"
 #include "engine/pDM_Common.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
-#include "ui/Language.h"
 #include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
 

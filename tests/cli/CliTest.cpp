@@ -43,6 +43,8 @@ struct CliRun {
 // A data folder whose whois.ini sends every cn and com name to `server`.
 struct CliFolder {
     QTemporaryDir dir;
+    // LANG for the program; none of the locale variables is set when empty.
+    QString locale;
     explicit CliFolder(const std::string &server, const std::string &moreCnKeys = {})
     {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
@@ -53,6 +55,12 @@ struct CliFolder {
     QProcess *Start(QStringList arguments) const
     {
         auto *process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            environment.remove(QString::fromLatin1(variable));
+        if (!locale.isEmpty())
+            environment.insert(QStringLiteral("LANG"), locale);
+        process->setProcessEnvironment(environment);
         arguments.prepend(dir.path());
         arguments.prepend(QStringLiteral("--data-dir"));
         process->start(QStringLiteral(DOMSCOUT_CLI_BINARY), arguments);
@@ -112,6 +120,7 @@ TEST(Cli, MethodRdapAsksOnlyRdapAndRecordsCarryTheExpiryAndAnEndingRegistration)
     EXPECT_EQ(record.value(QStringLiteral("method")).toString(), QStringLiteral("rdap"));
     EXPECT_EQ(record.value(QStringLiteral("expiry")).toString(), QStringLiteral("2027-05-06"));
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("待删除"));
+    EXPECT_EQ(record.value(QStringLiteral("reason_code")).toString(), QStringLiteral("pending_delete"));
     EXPECT_EQ(whois.QueryCount(), 0u);
 }
 
@@ -221,10 +230,10 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     std::vector<std::string> lines = Lines(csv.out);
     ASSERT_EQ(lines.size(), 3u) << csv.out;
-    EXPECT_EQ(lines[0], "name,ext,verdict,reason,expiry,method,server,checked_at");
+    EXPECT_EQ(lines[0], "name,unicode,ext,verdict,reason,reason_code,expiry,method,server,checked_at");
     std::sort(lines.begin() + 1, lines.end());
-    EXPECT_TRUE(lines[1].starts_with("freex.cn,cn,free,,,whois," + whois.Address() + ",")) << lines[1];
-    EXPECT_TRUE(lines[2].starts_with("takeny.cn,cn,taken,,,whois,")) << lines[2];
+    EXPECT_TRUE(lines[1].starts_with("freex.cn,,cn,free,,,,whois," + whois.Address() + ",")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("takeny.cn,,cn,taken,,,,whois,")) << lines[2];
     EXPECT_TRUE(csv.err.empty()) << csv.err; // --quiet
 }
 
@@ -354,7 +363,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
     name.reason = "x,\"y\"\n\\";
     name.method = "whois";
     EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv)
-                    .starts_with("a.cn,cn,unknown,\"x,\"\"y\"\"\n\\\",,whois,"));
+                    .starts_with("a.cn,,cn,unknown,\"x,\"\"y\"\"\n\\\",,,whois,"));
     const QJsonObject record
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();
@@ -948,6 +957,42 @@ TEST(CliConventions, UndecidedNamesEndTheRunWithCodeFourAndTheirCommonestReasons
     EXPECT_NE(run.err.find("2 names are undecided: " + reason + " (2)"), std::string::npos) << run.err;
     const CliRun help = folder.Run({QStringLiteral("--help")});
     EXPECT_NE(help.out.find("4  the run ended but some names are undecided"), std::string::npos) << help.out;
+}
+
+TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepTheirCodes)
+{
+    FakeWhoisServer garbage([](const std::string &) { return std::string("\x01\x02 ???\r\n"); });
+    struct Case {
+        const char *locale;
+        const char *reason;
+        const char *missingDictionary;
+    };
+    const Case cases[] = {
+        {"", "无法识别的应答", "词库文件不存在！"},
+        {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!"},
+    };
+    for (const Case &c : cases) {
+        CliFolder folder(garbage.Address());
+        folder.locale = QString::fromLatin1(c.locale);
+        WriteFileAtomically(folder.dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nMaxTries=1\r\n");
+        const CliRun text = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
+            QStringLiteral("none"), QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("中文")});
+        EXPECT_EQ(text.exitCode, 4) << text.err;
+        EXPECT_EQ(text.out, "中文.cn (xn--fiq228c.cn)  unknown  (" + std::string(c.reason) + ")\n") << c.locale;
+        EXPECT_NE(text.err.find("1 name is undecided: " + std::string(c.reason) + " (1)"), std::string::npos)
+            << c.locale << ": " << text.err;
+
+        const CliRun json = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
+            QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("中文")});
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+        EXPECT_EQ(record.value(QStringLiteral("reason")).toString().toStdString(), c.reason) << json.out;
+        EXPECT_EQ(record.value(QStringLiteral("reason_code")).toString(), QStringLiteral("unreadable")) << json.out;
+        EXPECT_EQ(record.value(QStringLiteral("unicode")).toString(), QStringLiteral("中文.cn")) << json.out;
+
+        const CliRun missing = folder.Run({QStringLiteral("--dict"), folder.dir.filePath(QStringLiteral("none.txt")),
+            QStringLiteral("--ext"), QStringLiteral("cn")});
+        EXPECT_NE(missing.err.find(c.missingDictionary), std::string::npos) << c.locale << ": " << missing.err;
+    }
 }
 
 TEST(CliConventions, OnATerminalTheProgressLineIsClearedBeforeARecord)

@@ -205,7 +205,7 @@ TEST(FakeRegistries, MisbehaveTheWayTheirNamesSay)
     // Reset as soon as it is taken: the client may see that while it still connects.
     const TWhoisClient::Failure penalised = ask(throttling.Port(), "nic.org", answer);
     EXPECT_TRUE(penalised == TWhoisClient::Failure::Reset || penalised == TWhoisClient::Failure::Refused)
-        << TWhoisClient::FailureText(penalised);
+        << ReasonText(TWhoisClient::FailureReason(penalised));
     EXPECT_EQ(throttling.Refused(), 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(ask(throttling.Port(), "nic.org", answer), TWhoisClient::Failure::None);

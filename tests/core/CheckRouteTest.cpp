@@ -45,7 +45,7 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
         {"the run's method wins", "org", "rdap=RDAP\r\nmethod=rdap", true, CheckMethod::Whois, 404, "NOT FOUND",
             Verdict::Free, "whois", 0, 1, ""},
         {"RDAP asked for, none there", "org", "", true, CheckMethod::Rdap, 404, "NOT FOUND", Verdict::Unknown, "", 0, 0,
-            kNoRdapReason},
+            "没有可用的RDAP服务"},
         {"com: RDAP takes the web report's place", "com", "rdap=RDAP", true, CheckMethod::Auto, 404, "No match for",
             Verdict::Free, "rdap", 1, 0, ""},
     };

@@ -111,42 +111,54 @@ TEST(ListExport, TheUndecidedListNamesEachReason)
 {
     TResultListModel list(TResultListModel::Kind::Unknown);
     list.Append({"busy.cn", 4, 0, "查询过于频繁", 1});
+    list.Append({"xn--fiq228c.cn", 2, 0, "连接超时", 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
-    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"))
+    EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"
+        + Gbk(u"中文.cn (xn--fiq228c.cn)  连接超时") + "\r\n"))
         << text;
-    EXPECT_EQ(ListExport::WordLibrary(list), "busy\r\n");
+    EXPECT_EQ(ListExport::WordLibrary(list), "busy\r\nxn--fiq228c\r\n");
 }
 
 TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
 {
     TResultListModel list(TResultListModel::Kind::Unknown);
     TResultRow plain("busy.cn", 4, 0, "查询过于频繁", 3);
+    plain.Code = ReasonCode::Throttled;
     plain.Method = "whois";
     plain.Server = "whois.cnnic.cn";
     plain.CheckedAt = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01
     list.Append(plain);
     list.Append({"odd.cn", 3, 0, "a \"quoted\", two-line\nreason\\", 1});
+    TResultRow idn("xn--fiq228c.cn", 2, 0, "connection timed out", 1);
+    idn.Code = ReasonCode::Timeout;
+    list.Append(idn);
 
     const std::string csv = ListExport::CsvList(list);
     EXPECT_EQ(csv,
-        "\xEF\xBB\xBFname,ext,verdict,reason,expiry,method,server,checked_at\r\n"
-        "busy.cn,cn,unknown,查询过于频繁,,whois,whois.cnnic.cn,2026-01-01T00:00:00Z\r\n"
-        "odd.cn,cn,unknown,\"a \"\"quoted\"\", two-line\nreason\\\",,,,\r\n");
+        "\xEF\xBB\xBFname,unicode,ext,verdict,reason,reason_code,expiry,method,server,checked_at\r\n"
+        "busy.cn,,cn,unknown,查询过于频繁,throttled,,whois,whois.cnnic.cn,2026-01-01T00:00:00Z\r\n"
+        "odd.cn,,cn,unknown,\"a \"\"quoted\"\", two-line\nreason\\\",,,,,\r\n"
+        "xn--fiq228c.cn,中文.cn,cn,unknown,connection timed out,timeout,,,,\r\n");
 
     const std::string json = ListExport::JsonList(list);
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
     ASSERT_TRUE(document.isArray()) << json;
-    ASSERT_EQ(document.array().size(), 2);
+    ASSERT_EQ(document.array().size(), 3);
     const QJsonObject odd = document.array().at(1).toObject();
     EXPECT_EQ(odd.value(QStringLiteral("reason")).toString(), QStringLiteral("a \"quoted\", two-line\nreason\\"));
     EXPECT_EQ(odd.value(QStringLiteral("verdict")).toString(), QStringLiteral("unknown"));
     EXPECT_EQ(
         document.array().at(0).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("查询过于频繁"));
-    EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 4); // one object per line
+    EXPECT_EQ(
+        document.array().at(0).toObject().value(QStringLiteral("reason_code")).toString(), QStringLiteral("throttled"));
+    EXPECT_EQ(document.array().at(0).toObject().value(QStringLiteral("unicode")).toString(), QString());
+    EXPECT_EQ(odd.value(QStringLiteral("reason_code")).toString(), QString());
+    EXPECT_EQ(document.array().at(2).toObject().value(QStringLiteral("unicode")).toString(), QStringLiteral("中文.cn"));
+    EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 5); // one object per line
 
     TResultListModel taken(TResultListModel::Kind::Taken);
     taken.Append({"old.com", 3, static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2027, 5, 6))), "赎回期", 1});
-    EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,com,taken,赎回期,2027-05-06,,,\r\n"))
+    EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,,com,taken,赎回期,,2027-05-06,,,\r\n"))
         << ListExport::CsvList(taken);
 }
 
@@ -164,7 +176,7 @@ TEST(ListExport, NoCellStartsAFormulaAndNoTextLineCarriesAControlCharacter)
     for (const auto &[reason, cell] : cells) {
         TResultListModel list(TResultListModel::Kind::Unknown);
         list.Append({"a.cn", 1, 0, reason, 1});
-        EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,cn,unknown," + cell + ",,,,\r\n")) << reason;
+        EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,,cn,unknown," + cell + ",,,,,\r\n")) << reason;
     }
 
     TResultListModel list(TResultListModel::Kind::Unknown);

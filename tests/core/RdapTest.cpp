@@ -36,43 +36,48 @@ TEST(Rdap, TheOutcomeTable)
         std::string body;
         std::optional<seconds> retryAfter;
         std::string kind;
-        std::string reason;
+        ReasonCode reason;
     };
     const std::string domain = R"({"objectClassName":"domain","ldhName":"EXAMPLE.INFO"})";
     const Case cases[] = {
-        {404, "", std::nullopt, "free", ""}, // Verisign: empty body
-        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt, "free", ""},
+        {404, "", std::nullopt, "free", ReasonCode::None}, // Verisign: empty body
+        {404, R"({"errorCode":404,"title":"Not Found","description":["Domain not found"]})", std::nullopt, "free",
+            ReasonCode::None},
         // A web server's own page for a path it does not know.
         {404, "\r\n  <!DOCTYPE html><html><title>404 Not Found</title></html>", std::nullopt, "unreadable",
-            kUnreadableReason},
-        {404, "404 page not found", std::nullopt, "unreadable", kUnreadableReason},
-        {200, domain, std::nullopt, "taken", ""},
+            ReasonCode::Unreadable},
+        {404, "404 page not found", std::nullopt, "unreadable", ReasonCode::Unreadable},
+        {200, domain, std::nullopt, "taken", ReasonCode::None},
         {200, "{\n  \"ldhName\" : \"example.info.\",\n  \"objectClassName\" : \"domain\"\n}", std::nullopt, "taken",
-            ""}, // key order, blanks and a final dot do not matter
-        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, "unreadable", kOtherNameReason},
+            ReasonCode::None}, // key order, blanks and a final dot do not matter
+        {200, R"({"objectClassName":"domain","ldhName":"other.info"})", std::nullopt, "unreadable",
+            ReasonCode::OtherName},
         {200, R"({"objectClassName":"domain","ldhName":"myexample.info"})", std::nullopt, "unreadable",
-            kOtherNameReason},
-        {200, R"({"objectClassName":"domain"})", std::nullopt, "unreadable", kUnreadableReason}, // names no name
-        {200, R"({"objectClassName":"entity"})", std::nullopt, "unreadable", kUnreadableReason},
-        {200, "<html>busy</html>", std::nullopt, "unreadable", kUnreadableReason},
-        {200, R"({"objectClassName":"domain")", std::nullopt, "unreadable", kUnreadableReason}, // cut
-        {429, "", seconds(7), "throttled", kThrottledReason},
+            ReasonCode::OtherName},
+        {200, R"({"objectClassName":"domain"})", std::nullopt, "unreadable", ReasonCode::Unreadable}, // names no name
+        {200, R"({"objectClassName":"entity"})", std::nullopt, "unreadable", ReasonCode::Unreadable},
+        {200, "<html>busy</html>", std::nullopt, "unreadable", ReasonCode::Unreadable},
+        {200, R"({"objectClassName":"domain")", std::nullopt, "unreadable", ReasonCode::Unreadable}, // cut
+        {429, "", seconds(7), "throttled", ReasonCode::Throttled},
         {403, "<HTML><HEAD><TITLE>Number of allowed queries exceeded.</TITLE>", std::nullopt, "throttled",
-            "服务器拒绝查询"},
-        {503, "", seconds(30), "passing", "服务器暂时不可用"},
-        {500, "", std::nullopt, "unreachable", "HTTP 500"},
-        {502, "", std::nullopt, "unreachable", "HTTP 502"},
-        {504, "<html>Gateway Time-out</html>", std::nullopt, "unreachable", "HTTP 504"},
-        {400, "", std::nullopt, "final", kInvalidNameReason},
-        {301, "", std::nullopt, "final", "HTTP 301"},
+            ReasonCode::Rejected},
+        {503, "", seconds(30), "passing", ReasonCode::ServerError},
+        {500, "", std::nullopt, "unreachable", ReasonCode::ServerError},
+        {502, "", std::nullopt, "unreachable", ReasonCode::ServerError},
+        {504, "<html>Gateway Time-out</html>", std::nullopt, "unreachable", ReasonCode::ServerError},
+        {400, "", std::nullopt, "final", ReasonCode::InvalidName},
+        {301, "", std::nullopt, "final", ReasonCode::HttpStatus},
     };
     for (const Case &c : cases) {
         const Outcome outcome = ClassifyRdapAnswer(c.status, c.body, c.retryAfter, "example.info");
         const std::string what = std::to_string(c.status) + " " + c.body;
         EXPECT_EQ(KindOf(outcome), c.kind) << what;
-        EXPECT_EQ(outcome.reason, c.reason) << what;
+        EXPECT_EQ(outcome.reasonCode, c.reason) << what;
         EXPECT_EQ(outcome.retryAfter, c.retryAfter) << what;
     }
+    // A status with no words of its own is named by its number.
+    EXPECT_EQ(ClassifyRdapAnswer(502, "", std::nullopt, "example.info").Reason(), "服务器暂时不可用（HTTP 502）");
+    EXPECT_EQ(ClassifyRdapAnswer(301, "", std::nullopt, "example.info").Reason(), "HTTP 301");
 }
 
 TEST(Rdap, EveryRealDomainAnswerIsTakenWithTheExpiryItGives)
@@ -90,7 +95,7 @@ TEST(Rdap, EveryRealDomainAnswerIsTakenWithTheExpiryItGives)
             const std::string body = ReadFixtureFile("rdap/" + ext.toStdString() + "/" + file.toStdString());
             const Outcome outcome = ClassifyRdapAnswer(200, body, std::nullopt, DomainOf(file));
             EXPECT_EQ(outcome.verdict, Verdict::Taken) << file.toStdString();
-            EXPECT_EQ(outcome.reason, "") << file.toStdString();
+            EXPECT_EQ(outcome.reasonCode, ReasonCode::None) << file.toStdString();
             const auto expected = known.find(file.mid(11).toStdString());
             if (expected != known.end())
                 EXPECT_EQ(outcome.expiryDate, expected->second) << file.toStdString();
@@ -104,17 +109,17 @@ TEST(Rdap, EveryRealDomainAnswerIsTakenWithTheExpiryItGives)
 
 TEST(Rdap, AnEndingRegistrationIsNamed)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {R"(["redemption period"])", kRedemptionText},
-        {R"(["pending delete","redemption period"])", kRedemptionText},
-        {R"(["pendingDelete"])", kPendingDeleteText},
-        {R"(["client transfer prohibited"])", ""},
+    const std::pair<std::string, ReasonCode> cases[] = {
+        {R"(["redemption period"])", ReasonCode::Redemption},
+        {R"(["pending delete","redemption period"])", ReasonCode::Redemption},
+        {R"(["pendingDelete"])", ReasonCode::PendingDelete},
+        {R"(["client transfer prohibited"])", ReasonCode::None},
     };
     for (const auto &[status, ending] : cases) {
         const Outcome outcome = ClassifyRdapAnswer(
             200, R"({"objectClassName":"domain","ldhName":"x.org","status":)" + status + "}", std::nullopt, "x.org");
         EXPECT_EQ(outcome.verdict, Verdict::Taken) << status;
-        EXPECT_EQ(outcome.reason, ending) << status;
+        EXPECT_EQ(outcome.reasonCode, ending) << status;
     }
 }
 
@@ -159,7 +164,7 @@ TEST(Rdap, QueriesOverHttp)
         EXPECT_EQ(QueryRdap(client, base, name).retryAfter, kLongestServerWait) << name;
     const Outcome huge = QueryRdap(client, base, "huge.info");
     EXPECT_EQ(KindOf(huge), "final");
-    EXPECT_EQ(huge.reason, "应答过长");
+    EXPECT_EQ(huge.reasonCode, ReasonCode::TooLong);
 
     const std::vector<FakeHttpServer::Request> requests = server.Requests();
     ASSERT_FALSE(requests.empty());
@@ -168,7 +173,7 @@ TEST(Rdap, QueriesOverHttp)
     server.Stop();
     const Outcome refused = QueryRdap(client, base, "free.info");
     EXPECT_EQ(KindOf(refused), "unreachable");
-    EXPECT_EQ(refused.reason, "连接被拒绝");
+    EXPECT_EQ(refused.reasonCode, ReasonCode::Refused);
 }
 
 TEST(RecordFacts, DatesAsRegistriesWriteThem)
@@ -205,7 +210,7 @@ TEST(RecordFacts, PortFortyThreeRecordsGiveTheirExpiryAndEndingState)
     for (const auto &[file, expiry] : captures) {
         const TRecordFacts facts = WhoisRecordFacts(ReadFixtureFile("whois/" + file));
         EXPECT_EQ(facts.expiryDate, expiry) << file;
-        EXPECT_EQ(facts.ending, "") << file;
+        EXPECT_EQ(facts.ending, ReasonCode::None) << file;
     }
     // The registry's line wins over the registrar's.
     const TRecordFacts both = WhoisRecordFacts("Registrar Registration Expiration Date: 2030-01-01T00:00:00Z\r\n"
@@ -215,7 +220,7 @@ TEST(RecordFacts, PortFortyThreeRecordsGiveTheirExpiryAndEndingState)
         = WhoisRecordFacts("Domain Name: X.COM\r\n"
                            "Domain Status: pendingDelete https://icann.org/epp#pendingDelete\r\n"
                            "Domain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\r\n");
-    EXPECT_EQ(ending.ending, kRedemptionText);
+    EXPECT_EQ(ending.ending, ReasonCode::Redemption);
     EXPECT_EQ(ending.expiryDate, 0);
 }
 

@@ -213,7 +213,7 @@ TEST(RegistryBudget, AQuotaPausesTheRegistryUntilItsOldestQueryIsADayOld)
     registry.Query(Ending::Answered);
     const TRegistryBudget::Decision used = registry.budget.MayStart(registry.now, kAnyShare);
     EXPECT_EQ(used.gate, Gate::Paused);
-    EXPECT_EQ(used.reason, kQuotaUsedReason);
+    EXPECT_EQ(used.reason, ReasonCode::Quota);
     EXPECT_EQ(used.until, first + 24h);
     registry.now = first + 24h;
     EXPECT_EQ(registry.budget.MayStart(registry.now, kAnyShare).gate, Gate::Start);
@@ -245,7 +245,7 @@ TEST(Scheduler, AServersWaitTooLongForAnyClockPausesTheRegistryForADay)
     std::optional<TJob> job = run.scheduler->Next();
     ASSERT_TRUE(job);
     // 2^63 - 1 seconds wrapped to a second in the past, and the pause was lost.
-    run.scheduler->Finish(*job, Outcome::Throttled("查询过于频繁", std::chrono::seconds(INT64_MAX)));
+    run.scheduler->Finish(*job, Outcome::Throttled(ReasonCode::Throttled, std::chrono::seconds(INT64_MAX)));
     EXPECT_EQ(run.scheduler->Paused().size(), 1u);
     EXPECT_EQ(run.scheduler->Registries().at(0).state, RegistryState::Throttled);
 }
@@ -258,7 +258,7 @@ TEST(Scheduler, AStopOnANamesLastTryFilesNothing)
     std::optional<TJob> job = run.scheduler->Next();
     ASSERT_TRUE(job);
     run.scheduler->Stop();
-    EXPECT_FALSE(run.scheduler->Finish(*job, Outcome::Unreachable("连接被拒绝")));
+    EXPECT_FALSE(run.scheduler->Finish(*job, Outcome::Unreachable(ReasonCode::Refused)));
     const TSchedulerSnapshot left = run.scheduler->Snapshot();
     ASSERT_EQ(left.undecided.size(), 1u);
     EXPECT_EQ(left.undecided[0].tries, 0) << "the cut try does not count";
@@ -282,8 +282,8 @@ TEST(Scheduler, ADownRegistrysNamesWaitWithoutLosingTriesThenAreFiledUndecidedOn
     while (std::optional<TJob> job = run.scheduler->Next()) {
         ASSERT_LT(std::chrono::steady_clock::now() - start, 10s);
         const Outcome outcome = job->settled ? *job->settled
-            : job->ext == "org"                 ? Outcome::Unreachable("连接被拒绝")
-                                                : Outcome::Taken();
+            : job->ext == "org"              ? Outcome::Unreachable(ReasonCode::Refused)
+                                             : Outcome::Taken();
         if (!run.scheduler->Finish(*job, outcome))
             continue;
         run.scheduler->Reported(*job);

@@ -50,17 +50,17 @@ TEST(RouteProof, ARouteThatFailsItsCanaryDecidesNothing)
         {"a truthful whois server proves itself", "truth", "", "",
             {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "whois"},
         {"whois says free to everything", "all free", "", "",
-            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "whois服务器应答与已注册域名不符（nic.org）",
-            "whois服务器应答与已注册域名不符", "whois"},
+            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "已知域名不符（whois: nic.org）",
+            "已知域名不符（whois: nic.org）", "whois"},
         {"whois says taken to everything", "all taken", "", "",
-            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "whois服务器应答与未注册域名不符",
-            "whois服务器应答与未注册域名不符", "whois"},
+            {{"taken.org", Verdict::Unknown}, {"free.org", Verdict::Unknown}}, "已知域名不符（whois: zq",
+            "已知域名不符（whois: zq", "whois"},
         {"canary=none trusts a private server as it is", "all taken", "", "canary=none\r\n",
             {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Taken}}, "", "", "whois"},
         {"canary= names the registered name", "truth", "", "canary=Mine.org\r\n",
             {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "whois"},
         {"an RDAP service with an empty 404 everywhere hands over to whois", "truth", "404 everywhere", "",
-            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "RDAP服务应答与已注册域名不符", "whois"},
+            {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "已知域名不符（RDAP: ", "whois"},
         {"a truthful RDAP service proves itself", "all free", "truth", "",
             {{"taken.org", Verdict::Taken}, {"free.org", Verdict::Free}}, "", "", "rdap"},
     };
@@ -118,7 +118,7 @@ TEST(RouteProof, AWebReportThatCallsEverythingFreeConfirmsNothing)
     for (const TCheckedName &record : RunNames(engine, {"com"})) {
         verdicts[record.domainName] = record.verdict;
         if (record.verdict == Verdict::Unknown) {
-            EXPECT_NE(record.reason.find("网页查询应答与已注册域名不符"), std::string::npos) << record.reason;
+            EXPECT_NE(record.reason.find("已知域名不符（web: "), std::string::npos) << record.reason;
         }
     }
     // Taken stays taken by port 43; the free one cannot be confirmed.

@@ -79,7 +79,8 @@ TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
     SetUpWebWhoisClient(client, {});
     const Outcome outcome = QueryWebWhois(client, "x.com", server.Address());
     EXPECT_EQ(KindOf(outcome), "unreachable");
-    EXPECT_EQ(outcome.reason, "网页查询失败：HTTP 404");
+    EXPECT_EQ(outcome.reasonCode, ReasonCode::WebFailed);
+    EXPECT_EQ(outcome.Reason(), "网页查询失败：HTTP 404");
     EXPECT_EQ(server.Requests().size(), 3u);
 
     FakeHttpServer gone([](const FakeHttpServer::Request &) { return Body("x"); });

@@ -55,10 +55,10 @@ TEST(WhoisAnswer, EveryRealCaptureKeepsItsClass)
                 const Verdict expected = file.startsWith(QStringLiteral("throttled")) ? Verdict::Unknown
                     : file.startsWith(QStringLiteral("free"))                         ? Verdict::Free
                                                                                       : Verdict::Taken;
-                EXPECT_EQ(outcome.verdict, expected)
-                    << folder << "/" << ext.toStdString() << "/" << file.toStdString() << " " << outcome.reason;
+                EXPECT_EQ(outcome.verdict, expected) << folder << "/" << ext.toStdString() << "/" << file.toStdString()
+                                                     << " " << ReasonCodeName(outcome.reasonCode);
                 if (expected == Verdict::Unknown) {
-                    EXPECT_EQ(outcome.reason, kThrottledReason) << file.toStdString();
+                    EXPECT_EQ(outcome.reasonCode, ReasonCode::Throttled) << file.toStdString();
                 }
                 ++checked;
             }
@@ -73,35 +73,36 @@ TEST(WhoisAnswer, TheOutcomeTable)
     struct Case {
         std::string answer;
         std::string kind;
-        std::string reason;
+        ReasonCode reason;
         std::optional<std::chrono::seconds> retryAfter;
     };
     const Case cases[] = {
-        {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", "taken", "", std::nullopt},
-        {"Domain Name: example.org.\r\nRegistrar: x\r\n", "taken", "", std::nullopt}, // a final dot
-        {"NOT FOUND\r\n", "free", "", std::nullopt},
-        {"not found\r\n", "free", "", std::nullopt},
-        {"Domain Name: EXAMPLE.ORG\r\n", "passing", kCutAnswerReason, std::nullopt}, // closed after a line
+        {"Domain Name: EXAMPLE.ORG\r\nRegistrar: x\r\n", "taken", ReasonCode::None, std::nullopt},
+        {"Domain Name: example.org.\r\nRegistrar: x\r\n", "taken", ReasonCode::None, std::nullopt}, // a final dot
+        {"NOT FOUND\r\n", "free", ReasonCode::None, std::nullopt},
+        {"not found\r\n", "free", ReasonCode::None, std::nullopt},
+        {"Domain Name: EXAMPLE.ORG\r\n", "passing", ReasonCode::Cut, std::nullopt}, // closed after a line
         // The common list and the extension's own phrases both count.
-        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", "throttled", kThrottledReason, std::nullopt},
-        {"Number of allowed queries exceeded.\r\n", "throttled", kThrottledReason, std::nullopt},
-        {"Server   Busy, come back later\r\nNOT FOUND\r\n", "throttled", kThrottledReason, std::nullopt},
-        {"Limit Exceeded\r\nNOT FOUND\r\n", "throttled", kThrottledReason, std::nullopt}, // throttle first
+        {"WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n", "throttled", ReasonCode::Throttled,
+            std::nullopt},
+        {"Number of allowed queries exceeded.\r\n", "throttled", ReasonCode::Throttled, std::nullopt},
+        {"Server   Busy, come back later\r\nNOT FOUND\r\n", "throttled", ReasonCode::Throttled, std::nullopt},
+        {"Limit Exceeded\r\nNOT FOUND\r\n", "throttled", ReasonCode::Throttled, std::nullopt}, // throttle first
         {"the WHOIS query quota for 1.2.3.4 has been exceeded\nand will be replenished in 0.61 seconds\n", "throttled",
-            kThrottledReason, std::chrono::seconds(1)},
-        {"The WHOIS query quota ... will be replenished in 50 seconds.", "throttled", kThrottledReason,
+            ReasonCode::Throttled, std::chrono::seconds(1)},
+        {"The WHOIS query quota ... will be replenished in 50 seconds.", "throttled", ReasonCode::Throttled,
             std::chrono::seconds(50)},
-        {"The WHOIS query quota ... will be replenished in 999999999 seconds.", "throttled", kThrottledReason,
+        {"The WHOIS query quota ... will be replenished in 999999999 seconds.", "throttled", ReasonCode::Throttled,
             kLongestServerWait},
-        {"", "unreachable", kEmptyAnswerReason, std::nullopt},
-        {" \r\n\t\r\n", "unreachable", kEmptyAnswerReason, std::nullopt},
-        {"Some text that names nothing\r\n", "unreadable", kUnreadableReason, std::nullopt},
-        {"\x01\xff garbage", "unreadable", kUnreadableReason, std::nullopt},
+        {"", "unreachable", ReasonCode::Empty, std::nullopt},
+        {" \r\n\t\r\n", "unreachable", ReasonCode::Empty, std::nullopt},
+        {"Some text that names nothing\r\n", "unreadable", ReasonCode::Unreadable, std::nullopt},
+        {"\x01\xff garbage", "unreadable", ReasonCode::Unreadable, std::nullopt},
     };
     for (const Case &c : cases) {
         const Outcome outcome = ClassifyWhoisAnswer(c.answer, "example.org", "NOT FOUND", phrases);
         EXPECT_EQ(KindOf(outcome), c.kind) << c.answer;
-        EXPECT_EQ(outcome.reason, c.reason) << c.answer;
+        EXPECT_EQ(outcome.reasonCode, c.reason) << c.answer;
         EXPECT_EQ(outcome.retryAfter, c.retryAfter) << c.answer;
     }
 }
@@ -115,43 +116,44 @@ TEST(WhoisAnswer, EvidenceMustBeAboutTheNameAsked)
         std::string answer;
         std::string freePhrase;
         std::string kind;
-        std::string reason;
+        ReasonCode reason;
     };
     const std::string gbkNotRegistered = "\xB8\xC3\xD3\xF2\xC3\xFB\xCE\xB4\xD7\xA2\xB2\xE1"; // 该域名未注册 in GBK
     const std::string utf8NotRegistered = "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C";              // 未注册 in UTF-8
     const Case cases[] = {
         {"another name's free answer", "Domain not found.\r\n>>> query was: myfz0001.org\r\n", "Domain not found.",
-            "unreadable", kOtherNameReason},
+            "unreadable", ReasonCode::OtherName},
         {"another name in the free line", "No match for \"MYFZ0001.ORG\".\r\n", "No match for", "unreadable",
-            kOtherNameReason},
+            ReasonCode::OtherName},
         {"another name as the query", "%% Query: www.org\r\n%% No entries found\r\n", "No entries found", "unreadable",
-            kOtherNameReason},
-        {"Nominet names its subject on the next line", "    Domain name:\r\n        myfz0001.org\r\n\r\n    Registrar:\r\n",
-            "No match for", "unreadable", kOtherNameReason},
+            ReasonCode::OtherName},
+        {"Nominet names its subject on the next line",
+            "    Domain name:\r\n        myfz0001.org\r\n\r\n    Registrar:\r\n", "No match for", "unreadable",
+            ReasonCode::OtherName},
         {"the name's own free answer", "No match for \"FZ0001.ORG\".\r\n>>> Last update of whois database\r\n",
-            "No match for", "free", ""},
+            "No match for", "free", ReasonCode::None},
         {"a superstring's record", "Domain Name: MYFZ0001.ORG\r\nRegistrar: x\r\n", "NOT FOUND", "unreadable",
-            kOtherNameReason},
+            ReasonCode::OtherName},
         {"a superstring named in a record", "Registrant Email: admin@myfz0001.org\r\nRegistrar: x\r\n", "NOT FOUND",
-            "unreadable", kUnreadableReason},
+            "unreadable", ReasonCode::Unreadable},
         {"a longer extension", "Name Server: fz0001.organic\r\nName Server: fz0001.org.uk\r\n", "NOT FOUND",
-            "unreadable", kUnreadableReason},
+            "unreadable", ReasonCode::Unreadable},
         {"the name inside another", "Name Server: ns1.fz0001.org\r\nRegistrar: x\r\n", "NOT FOUND", "unreadable",
-            kUnreadableReason},
+            ReasonCode::Unreadable},
         {"the name as a whole name", "Registrant Email: admin@fz0001.org\r\nRegistrar: x\r\n", "NOT FOUND", "taken",
-            ""},
+            ReasonCode::None},
         {"the free phrase inside a field's value", "Domain Name: fz0001.org\r\nReseller: Domain not found.\r\n",
-            "Domain not found.", "taken", ""},
+            "Domain not found.", "taken", ReasonCode::None},
         {"a phrase that starts its field", "Domain:      fz0001.org\r\nStatus:\t\tAVAILABLE\r\n", "Status: AVAILABLE",
-            "free", ""},
-        {"case differs", "domain NOT FOUND.\r\n", "Domain not found.", "free", ""},
-        {"a GBK answer, a UTF-8 phrase", gbkNotRegistered + "\r\n", utf8NotRegistered, "free", ""},
+            "free", ReasonCode::None},
+        {"case differs", "domain NOT FOUND.\r\n", "Domain not found.", "free", ReasonCode::None},
+        {"a GBK answer, a UTF-8 phrase", gbkNotRegistered + "\r\n", utf8NotRegistered, "free", ReasonCode::None},
         {"a UTF-8 answer, a GBK phrase", "fz0001.org " + utf8NotRegistered + "\r\n", "\xCE\xB4\xD7\xA2\xB2\xE1", "free",
-            ""},
+            ReasonCode::None},
     };
     for (const Case &c : cases) {
         const Outcome outcome = ClassifyWhoisAnswer(c.answer, "fz0001.org", c.freePhrase, {});
         EXPECT_EQ(KindOf(outcome), c.kind) << c.what;
-        EXPECT_EQ(outcome.reason, c.reason) << c.what;
+        EXPECT_EQ(outcome.reasonCode, c.reason) << c.what;
     }
 }

@@ -29,21 +29,23 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
         std::string domain;
         std::string answer;
         Verdict verdict;
-        std::string reason;
+        ReasonCode reason;
     };
     const Case cases[] = {
         {"org", "likexian-have-no-money-to-register.org",
-            ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free, ""},
-        {"org", "google.org", ReadFixtureFile("whois/org/registered-google.org.txt"), Verdict::Taken, ""},
+            ReadFixtureFile("whois/org/free-likexian-have-no-money-to-register.org.txt"), Verdict::Free,
+            ReasonCode::None},
+        {"org", "google.org", ReadFixtureFile("whois/org/registered-google.org.txt"), Verdict::Taken, ReasonCode::None},
         {"org", "google.org", ReadFixtureFile("whois-throttled/org/throttled-pir-whois-limit-exceeded.txt"),
-            Verdict::Unknown, kThrottledReason},
+            Verdict::Unknown, ReasonCode::Throttled},
         {"cn", "likexian-have-no-money-to-register.cn",
-            ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free, ""},
-        {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ""},
-        {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Free, ""}, // phrases match in any case
-        {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, kEmptyAnswerReason},
-        {"biz", "example.biz", "", Verdict::Unknown, kEmptyAnswerReason},
-        {"biz", "example.biz", std::string(300 * 1024, 'x'), Verdict::Unknown, "应答过长"},
+            ReadFixtureFile("whois/cn/free-likexian-have-no-money-to-register.cn.txt"), Verdict::Free,
+            ReasonCode::None},
+        {"cn", "google.cn", ReadFixtureFile("whois/cn/registered-google.cn.txt"), Verdict::Taken, ReasonCode::None},
+        {"biz", "example.biz", "NO DATA FOUND\r\n", Verdict::Free, ReasonCode::None}, // phrases match in any case
+        {"biz", "example.biz", " \r\n\t \r\n", Verdict::Unknown, ReasonCode::Empty},
+        {"biz", "example.biz", "", Verdict::Unknown, ReasonCode::Empty},
+        {"biz", "example.biz", std::string(300 * 1024, 'x'), Verdict::Unknown, ReasonCode::TooLong},
     };
     const TIniFile full = TIniFile::Parse(deWhois());
     for (const Case &c : cases) {
@@ -56,7 +58,7 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
         std::string asked;
         const Outcome outcome = QueryWhois(client, servers, c.domain, &asked);
         EXPECT_EQ(outcome.verdict, c.verdict) << c.domain << ": " << c.answer.substr(0, 60);
-        EXPECT_EQ(outcome.reason, c.reason) << c.domain;
+        EXPECT_EQ(outcome.reasonCode, c.reason) << c.domain;
         // An answer that arrived is not asked again, nor is an overlong one.
         EXPECT_EQ(server.Queries().size(), 1u) << c.domain;
         EXPECT_EQ(server.Queries().at(0), c.domain);
@@ -71,7 +73,7 @@ TEST(WhoisCheck, FailuresAreUnreachableWithTheirReasonNeverAVerdict)
     TWhoisClient client;
     Outcome outcome = QueryWhois(client, TableFor("com", server.Address(), "No match for"), "a.com");
     EXPECT_EQ(KindOf(outcome), "unreachable");
-    EXPECT_EQ(outcome.reason, "连接被重置");
+    EXPECT_EQ(outcome.reasonCode, ReasonCode::Reset);
     EXPECT_EQ(server.ConnectionCount(), 3u); // a reset is tried again, three tries in all
 
     const uint16_t refusedPort = server.Port();
@@ -79,7 +81,7 @@ TEST(WhoisCheck, FailuresAreUnreachableWithTheirReasonNeverAVerdict)
     TWhoisClient refused;
     outcome = QueryWhois(refused, TableFor("com", "127.0.0.1:" + std::to_string(refusedPort), "No match for"), "a.com");
     EXPECT_EQ(KindOf(outcome), "unreachable");
-    EXPECT_EQ(outcome.reason, "连接被拒绝");
+    EXPECT_EQ(outcome.reasonCode, ReasonCode::Refused);
 
     // A silent server costs one wait, not three.
     FakeWhoisServer silent;
@@ -88,14 +90,14 @@ TEST(WhoisCheck, FailuresAreUnreachableWithTheirReasonNeverAVerdict)
     waiting.IdleTimeoutMs = 200;
     outcome = QueryWhois(waiting, TableFor("com", silent.Address(), "No match for"), "a.com");
     EXPECT_EQ(KindOf(outcome), "unreachable");
-    EXPECT_EQ(outcome.reason, "连接超时");
+    EXPECT_EQ(outcome.reasonCode, ReasonCode::Timeout);
     EXPECT_EQ(silent.ConnectionCount(), 1u);
 
     FakeWhoisServer counted([](const std::string &) { return std::string("No match for"); });
     TWhoisClient noCount;
     outcome = QueryWhois(noCount, TableFor("com", counted.Address(), "No match for", 0), "a.com");
     EXPECT_EQ(KindOf(outcome), "final");
-    EXPECT_EQ(outcome.reason, kNoServerReason);
+    EXPECT_EQ(outcome.reasonCode, ReasonCode::NoServer);
     // count=2 without whois_1: the missing server decides nothing and is never asked.
     const std::vector<TWhoisServer> half = TableFor("com", counted.Address(), "No match for", 2);
     int unknown = 0;

@@ -14,8 +14,8 @@ bool SameRecord(const TCheckedName &a, const TCheckedName &b)
 {
     using std::chrono::floor;
     using std::chrono::seconds;
-    return a.domainName == b.domainName && a.labelLength == b.labelLength && a.ext == b.ext
-        && a.verdict == b.verdict && a.reason == b.reason && a.expiryDate == b.expiryDate && a.method == b.method
+    return a.domainName == b.domainName && a.labelLength == b.labelLength && a.ext == b.ext && a.verdict == b.verdict
+        && a.reason == b.reason && a.reasonCode == b.reasonCode && a.expiryDate == b.expiryDate && a.method == b.method
         && a.server == b.server && floor<seconds>(a.checkedAt) == floor<seconds>(b.checkedAt);
 }
 

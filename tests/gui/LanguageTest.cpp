@@ -1,4 +1,4 @@
-#include "ui/Language.h"
+#include "engine/Language.h"
 #include "MainWindowHarness.h"
 #include "ui/RegistryView.h"
 #include "ui/pForm_ApplicationOption.h"

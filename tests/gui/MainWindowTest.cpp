@@ -1,5 +1,6 @@
 #include "FakeServers.h"
 #include "MainWindowHarness.h"
+#include "engine/Language.h"
 #include "engine/SearchControl.h"
 #include "ui/ChineseFont.h"
 #include "ui/SingleInstance.h"
@@ -339,9 +340,28 @@ TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
     EXPECT_EQ(w.PCSearch->currentIndex(), 2);
 }
 
+TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
+{
+    struct EnglishForTheTest {
+        EnglishForTheTest() { UseUiLanguage(UiLanguage::English); }
+        ~EnglishForTheTest() { UseUiLanguage(UiLanguage::Chinese); }
+    } english;
+    FakeWhoisServer whois([](const std::string &) { return std::string("Queried interval is too short."); });
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->SetExtensions({"cn"});
+    w.acShowExtListExecute();
+    w.edtDomainName->setText(QStringLiteral("busy"));
+    w.btStart->click();
+    ASSERT_TRUE(ui.WaitForIdle());
+    ASSERT_EQ(w.ListView3->model()->rowCount(), 1);
+    EXPECT_EQ(w.ListView3->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
+    EXPECT_EQ(ui.engine.dm->Results().UnknownList().Row(0).Code, ReasonCode::Throttled);
+}
+
 TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
 {
-    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record\r\n"); });
     MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
@@ -349,6 +369,10 @@ TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
     w.edtDomainName->setText(QStringLiteral("小溪"));
     w.btStart->click();
     ASSERT_TRUE(ui.WaitForIdle());
+    // Listed in its own script beside the form asked, and as long as it was typed.
+    ASSERT_EQ(w.ListView1->model()->rowCount(), 1);
+    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral("小溪.cn (xn--yetw64b.cn)"));
+    EXPECT_EQ(w.ListView1->model()->index(0, 1).data().toString(), QStringLiteral("2"));
     w.EditPrefix->setText(QStringLiteral("café"));
     ui.engine.dm->SetWordList({"\xD0\xA1\xCF\xAA"}); // the word list is kept in GBK
     w.cbSort->setCurrentIndex(3);

@@ -1,6 +1,6 @@
 #include "RunToTheEnd.h"
+#include "engine/Language.h"
 #include "ui/DomscoutApplication.h"
-#include "ui/Language.h"
 #include "ui/pForm_Main.h"
 
 #include <gtest/gtest.h>

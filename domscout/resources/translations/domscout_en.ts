@@ -27,6 +27,10 @@
         <source>目标不是普通文件</source>
         <translation>target is not a regular file</translation>
     </message>
+    <message>
+        <source>目标是符号链接</source>
+        <translation>target is a symbolic link</translation>
+    </message>
 </context>
 <context>
     <name>DictionaryFile</name>
@@ -37,6 +41,14 @@
     <message>
         <source>文件太大（%1 MB），最多可读 %2 MB</source>
         <translation>file too large (%1 MB); at most %2 MB can be read</translation>
+    </message>
+    <message>
+        <source>这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本</source>
+        <translation>this is UTF-16 text; save it as UTF-8 or GBK text</translation>
+    </message>
+    <message>
+        <source>不是文本文件（第 %1 行含有 NUL 字节）</source>
+        <translation>not a text file (line %1 holds a NUL byte)</translation>
     </message>
 </context>
 <context>
@@ -240,7 +252,35 @@
     </message>
     <message>
         <source>缺少已抽取名称的记录文件</source>
-        <translation>the file of drawn names is missing</translation>
+        <translation type="vanished">the file of drawn names is missing</translation>
+    </message>
+    <message>
+        <source>是符号链接，不予读取</source>
+        <translation>is a symbolic link and is not read</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>已抽取名称的记录文件%1</source>
+        <translation>the file of drawn names: %1</translation>
+    </message>
+    <message>
+        <source>已抽取名称的记录文件不属于这次搜索</source>
+        <translation>the file of drawn names belongs to another search</translation>
+    </message>
+    <message>
+        <source>已抽取名称的记录文件不完整或已损坏</source>
+        <translation>the file of drawn names is incomplete or broken</translation>
+    </message>
+    <message>
+        <source>文件中的进度数字无效</source>
+        <translation>the progress figures in the file are invalid</translation>
+    </message>
+    <message>
+        <source>文件中有无效的未完成名称</source>
+        <translation>the file holds invalid undecided names</translation>
     </message>
 </context>
 <context>
@@ -264,6 +304,14 @@
     <message>
         <source>（已经准备好，随时可以开始进行域名搜索了～）</source>
         <translation>(Ready. Start a domain name search at any time~)</translation>
+    </message>
+    <message>
+        <source>单词列表太长，无法保存搜索进度；请改用词库文件</source>
+        <translation>the word list is too long to keep the search progress; use a dictionary file instead</translation>
+    </message>
+    <message>
+        <source>DNS：不存在的名称也能解析，已排除其地址</source>
+        <translation>DNS: names that do not exist resolve too; their address is discounted</translation>
     </message>
 </context>
 <context>
@@ -769,7 +817,7 @@
     </message>
     <message>
         <source>      发现新版本 %1。请用系统的软件包管理器升级本程序。      </source>
-        <translation>      Version %1 is available. Update this program with your system's package manager.      </translation>
+        <translation>      Version %1 is available. Update this program with your system&apos;s package manager.      </translation>
     </message>
     <message>
         <source>      发现新版本 %1，要现在下载并升级吗？      </source>
@@ -1024,6 +1072,10 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>只用 %1 个线程：打开文件数上限（ulimit -n）为 %2</source>
         <translation>only %1 workers: the open-file limit (ulimit -n) is %2</translation>
+    </message>
+    <message>
+        <source>        无法写入文件：%1（%2）。搜索已停止，可在问题解决后继续。        </source>
+        <translation>        Could not write the file: %1 (%2). The search has stopped and can go on once that is solved.        </translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,10 @@
-#include "ui/Language.h"
+#include "engine/Language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <string_view>
 
 UiLanguage ChooseUiLanguage(const std::string &setting, const QLocale &system)
 {
@@ -13,8 +15,18 @@ UiLanguage ChooseUiLanguage(const std::string &setting, const QLocale &system)
     return system.language() == QLocale::Chinese ? UiLanguage::Chinese : UiLanguage::English;
 }
 
+UiLanguage LocaleUiLanguage(const char *lcAll, const char *lcMessages, const char *lang)
+{
+    for (const char *value : {lcAll, lcMessages, lang}) {
+        if (value && *value)
+            return std::string_view(value).substr(0, 2) == "en" ? UiLanguage::English : UiLanguage::Chinese;
+    }
+    return UiLanguage::Chinese;
+}
+
 void UseUiLanguage(UiLanguage language)
 {
+    SetCurrentUiLanguage(language);
     // Owned here for the life of the program: the application keeps only
     // pointers to installed translators.
     static QTranslator programTexts;

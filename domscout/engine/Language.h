@@ -1,0 +1,21 @@
+#pragma once
+
+#include "checkers/UiLanguage.h"
+
+#include <QLocale>
+
+#include <string>
+
+// "zh_CN" and "en" choose outright; anything else ("auto") follows the
+// system: Chinese on a Chinese locale, English elsewhere.
+UiLanguage ChooseUiLanguage(const std::string &setting, const QLocale &system = QLocale::system());
+
+// The command line's language from the POSIX locale variables (the first
+// set of LC_ALL, LC_MESSAGES and LANG): English for "en…", Chinese for
+// anything else, as when none is set.
+UiLanguage LocaleUiLanguage(const char *lcAll, const char *lcMessages, const char *lang);
+
+// Installs the program's and Qt's own texts for `language` on the running
+// application, replacing those of an earlier call, and makes it the
+// current language. Widgets built afterwards show the new language.
+void UseUiLanguage(UiLanguage language);
