@@ -69,7 +69,7 @@ public:
 
 private:
     Kind kind_;
-    std::vector<TResultRow> rows_;      // in the order they came
+    std::vector<TResultRow> rows_;     // in the order they came
     std::vector<uint32_t> shownOrder_; // where in rows_ each shown row is stored
     std::vector<int> sortTags_;
 };
