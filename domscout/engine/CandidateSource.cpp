@@ -70,6 +70,7 @@ void TCandidateSource::Reset(
     if (config.mode != RunMode::Dictionary)
         stream_.reset();
     skipped_ = 0;
+    counterValid_ = false;
     drawn_.Clear();
     shardCount_ = std::max(1, config.shardCount);
     shardIndex_ = std::clamp(config.shardIndex, 0, shardCount_ - 1);
@@ -127,6 +128,8 @@ bool TCandidateSource::Next(std::string &label)
         }
         if (!more)
             return false;
+        if (IsQueryableLabel(label))
+            return true;
         // A label in Chinese (or any other script) is asked in its xn-- form.
         TIdnLabel idn = IdnQueryLabel(label);
         if (!idn.queryForm.empty()) {
@@ -174,13 +177,52 @@ bool TCandidateSource::NextSequential(std::string &label)
     // The counter cannot pass the largest signed 32-bit value: the run ends there.
     if (position_ >= end_ || position_ >= INT32_MAX || digits.base < 1)
         return false;
-    const std::string body = IntToBaseStr(position_, nameLength_, digits.base, digits.alphabet, digits.pad);
-    if (static_cast<long long>(body.size()) > nameLength_)
-        return false;
-    label = prefix_ + RepeatBody(body) + suffix_;
+    // The next position steps the counter's digits on; any other one
+    // (a new run, a shard's start, a position set from outside) writes them anew.
+    if (!counterValid_ || position_ != counterPosition_ + 1 || !StepCounter(digits.base, digits.alphabet)) {
+        counterBody_ = IntToBaseStr(position_, nameLength_, digits.base, digits.alphabet, digits.pad);
+        if (static_cast<long long>(counterBody_.size()) > nameLength_)
+            return false;
+        SetCounterDigits(digits.base, digits.alphabet, digits.pad);
+    }
+    counterPosition_ = position_;
+    label.assign(prefix_);
+    for (int i = 0; i < std::max(1, repeatCount_); ++i)
+        label += counterBody_;
+    label += suffix_;
     LowerUnlessNational(label);
     ++position_;
     return true;
+}
+
+void TCandidateSource::SetCounterDigits(int base, std::string_view alphabet, std::string_view pad)
+{
+    // Only a body of whole digits (a base of two or more, a position from
+    // 0 on, padded with the first digit) can be stepped on.
+    counterValid_ = base >= 2 && position_ >= 0 && counterBody_.size() == static_cast<size_t>(nameLength_)
+        && pad.size() == 1 && pad[0] == alphabet[0];
+    if (!counterValid_)
+        return;
+    counterDigits_.assign(counterBody_.size(), 0);
+    int64_t rest = position_;
+    for (size_t i = counterDigits_.size(); i-- > 0;) {
+        counterDigits_[i] = static_cast<int>(rest % base);
+        rest /= base;
+    }
+}
+
+bool TCandidateSource::StepCounter(int base, std::string_view alphabet)
+{
+    for (size_t i = counterDigits_.size(); i-- > 0;) {
+        if (++counterDigits_[i] < base) {
+            counterBody_[i] = alphabet[static_cast<size_t>(counterDigits_[i])];
+            return true;
+        }
+        counterDigits_[i] = 0;
+        counterBody_[i] = alphabet[0];
+    }
+    // Past the last body of this length: the digits are written anew.
+    return false;
 }
 
 bool TCandidateSource::NextFromList(std::string &label)

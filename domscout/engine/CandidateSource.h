@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The base labels of a run, handed out one at a time from any thread under
@@ -46,6 +47,10 @@ private:
     bool NextRandom(std::string &label);
     bool NextSequential(std::string &label);
     bool NextFromList(std::string &label);
+    // The sequential counter's digits for position_, from counterBody_.
+    void SetCounterDigits(int base, std::string_view alphabet, std::string_view pad);
+    // Steps the counter on by one; false past its last body.
+    bool StepCounter(int base, std::string_view alphabet);
     std::string RepeatBody(const std::string &body) const;
     static void LowerUnlessNational(std::string &label);
     int64_t SpaceSize() const; // the whole sequential or list space, all shards
@@ -66,5 +71,10 @@ private:
     int32_t shardIndex_ = 0;
     int32_t shardCount_ = 1;
     int64_t skipped_ = 0;
+    // The body of the last sequential position given and its digits.
+    bool counterValid_ = false;
+    int64_t counterPosition_ = 0;
+    std::string counterBody_;
+    std::vector<int> counterDigits_;
     TDrawnNames drawn_;
 };

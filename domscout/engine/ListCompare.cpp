@@ -5,7 +5,14 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
+
+unsigned char FoldedByte(char c)
+{
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
 
 // Only texts with a digit and no letter can be short dates; the test keeps
 // the slow locale parse away from names. Non-ASCII text goes to the parse.
@@ -28,20 +35,27 @@ TListSortKey MakeListSortKey(const QString &text)
     return MakeListSortKey(QStringToGbk(text));
 }
 
-TListSortKey MakeListSortKey(std::string bytes)
+TListTextKind ReadListText(std::string_view bytes)
 {
-    TListSortKey key;
+    TListTextKind kind;
     if (const auto number = ParseDecimalInt(bytes)) {
-        key.isNumber = true;
-        key.number = *number;
+        kind.isNumber = true;
+        kind.number = *number;
     }
     if (MayBeDate(bytes)) {
         const QDate date = QLocale().toDate(GbkToQString(bytes), QLocale::ShortFormat);
         if (date.isValid()) {
-            key.isDate = true;
-            key.day = date.toJulianDay();
+            kind.isDate = true;
+            kind.day = date.toJulianDay();
         }
     }
+    return kind;
+}
+
+TListSortKey MakeListSortKey(std::string bytes)
+{
+    TListSortKey key;
+    static_cast<TListTextKind &>(key) = ReadListText(bytes);
     AsciiLowerInPlace(bytes);
     key.folded = std::move(bytes);
     return key;
@@ -64,4 +78,24 @@ int CompareListSortKeys(const TListSortKey &first, const TListSortKey &second)
     if (result < 0 && first.folded.empty())
         return 1;
     return result;
+}
+
+int CompareFoldedBytes(std::string_view first, std::string_view second)
+{
+    const size_t common = std::min(first.size(), second.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char a = FoldedByte(first[i]);
+        const unsigned char b = FoldedByte(second[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return (first.size() > second.size()) - (first.size() < second.size());
+}
+
+uint64_t FoldedPrefix(std::string_view text)
+{
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < text.size() ? FoldedByte(text[i]) : 0u);
+    return prefix;
 }

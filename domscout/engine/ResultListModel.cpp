@@ -138,6 +138,7 @@ void TResultListModel::Append(TResultRow row)
 {
     const int at = Count();
     beginInsertRows({}, at, at);
+    shownOrder_.push_back(static_cast<uint32_t>(rows_.size()));
     rows_.push_back(std::move(row));
     endInsertRows();
 }
@@ -148,6 +149,8 @@ void TResultListModel::AppendRows(std::vector<TResultRow> rows)
         return;
     const int at = Count();
     beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    for (size_t i = 0; i < rows.size(); ++i)
+        shownOrder_.push_back(static_cast<uint32_t>(rows_.size() + i));
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
 }
@@ -156,7 +159,15 @@ int TResultListModel::RemoveNames(const std::set<std::string> &names)
 {
     beginResetModel();
     const size_t before = rows_.size();
-    std::erase_if(rows_, [&names](const TResultRow &row) { return names.count(row.DomainName) > 0; });
+    std::vector<TResultRow> kept;
+    kept.reserve(rows_.size());
+    for (const uint32_t stored : shownOrder_) {
+        if (names.count(rows_[stored].DomainName) == 0)
+            kept.push_back(std::move(rows_[stored]));
+    }
+    rows_ = std::move(kept);
+    shownOrder_.resize(rows_.size());
+    std::iota(shownOrder_.begin(), shownOrder_.end(), 0u);
     endResetModel();
     return static_cast<int>(before - rows_.size());
 }
@@ -166,6 +177,8 @@ void TResultListModel::Clear()
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    shownOrder_.clear();
+    shownOrder_.shrink_to_fit();
     endResetModel();
 }
 
@@ -184,56 +197,142 @@ void TResultListModel::ColumnClick(int column)
     SortByColumn(column, ascending);
 }
 
+namespace {
+
+// One row in a sort: its key in a form that compares fast, and where it stood.
+struct TSortEntry {
+    uint64_t key = 0; // a number (biased to sort unsigned) or the first bytes of the text (FoldedPrefix)
+    uint32_t row = 0;
+    uint32_t length = 0; // of the text
+};
+
+} // namespace
+
 void TResultListModel::SortByColumn(int column, bool ascending)
 {
     const size_t count = rows_.size();
-    std::vector<TListSortKey> keys;
-    keys.reserve(count);
-    QString lastText;
-    for (size_t row = 0; row < count; ++row) {
-        // The name and the length are at hand without making their texts.
-        if (column == 0) {
-            keys.push_back(MakeListSortKey(rows_[row].DomainName));
-            continue;
-        }
-        if (column == 1) {
-            TListSortKey key;
-            key.isNumber = true;
-            key.number = rows_[row].LabelLength;
-            key.folded = std::to_string(rows_[row].LabelLength);
-            keys.push_back(std::move(key));
-            continue;
-        }
-        QString text = ItemText(static_cast<int>(row), column);
-        if (row > 0 && text == lastText) {
-            keys.push_back(keys.back()); // constant columns: one key made once
-            continue;
-        }
-        keys.push_back(MakeListSortKey(text));
-        lastText = std::move(text);
+    // The bytes each row sorts by: its name, or the text its cell shows (made
+    // once for a run of equal texts).
+    std::vector<std::string> madeTexts(column >= 2 ? count : 0);
+    const auto textOf = [&](size_t row) -> std::string_view {
+        return column == 0 ? std::string_view(Row(static_cast<int>(row)).DomainName) : madeTexts[row];
+    };
+    std::vector<TSortEntry> entries(count);
+    size_t numberCount = 0;
+    size_t dateCount = 0;
+    bool allEqual = true;
+    // Names and lengths are read in the order the rows are stored: after a
+    // sort their shown order would jump around the memory.
+    std::vector<uint32_t> shownAt;
+    if (column <= 1) {
+        shownAt.resize(count);
+        for (size_t row = 0; row < count; ++row)
+            shownAt[shownOrder_[row]] = static_cast<uint32_t>(row);
     }
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    // A stable merge sort stays safe even where mixed kinds of texts do not
-    // give a strict order.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int result = CompareListSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-        return ascending ? result < 0 : result > 0;
-    });
+    QString lastText;
+    TListTextKind lastKind;
+    for (size_t at = 0; at < count; ++at) {
+        TSortEntry &entry = entries[at];
+        TListTextKind kind;
+        std::string_view text;
+        if (column == 1) {
+            entry.row = shownAt[at];
+            kind.isNumber = true;
+            kind.number = rows_[at].LabelLength;
+            allEqual = allEqual && rows_[at].LabelLength == rows_[at > 0 ? at - 1 : 0].LabelLength;
+        } else if (column == 0) {
+            entry.row = shownAt[at];
+            text = rows_[at].DomainName;
+            kind = ReadListText(text);
+            allEqual = allEqual && text == rows_[at > 0 ? at - 1 : 0].DomainName;
+        } else {
+            entry.row = static_cast<uint32_t>(at);
+            QString shown = ItemText(static_cast<int>(at), column);
+            if (at > 0 && shown == lastText) {
+                madeTexts[at] = madeTexts[at - 1];
+                kind = lastKind;
+            } else {
+                madeTexts[at] = QStringToGbk(shown);
+                kind = ReadListText(madeTexts[at]);
+                allEqual = at == 0;
+                lastText = std::move(shown);
+                lastKind = kind;
+            }
+            text = madeTexts[at];
+        }
+        numberCount += kind.isNumber;
+        dateCount += kind.isDate;
+        entry.key = column == 1 ? static_cast<uint64_t>(kind.number) : FoldedPrefix(text);
+        entry.length = static_cast<uint32_t>(text.size());
+    }
+    // Rows that all compare equal keep their order.
+    if (allEqual)
+        return;
+
+    // Equal rows keep their order: the row number settles every tie, so the
+    // order is the one a stable sort by CompareListSortKeys gives.
+    const auto inDirection = [ascending](int order) { return ascending ? order < 0 : order > 0; };
+    if (numberCount == count) {
+        // Every pair compares as numbers.
+        for (TSortEntry &entry : entries) {
+            const int64_t number = column == 1 ? static_cast<int64_t>(entry.key) : *ParseDecimalInt(textOf(entry.row));
+            entry.key = static_cast<uint64_t>(number) ^ (uint64_t{1} << 63);
+        }
+        std::sort(entries.begin(), entries.end(), [&](const TSortEntry &a, const TSortEntry &b) {
+            if (a.key != b.key)
+                return inDirection(a.key < b.key ? -1 : 1);
+            return a.row < b.row;
+        });
+    } else if (numberCount <= 1 && dateCount <= 1) {
+        // No two numbers and no two dates: every pair compares as texts.
+        std::sort(entries.begin(), entries.end(), [&](const TSortEntry &a, const TSortEntry &b) {
+            int order = 0;
+            if ((a.length == 0) != (b.length == 0))
+                order = a.length == 0 ? 1 : -1; // the empty text goes last
+            else if (a.key != b.key)
+                order = a.key < b.key ? -1 : 1;
+            else if (a.length <= 8 && b.length <= 8)
+                order = (a.length > b.length) - (a.length < b.length); // past the end both are zero bytes
+            else
+                order = CompareFoldedBytes(textOf(a.row), textOf(b.row));
+            if (order != 0)
+                return inDirection(order);
+            return a.row < b.row;
+        });
+    } else {
+        // Numbers or dates mixed with texts need not give a strict order;
+        // a stable merge sort stays safe there.
+        std::vector<TListSortKey> keys(count);
+        for (size_t row = 0; row < count; ++row) {
+            if (row > 0 && textOf(row) == textOf(row - 1))
+                keys[row] = keys[row - 1];
+            else
+                keys[row] = MakeListSortKey(std::string(textOf(row)));
+        }
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return inDirection(CompareListSortKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]));
+        });
+        for (size_t i = 0; i < count; ++i)
+            entries[i].row = static_cast<uint32_t>(order[i]);
+    }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<TResultRow> sorted;
-    sorted.reserve(count);
-    std::vector<int> newRowOf(count);
-    for (size_t i = 0; i < count; ++i) {
-        sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
-        newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
-    }
-    rows_ = std::move(sorted);
+    // Only the order of the rows changes; the rows stay where they are stored.
+    std::vector<uint32_t> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = shownOrder_[entries[i].row];
+    shownOrder_ = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
-    for (const QModelIndex &index : before)
-        after.push_back(this->index(newRowOf[static_cast<size_t>(index.row())], index.column()));
+    if (!before.isEmpty()) {
+        std::vector<int> newRowOf(count);
+        for (size_t i = 0; i < count; ++i)
+            newRowOf[entries[i].row] = static_cast<int>(i);
+        for (const QModelIndex &index : before)
+            after.push_back(this->index(newRowOf[static_cast<size_t>(index.row())], index.column()));
+    }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

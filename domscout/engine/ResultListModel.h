@@ -56,7 +56,7 @@ public:
     // Takes out every row whose name is in `names`; returns how many.
     int RemoveNames(const std::set<std::string> &names);
     int Count() const { return static_cast<int>(rows_.size()); }
-    const TResultRow &Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+    const TResultRow &Row(int row) const { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
     // The text that column `column` shows for row `row` (column 0: the name).
     QString ItemText(int row, int column) const;
 
@@ -72,7 +72,8 @@ public:
 
 private:
     Kind kind_;
-    std::vector<TResultRow> rows_;
+    std::vector<TResultRow> rows_;     // in the order they came
+    std::vector<uint32_t> shownOrder_; // where in rows_ each shown row is stored
     std::vector<int> sortTags_;
 };
 

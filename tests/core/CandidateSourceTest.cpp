@@ -142,6 +142,25 @@ TEST(SequentialMode, PrefixIsLoweredAndTheRunEndsAfterTheLastName)
     EXPECT_EQ(source.Position(), position);
 }
 
+TEST(SequentialMode, GoesOnFromWhereverThePositionIsSet)
+{
+    Source source(Rules(RunMode::Sequential, CharKind::Letters, 3, "a"));
+    std::string name;
+    ASSERT_TRUE(source.Next(name));
+    EXPECT_EQ(name, "aaaa");
+    source.SetPosition(27);
+    EXPECT_EQ(DrainNames(source, 2), (std::vector<std::string>{"aabb", "aabc"}));
+    source.SetPosition(26 * 26 * 26 - 2);
+    EXPECT_EQ(DrainNames(source), (std::vector<std::string>{"azzy", "azzz"}));
+
+    // A new run counts in its own alphabet, even from the position after the last one given.
+    source.Reset(Rules(RunMode::Sequential, CharKind::Digits, 2));
+    ASSERT_TRUE(source.Next(name));
+    source.Reset(Rules(RunMode::Sequential, CharKind::Letters, 2));
+    source.SetPosition(1);
+    EXPECT_EQ(DrainNames(source, 2), (std::vector<std::string>{"ab", "ac"}));
+}
+
 TEST(SequentialMode, RepeatCountOfTwoGivesTwoCopiesAndZeroOrOneGiveOne)
 {
     const std::pair<int, const char *> cases[] = {{0, "abz"}, {1, "abz"}, {2, "ababz"}, {3, "abababz"}};
