@@ -134,7 +134,9 @@ def cli_page(version, date, cli_help, zone_help):
             "The data folder holds whois.ini (the whois table) and domscout.ini (the settings);",
             "without them the built-in table and settings are used.", ".SH OPTIONS"]
     for option in options:
-        out += [".TP", option_heading(option), roff(option.description)]
+        # --help describes itself as "this text", which a page is not.
+        description = "print the usage text and exit" if option.description == "this text" else option.description
+        out += [".TP", option_heading(option), roff(description)]
     exit_codes = []
     for paragraph in tail:
         if paragraph[0].strip().rstrip(":") == "Exit codes":

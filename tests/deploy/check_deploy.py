@@ -106,6 +106,12 @@ for flag in sorted(set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", script))):
     check(flag in known, f"domscout-cli has the flag {flag}")
 
 
+def catches_sigterm(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        caught = next(line for line in status if line.startswith("SigCgt:")).split()[1]
+    return bool(int(caught, 16) & (1 << (signal.SIGTERM - 1)))
+
+
 def run_shard_script(scratch, stub_exit=None, stub_waits=False, state=False):
     """Runs the pod's script with /scan, /data and the program moved into
     `scratch`; the stand-in logs its arguments, writes one record and exits
@@ -117,11 +123,12 @@ def run_shard_script(scratch, stub_exit=None, stub_waits=False, state=False):
     os.makedirs(f"{scratch}/scan/state", exist_ok=True)
     with open(f"{scratch}/domscout-cli", "w", encoding="utf-8") as stub:
         stub.write(f"""#!/bin/sh
+[ -n "$STUB_WAITS" ] && trap 'echo terminated >> {scratch}/calls; exit 3' TERM
 echo "$*" >> {scratch}/calls
 echo '{{"name":"n"}}'
 if [ -n "$STUB_WAITS" ]; then
-  trap 'echo terminated >> {scratch}/calls; exit 3' TERM
-  while :; do sleep 0.05; done
+  i=0
+  while [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 fi
 exit "$STUB_EXIT"
 """)
@@ -130,14 +137,20 @@ exit "$STUB_EXIT"
         open(f"{scratch}/scan/state/3-of-{shard_count}.json", "w").close()
     env = {**os.environ, "JOB_COMPLETION_INDEX": "3", "SHARD_COUNT": shard_count,
            "STUB_EXIT": str(stub_exit or 0), "STUB_WAITS": "1" if stub_waits else ""}
-    shell = subprocess.Popen(["/bin/sh", "-c", local], env=env)
+    shell = subprocess.Popen(["/bin/sh", "-c", local], env=env, start_new_session=True)
     if stub_waits:
-        deadline = time.monotonic() + 10
-        while not os.path.exists(f"{scratch}/calls") and time.monotonic() < deadline:
+        # Signal once the program runs and the shell catches SIGTERM (its
+        # trap), or after 5 s.
+        deadline = time.monotonic() + 5
+        while not (os.path.exists(f"{scratch}/calls") and catches_sigterm(shell.pid)) \
+                and time.monotonic() < deadline:
             time.sleep(0.02)
-        time.sleep(0.1)  # the trap is set right after the program starts
         shell.send_signal(signal.SIGTERM)
     code = shell.wait(timeout=20)
+    try:
+        os.killpg(shell.pid, signal.SIGKILL)  # a stand-in the shell left behind
+    except ProcessLookupError:
+        pass
     calls = open(f"{scratch}/calls").read().splitlines() if os.path.exists(f"{scratch}/calls") else []
     part = f"{scratch}/scan/results/part-3-of-{shard_count}.jsonl"
     records = open(part).read().splitlines() if os.path.exists(part) else []
