@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages given as arguments that are not installed yet.
-# apt-get update runs once, and only when something is missing.
+# A name that an installed package provides counts as installed (npm comes
+# with some builds of nodejs). apt-get update runs once, and only when
+# something is missing.
 set -euo pipefail
+provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null \
+  | awk '/^ii / { $1 = ""; print }' | tr ',' '\n' | sed -e 's/([^)]*)//g' -e 's/^ *//' -e 's/ *$//')
 missing=()
 for pkg in "$@"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+     && ! grep -qxF "$pkg" <<<"$provided"; then
     missing+=("$pkg")
   fi
 done

@@ -44,7 +44,10 @@ share = f"{root}/usr/share"
 expected = [
     "usr/bin/domscout", "usr/bin/domscout-cli", "usr/bin/whoisdesk",
     "usr/share/metainfo/org.domscout.domscout.metainfo.xml",
-    "usr/share/doc/domscout/copyright",
+    "usr/share/doc/domscout/copyright", "usr/share/doc/domscout/changelog.Debian.gz",
+    "usr/share/man/man1/domscout.1.gz", "usr/share/man/man1/domscout-cli.1.gz", "usr/share/man/man1/whoisdesk.1.gz",
+    "usr/share/bash-completion/completions/domscout-cli", "usr/share/zsh/vendor-completions/_domscout-cli",
+    "usr/share/fish/vendor_completions.d/domscout-cli.fish",
 ] + [f"usr/share/icons/hicolor/{size}x{size}/apps/org.domscout.{app}.png"
      for size in (16, 32, 48, 64, 128, 256) for app in ("domscout", "whoisdesk")] + [
     f"usr/share/icons/hicolor/scalable/apps/org.domscout.{app}.svg" for app in ("domscout", "whoisdesk")]
