@@ -49,8 +49,9 @@ std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format f
     }
     const std::vector<std::string> values = RecordFormat::Values(name);
     // "中文.org (xn--fiq228c.org)  free", "example.com  unknown  (连接超时)"
-    std::string line = IdnDisplayName(values[0]) + "  " + values[3];
-    if (!values[4].empty())
-        line += "  (" + values[4] + ")";
+    enum { kName = 0, kVerdict = 2, kReason = 3 }; // positions in RecordFormat::kFields
+    std::string line = IdnDisplayName(values[kName]) + "  " + values[kVerdict];
+    if (!values[kReason].empty())
+        line += "  (" + values[kReason] + ")";
     return EscapeControls(line, true);
 }

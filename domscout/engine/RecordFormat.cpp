@@ -81,9 +81,9 @@ namespace RecordFormat {
 std::vector<std::string> Values(const TCheckedName &name)
 {
     // The name is GBK in the core (ASCII for every name a registry holds).
-    return {GbkToQString(name.domainName).toStdString(), IdnUnicodeName(name.domainName), name.ext,
-        VerdictText(name.verdict), name.reason, std::string(ReasonCodeName(name.reasonCode)),
-        ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt)};
+    return {GbkToQString(name.domainName).toStdString(), name.ext, VerdictText(name.verdict), name.reason,
+        ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt),
+        IdnUnicodeName(name.domainName), std::string(ReasonCodeName(name.reasonCode))};
 }
 
 std::string CsvHeader()

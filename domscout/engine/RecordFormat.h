@@ -12,12 +12,13 @@
 namespace RecordFormat {
 
 inline constexpr const char *kFields[]
-    = {"name", "unicode", "ext", "verdict", "reason", "reason_code", "expiry", "method", "server", "checked_at"};
+    = {"name", "ext", "verdict", "reason", "expiry", "method", "server", "checked_at", "unicode", "reason_code"};
 
-// The values in the order of kFields: the name's Unicode form for an IDN
-// (empty for any other name), the reason's code (ReasonCodeName, empty
-// without one), the expiry as an ISO date, the time checked as ISO UTC,
-// empty where not known.
+// The values in the order of kFields: the expiry as an ISO date, the time
+// checked as ISO UTC, the name's Unicode form for an IDN (empty for any
+// other name), the reason's code (ReasonCodeName, empty without one),
+// empty where not known. The two newest columns come last, so that a reader
+// of the older columns by position reads them as before.
 std::vector<std::string> Values(const TCheckedName &name);
 
 // "name,ext,..." without a line end.

@@ -230,10 +230,10 @@ TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     std::vector<std::string> lines = Lines(csv.out);
     ASSERT_EQ(lines.size(), 3u) << csv.out;
-    EXPECT_EQ(lines[0], "name,unicode,ext,verdict,reason,reason_code,expiry,method,server,checked_at");
+    EXPECT_EQ(lines[0], "name,ext,verdict,reason,expiry,method,server,checked_at,unicode,reason_code");
     std::sort(lines.begin() + 1, lines.end());
-    EXPECT_TRUE(lines[1].starts_with("freex.cn,,cn,free,,,,whois," + whois.Address() + ",")) << lines[1];
-    EXPECT_TRUE(lines[2].starts_with("takeny.cn,,cn,taken,,,,whois,")) << lines[2];
+    EXPECT_TRUE(lines[1].starts_with("freex.cn,cn,free,,,whois," + whois.Address() + ",")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("takeny.cn,cn,taken,,,whois,")) << lines[2];
     EXPECT_TRUE(csv.err.empty()) << csv.err; // --quiet
 }
 
@@ -363,7 +363,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
     name.reason = "x,\"y\"\n\\";
     name.method = "whois";
     EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv)
-                    .starts_with("a.cn,,cn,unknown,\"x,\"\"y\"\"\n\\\",,,whois,"));
+                    .starts_with("a.cn,cn,unknown,\"x,\"\"y\"\"\n\\\",,whois,"));
     const QJsonObject record
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();

@@ -135,10 +135,10 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
 
     const std::string csv = ListExport::CsvList(list);
     EXPECT_EQ(csv,
-        "\xEF\xBB\xBFname,unicode,ext,verdict,reason,reason_code,expiry,method,server,checked_at\r\n"
-        "busy.cn,,cn,unknown,查询过于频繁,throttled,,whois,whois.cnnic.cn,2026-01-01T00:00:00Z\r\n"
-        "odd.cn,,cn,unknown,\"a \"\"quoted\"\", two-line\nreason\\\",,,,,\r\n"
-        "xn--fiq228c.cn,中文.cn,cn,unknown,connection timed out,timeout,,,,\r\n");
+        "\xEF\xBB\xBFname,ext,verdict,reason,expiry,method,server,checked_at,unicode,reason_code\r\n"
+        "busy.cn,cn,unknown,查询过于频繁,,whois,whois.cnnic.cn,2026-01-01T00:00:00Z,,throttled\r\n"
+        "odd.cn,cn,unknown,\"a \"\"quoted\"\", two-line\nreason\\\",,,,,,\r\n"
+        "xn--fiq228c.cn,cn,unknown,connection timed out,,,,,中文.cn,timeout\r\n");
 
     const std::string json = ListExport::JsonList(list);
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
@@ -158,7 +158,7 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
 
     TResultListModel taken(TResultListModel::Kind::Taken);
     taken.Append({"old.com", 3, static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2027, 5, 6))), "赎回期", 1});
-    EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,,com,taken,赎回期,,2027-05-06,,,\r\n"))
+    EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,com,taken,赎回期,2027-05-06,,,,,\r\n"))
         << ListExport::CsvList(taken);
 }
 
@@ -176,7 +176,7 @@ TEST(ListExport, NoCellStartsAFormulaAndNoTextLineCarriesAControlCharacter)
     for (const auto &[reason, cell] : cells) {
         TResultListModel list(TResultListModel::Kind::Unknown);
         list.Append({"a.cn", 1, 0, reason, 1});
-        EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,,cn,unknown," + cell + ",,,,,\r\n")) << reason;
+        EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,cn,unknown," + cell + ",,,,,,\r\n")) << reason;
     }
 
     TResultListModel list(TResultListModel::Kind::Unknown);

@@ -96,9 +96,9 @@ TEST(RecordFormat, ARecordCarriesItsReasonCodeAndUnicodeNameAndReadsBack)
     name.reason = "连接超时";
     const std::string json = RecordFormat::JsonObject(name);
     EXPECT_EQ(json,
-        R"({"name":"xn--fiq228c.org","unicode":"中文.org","ext":"org","verdict":"unknown","reason":"连接超时",)"
-        R"("reason_code":"timeout","expiry":"","method":"","server":"","checked_at":""})");
-    EXPECT_EQ(RecordFormat::CsvLine(name), "xn--fiq228c.org,中文.org,org,unknown,连接超时,timeout,,,,");
+        R"({"name":"xn--fiq228c.org","ext":"org","verdict":"unknown","reason":"连接超时","expiry":"","method":"",)"
+        R"("server":"","checked_at":"","unicode":"中文.org","reason_code":"timeout"})");
+    EXPECT_EQ(RecordFormat::CsvLine(name), "xn--fiq228c.org,org,unknown,连接超时,,,,,中文.org,timeout");
     const std::optional<TCheckedName> back = RecordFormat::FromJsonObject(json);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->reasonCode, ReasonCode::Timeout);

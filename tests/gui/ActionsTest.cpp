@@ -518,7 +518,7 @@ TEST(SavingLists, CsvAndJsonFromTheExportWindow)
         ASSERT_TRUE(ReadWholeFile(path, bytes)) << file.toStdString();
         EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
         if (file.endsWith(QStringLiteral(".csv"))) {
-            EXPECT_TRUE(bytes.ends_with("busy.cn,,cn,unknown,查询过于频繁,,,,,\r\n")) << bytes;
+            EXPECT_TRUE(bytes.ends_with("busy.cn,cn,unknown,查询过于频繁,,,,,,\r\n")) << bytes;
         } else {
             const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes));
             ASSERT_TRUE(document.isArray()) << bytes;
