@@ -6,19 +6,30 @@
 #include "ui/SingleInstance.h"
 #include "ui/pForm_Main.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv)
 {
     TDomscoutApplication app(argc, argv);
-    if (!AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")))
-        return 0; // another copy runs: end silently
+    const QString dataFolder = DataFolder();
+    TSingleInstance instance(dataFolder);
+    if (!instance.Acquire()) {
+        // Another window works on this data folder: it comes to the front.
+        const bool shown = instance.AskRunningToShow();
+        std::fprintf(stderr, "domscout: %s\n",
+            qUtf8Printable(shown ? QStringLiteral("already running for %1; its window is brought to the front")
+                                       .arg(dataFolder)
+                                 : QStringLiteral("already running for %1, but it does not answer").arg(dataFolder)));
+        return 0;
+    }
 
     QApplication::setFont(ChineseUiFont(12));
 
-    TDM_Common dataModule(DataFolder());
+    TDM_Common dataModule(dataFolder);
     UseUiLanguage(ChooseUiLanguage(dataModule.IniOptions().Language));
     TForm_Main mainWindow(dataModule);
+    QObject::connect(&instance, &TSingleInstance::ShowRequested, &mainWindow, &TForm_Main::BringToFront);
     mainWindow.show();
     const int code = app.exec();
     if (mainWindow.WorkersStuck()) {

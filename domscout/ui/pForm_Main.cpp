@@ -388,8 +388,12 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setFrameShape(QFrame::NoFrame);
     view->setSortingEnabled(false);
+    // An item style sheet takes the painting of items over from the style,
+    // so the selected row must be given its colours here too.
     view->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8;"
-                                       " border-bottom: 1px solid #d8d8d8; }"));
+                                       " border-bottom: 1px solid #d8d8d8; }"
+                                       "QTreeView::item:selected { background: palette(highlight);"
+                                       " color: palette(highlighted-text); }"));
     QPalette keepSelection = view->palette();
     keepSelection.setColor(
         QPalette::Inactive, QPalette::Highlight, keepSelection.color(QPalette::Active, QPalette::Highlight));
@@ -507,6 +511,11 @@ void TForm_Main::N10Click()
 }
 
 void TForm_Main::N9Click()
+{
+    BringToFront();
+}
+
+void TForm_Main::BringToFront()
 {
     showNormal();
     raise();

@@ -115,6 +115,9 @@ public:
     // After the window closed: a check worker is still stuck in a system call
     // that cannot be cut, and destroying the window would wait for it.
     bool WorkersStuck() const { return workersStuck_; }
+    // Shows the window restored, on top and active (from the tray, or when
+    // the program is started a second time for the same data folder).
+    void BringToFront();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -223,23 +224,57 @@ TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("      在词库中共有 3 个词汇。")});
 }
 
-TEST(SingleInstance, ASecondCopyEndsAtOnceAndSilently)
+TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    ui.engine.dm->Results().SetHideTakenNames(false);
+    ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
+    ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
+    ui.engine.dm->Results().UnknownList().Append({"busy.cn", 4, 0, "查询过于频繁", 3});
+    QTreeView *const lists[] = {w.ListView1, w.ListView2, w.ListView3};
+    for (int tab = 0; tab < 3; ++tab) {
+        w.JvTabBar1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QTreeView *list = lists[tab];
+        ASSERT_TRUE(list->isVisible()) << tab;
+        list->setCurrentIndex(list->model()->index(0, 0));
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        ASSERT_TRUE(row.isValid()) << list->objectName().toStdString();
+        const QImage image = list->viewport()->grab().toImage();
+        // A point of the row's cell past its text: the row's background.
+        const QColor painted = image.pixelColor(row.right() - 3, row.center().y());
+        const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+        EXPECT_EQ(painted.name(), highlight.name()) << list->objectName().toStdString();
+        EXPECT_NE(painted.name(), list->palette().color(QPalette::Base).name()) << list->objectName().toStdString();
+    }
+}
+
+TEST(SingleInstance, ASecondStartForTheSameDataFolderBringsTheFirstWindowToTheFront)
 {
     QTemporaryDir runtime;
+    QTemporaryDir folder;
+    QTemporaryDir otherFolder;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    ASSERT_TRUE(AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")));
-    EXPECT_FALSE(AcquireSingleInstanceLock(QStringLiteral("vorlin_Brevane")));
+    TSingleInstance first(folder.path());
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy shown(&first, &TSingleInstance::ShowRequested);
+    TSingleInstance other(otherFolder.path());
+    EXPECT_TRUE(other.Acquire()); // another data folder runs side by side
 
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("DOMSCOUT_HOME"), runtime.path());
+    environment.insert(QStringLiteral("DOMSCOUT_HOME"), folder.path());
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(DOMSCOUT_BINARY), {});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    // The first answers from its event loop while the second waits.
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(runtime.filePath(QStringLiteral("whois.ini")))); // it never got as far as that
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_NE(second.readAllStandardError().indexOf("brought to the front"), -1);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("whois.ini")))); // it never got as far as that
 }
 
 namespace {
