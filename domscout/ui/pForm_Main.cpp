@@ -408,13 +408,10 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
     header->setMinimumSectionSize(20);
     for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
         header->resizeSection(column, widths[static_cast<size_t>(column)]);
-        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Interactive : QHeaderView::Fixed);
+        // The name column takes the room the others leave: a wide window
+        // shows long names whole instead of an empty band on the right.
+        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
     }
-    // The name column may be sized between 150 and 300 pixels.
-    connect(header, &QHeaderView::sectionResized, view, [header](int column, int, int size) {
-        if (column == 0 && (size < 150 || size > 300))
-            header->resizeSection(0, std::clamp(size, 150, 300));
-    });
     connect(
         header, &QHeaderView::sectionClicked, this, [this, view](int column) { ListView1ColumnClick(view, column); });
     return view;

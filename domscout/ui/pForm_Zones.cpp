@@ -75,9 +75,12 @@ void TForm_Zones::Refresh()
 bool TForm_Zones::ImportFile(const QString &path, const QString &ext)
 {
     try {
-        TProgressWindow progress(this, tr("正在导入区域文件..."));
-        const TZoneImportResult result
-            = ImportZoneFile(path, ext.trimmed().toStdString(), zoneFolder_, progress.Callback());
+        TZoneImportResult result;
+        {
+            // Closed before the result is told, so no finished bar stays up behind it.
+            TProgressWindow progress(this, tr("正在导入区域文件..."));
+            result = ImportZoneFile(path, ext.trimmed().toStdString(), zoneFolder_, progress.Callback());
+        }
         Refresh();
         MessageBox::Plain(this, tr("      已导入 .%1 的 %2 个域名。      ").arg(ext.trimmed()).arg(result.labels));
         return true;

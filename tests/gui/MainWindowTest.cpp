@@ -224,6 +224,19 @@ TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("      在词库中共有 3 个词汇。")});
 }
 
+TEST(MainWindow, TheNameColumnFillsAWideWindow)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    w.resize(1600, 900);
+    QCoreApplication::processEvents();
+    const QHeaderView *header = w.ListView1->header();
+    int used = 0;
+    for (int column = 0; column < header->count(); ++column)
+        used += header->sectionSize(column);
+    EXPECT_GE(used, w.ListView1->viewport()->width() - 2);
+}
+
 TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
 {
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));

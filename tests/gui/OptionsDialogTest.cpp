@@ -1,6 +1,7 @@
 #include "MainWindowHarness.h"
 #include "settings/AtomicFile.h"
 #include "ui/pForm_ApplicationOption.h"
+#include "ui/ProgressWindow.h"
 #include "ui/pForm_Zones.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 TEST(OptionsDialog, ChecksRefuseWithTheirMessagesAndFocus)
 {
@@ -176,7 +179,14 @@ TEST(OptionsDialog, TypedTextSurvivesASwitchToAnotherApplication)
 TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
 {
     EngineHarness engine("", "");
-    MessageBox::SetAutoAnswer([](const MessageBox::Shown &) { return true; });
+    // The import's progress window is gone by the time the result is told.
+    bool progressShownWithAMessage = false;
+    MessageBox::SetAutoAnswer([&](const MessageBox::Shown &) {
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            progressShownWithAMessage |= widget->objectName() == QStringLiteral("WorkProgress") && widget->isVisible();
+        return true;
+    });
+    const int showAfterMs = std::exchange(TProgressWindow::ShowAfterMs, 0);
     const QString folder = engine.dir.filePath(QStringLiteral("zones"));
     const QString zone = engine.dir.filePath(QStringLiteral("se.zone"));
     WriteFileAtomically(zone, "$ORIGIN se.\nalpha IN NS ns.example.se.\nbeta IN NS ns.example.se.\n");
@@ -195,6 +205,8 @@ TEST(ZonesDialog, ImportsAZoneFileAndListsItsIndexWithItsAge)
     EXPECT_EQ(row->text(1), QStringLiteral("2"));
     EXPECT_EQ(row->text(4), QStringLiteral("1 天"));
     EXPECT_EQ(row->text(5), QStringLiteral("使用中"));
+    EXPECT_FALSE(progressShownWithAMessage);
+    TProgressWindow::ShowAfterMs = showAfterMs;
 
     MessageBox::Recorded().clear();
     const QString other = engine.dir.filePath(QStringLiteral("net.zone"));
