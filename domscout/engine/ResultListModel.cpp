@@ -81,6 +81,18 @@ QString TResultListModel::ItemText(int row, int column) const
             return {};
         }
     }
+    if (kind_ == Kind::Taken && column == 2) {
+        // A registration that is ending says so beside its date.
+        if (item.Reason.empty())
+            return ExpiryText(item.ExpiryDate);
+        return ExpiryText(item.ExpiryDate)
+            + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.Reason));
+    }
+    return HintText(column);
+}
+
+QString TResultListModel::HintText(int column) const
+{
     if (kind_ == Kind::Free) {
         switch (column) {
         case 2:
@@ -91,20 +103,17 @@ QString TResultListModel::ItemText(int row, int column) const
             return {};
         }
     }
-    switch (column) {
-    case 2:
-        // A registration that is ending says so beside its date.
-        if (item.Reason.empty())
-            return ExpiryText(item.ExpiryDate);
-        return ExpiryText(item.ExpiryDate)
-            + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.Reason));
-    case 3:
-        return QCoreApplication::translate("ResultListModel", "双击打开网站");
-    case 4:
-        return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
-    default:
-        return {};
+    if (kind_ == Kind::Taken) {
+        switch (column) {
+        case 3:
+            return QCoreApplication::translate("ResultListModel", "双击打开网站");
+        case 4:
+            return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
+        default:
+            return {};
+        }
     }
+    return {};
 }
 
 QVariant TResultListModel::data(const QModelIndex &index, int role) const

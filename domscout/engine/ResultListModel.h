@@ -59,6 +59,9 @@ public:
     const TResultRow &Row(int row) const { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
     // The text that column `column` shows for row `row` (column 0: the name).
     QString ItemText(int row, int column) const;
+    // The text a column shows on every row alike ("双击进行注册"), or empty
+    // for a column of the rows' own values.
+    QString HintText(int column) const;
 
     static QString ExpiryText(double expiryDate);
 

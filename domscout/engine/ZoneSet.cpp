@@ -51,9 +51,11 @@ bool ZoneIsFresh(const QDateTime &zoneDate, int maxAgeDays, const QDateTime &now
 QString ZoneAgeText(const QDateTime &date, const QDateTime &now)
 {
     const qint64 seconds = std::max<qint64>(0, date.secsTo(now));
-    if (seconds >= 86400)
-        return QCoreApplication::translate("ZoneSet", "%1 天").arg(seconds / 86400);
-    return QCoreApplication::translate("ZoneSet", "%1 小时").arg(seconds / 3600);
+    const int days = static_cast<int>(seconds / 86400);
+    const int hours = static_cast<int>(seconds / 3600);
+    if (days > 0)
+        return QCoreApplication::translate("ZoneSet", "%n 天", nullptr, days);
+    return QCoreApplication::translate("ZoneSet", "%n 小时", nullptr, hours);
 }
 
 TZoneSet::TZoneSet(

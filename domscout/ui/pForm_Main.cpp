@@ -407,7 +407,12 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
     header->setSectionsMovable(false);
     header->setMinimumSectionSize(20);
     for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
-        header->resizeSection(column, widths[static_cast<size_t>(column)]);
+        // Wide enough for its heading and its hint in the language shown.
+        const QFontMetrics metrics(view->font());
+        const int textWidth = std::max(
+            metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()),
+            metrics.horizontalAdvance(model.HintText(column)));
+        header->resizeSection(column, std::max(widths[static_cast<size_t>(column)], textWidth + 24));
         // The name column takes the room the others leave: a wide window
         // shows long names whole instead of an empty band on the right.
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Fixed);

@@ -252,8 +252,8 @@ void TForm_Main::UseDictionaryFile(const QString &path)
         words += IsBlank(line) ? 0 : 1;
     EditLib->setText(path);
     EditLib->setToolTip(path);
-    Label18->setText(tr("字典 - 共有%1个词汇").arg(words));
-    MessageBox::Plain(this, tr("      在词库中共有 %1 个词汇。").arg(words));
+    Label18->setText(tr("字典 - 共有%n个词汇", nullptr, words));
+    MessageBox::Plain(this, tr("      在词库中共有 %n 个词汇。", nullptr, words));
 }
 
 void TForm_Main::acShowExtListExecute()

@@ -181,8 +181,8 @@ void TForm_Main::SearchEnded(bool stopped)
         const TResultStore &results = dm_.Results();
         const QString ended = results.UnknownCount() == 0
             ? tr("        已经完成当前所有组合的域名搜索。        ")
-            : tr("        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        ")
-                  .arg(results.UnknownCount());
+            : tr("        搜索已经结束，但有 %n 个域名未能确定，可以稍后再次查询。        ", nullptr,
+                results.UnknownCount());
         MessageBox::Information(this, WithSkippedNote(ended + CountsLine()));
     }
     EnableRulePanel();

@@ -24,8 +24,8 @@ TForm_Zones::TForm_Zones(QString zoneFolder, int maxAgeDays, QWidget *parent)
     auto *note
         = new QLabel(tr("区域文件列出一个后缀下所有已注册的域名（可从 ICANN 的 CZDS 或公开区域文件的注册局下载）。"
                         "搜索时，在区域文件中找到的域名直接判为已注册，不再向注册局查询；"
-                        "其余的域名照常查询。超过 %1 天的区域文件不会被使用。")
-                         .arg(maxAgeDays_),
+                        "其余的域名照常查询。超过 %n 天的区域文件不会被使用。",
+                         nullptr, maxAgeDays_),
             this);
     note->setWordWrap(true);
     layout->addWidget(note);

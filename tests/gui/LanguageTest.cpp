@@ -1,4 +1,6 @@
 #include "engine/Language.h"
+#include "engine/ResultListModel.h"
+#include "engine/ZoneSet.h"
 #include "MainWindowHarness.h"
 #include "ui/RegistryView.h"
 #include "ui/pForm_ApplicationOption.h"
@@ -129,4 +131,23 @@ TEST(Language, InChineseTheSourceTextsStay)
     TForm_ApplicationOption dialog(*harness.engine.dm);
     EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("确定"));
     EXPECT_NE(Untranslated(harness.window.get()), "");
+}
+
+TEST(Language, InEnglishCountsTakeTheirPluralAndHintsFitTheirColumns)
+{
+    EnglishForTheTest english;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(ZoneAgeText(now.addSecs(-86400), now), QStringLiteral("1 day"));
+    EXPECT_EQ(ZoneAgeText(now.addSecs(-3 * 86400), now), QStringLiteral("3 days"));
+    EXPECT_EQ(ZoneAgeText(now.addSecs(-3600), now), QStringLiteral("1 hour"));
+
+    MainWindowHarness harness("", "");
+    for (const QTreeView *list : {harness.window->ListView1, harness.window->ListView2}) {
+        const auto &model = static_cast<const TResultListModel &>(*list->model());
+        for (int column = 1; column < model.columnCount(); ++column) {
+            const QString hint = model.HintText(column);
+            EXPECT_GE(list->header()->sectionSize(column), list->fontMetrics().horizontalAdvance(hint))
+                << hint.toStdString();
+        }
+    }
 }

@@ -925,11 +925,11 @@
     </message>
     <message>
         <source>位数</source>
-        <translation>Length</translation>
+        <translation>characters,</translation>
     </message>
     <message>
         <source>重复次数</source>
-        <translation>Repeats</translation>
+        <translation>repeats</translation>
     </message>
     <message>
         <source>）</source>
@@ -1015,11 +1015,11 @@ and it varies a lot with the time of day.</translation>
     </message>
     <message>
         <source>字典 - 共有%1个词汇</source>
-        <translation>Dictionary - %1 words</translation>
+        <translation type="vanished">Dictionary - %1 words</translation>
     </message>
     <message>
         <source>      在词库中共有 %1 个词汇。</source>
-        <translation>      The dictionary holds %1 words.</translation>
+        <translation type="vanished">      The dictionary holds %1 words.</translation>
     </message>
     <message>
         <source>
@@ -1059,7 +1059,7 @@ and it varies a lot with the time of day.</translation>
     </message>
     <message>
         <source>        搜索已经结束，但有 %1 个域名未能确定，可以稍后再次查询。        </source>
-        <translation>        The search is over, but %1 names are undecided; check them again later.        </translation>
+        <translation type="vanished">        The search is over, but %1 names are undecided; check them again later.        </translation>
     </message>
     <message>
         <source>注册局状态</source>
@@ -1076,6 +1076,27 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>        无法写入文件：%1（%2）。搜索已停止，可在问题解决后继续。        </source>
         <translation>        Could not write the file: %1 (%2). The search has stopped and can go on once that is solved.        </translation>
+    </message>
+    <message numerus="yes">
+        <source>字典 - 共有%n个词汇</source>
+        <translation>
+            <numerusform>Dictionary - %n word</numerusform>
+            <numerusform>Dictionary - %n words</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>      在词库中共有 %n 个词汇。</source>
+        <translation>
+            <numerusform>      The dictionary holds %n word.</numerusform>
+            <numerusform>      The dictionary holds %n words.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>        搜索已经结束，但有 %n 个域名未能确定，可以稍后再次查询。        </source>
+        <translation>
+            <numerusform>        The search is over, but %n name is undecided; check it again later.        </numerusform>
+            <numerusform>        The search is over, but %n names are undecided; check them again later.        </numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1155,7 +1176,7 @@ and it varies a lot with the time of day.</translation>
     </message>
     <message>
         <source>区域文件列出一个后缀下所有已注册的域名（可从 ICANN 的 CZDS 或公开区域文件的注册局下载）。搜索时，在区域文件中找到的域名直接判为已注册，不再向注册局查询；其余的域名照常查询。超过 %1 天的区域文件不会被使用。</source>
-        <translation>A zone file lists every registered name of an extension (download it from ICANN&apos;s CZDS, or from a registry that publishes its zone). A search takes names found in it as registered without asking the registry; the other names are asked as usual. Zone files older than %1 days are not used.</translation>
+        <translation type="vanished">A zone file lists every registered name of an extension (download it from ICANN&apos;s CZDS, or from a registry that publishes its zone). A search takes names found in it as registered without asking the registry; the other names are asked as usual. Zone files older than %1 days are not used.</translation>
     </message>
     <message>
         <source>后缀</source>
@@ -1220,6 +1241,13 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>区域文件 (*.txt.gz *.zone.gz *.gz *.zone *.txt);;所有文件 (*)</source>
         <translation>Zone files (*.txt.gz *.zone.gz *.gz *.zone *.txt);;All files (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>区域文件列出一个后缀下所有已注册的域名（可从 ICANN 的 CZDS 或公开区域文件的注册局下载）。搜索时，在区域文件中找到的域名直接判为已注册，不再向注册局查询；其余的域名照常查询。超过 %n 天的区域文件不会被使用。</source>
+        <translation>
+            <numerusform>A zone file lists every registered name of an extension (download it from ICANN&apos;s CZDS, or from a registry that publishes its zone). A search takes names found in it as registered without asking the registry; the other names are asked as usual. Zone files older than %n day are not used.</numerusform>
+            <numerusform>A zone file lists every registered name of an extension (download it from ICANN&apos;s CZDS, or from a registry that publishes its zone). A search takes names found in it as registered without asking the registry; the other names are asked as usual. Zone files older than %n days are not used.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1361,13 +1389,19 @@ and it varies a lot with the time of day.</translation>
 </context>
 <context>
     <name>ZoneSet</name>
-    <message>
-        <source>%1 天</source>
-        <translation>%1 days</translation>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 小时</source>
-        <translation>%1 hours</translation>
+    <message numerus="yes">
+        <source>%n 小时</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
     </message>
 </context>
 </TS>
