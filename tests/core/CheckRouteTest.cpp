@@ -138,10 +138,13 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
         },
         caFile);
     const std::string section = "[org]\r\ncount=0\r\ncanary=none\r\nrdap=" + rdap.BaseUrl() + "/rdap/\r\n";
+    // A sequential run of 10^length names, or (length 0) two names: too
+    // few failures for the registry to count as down.
     const auto run = [&](const std::string &caFileSetting, int length) {
         EngineHarness engine(section, Settings(4, false, "127.0.0.1:1") + "CaFile=" + caFileSetting + "\r\n");
         engine.dm->SetExtensions({"org"});
-        RunConfig config = engine.Config(RunMode::Sequential);
+        engine.dm->SetWordList({"71", "12"});
+        RunConfig config = engine.Config(length > 0 ? RunMode::Sequential : RunMode::WordList);
         config.charKind = CharKind::Digits;
         config.nameLength = length;
         config.maxTries = 1;
@@ -150,7 +153,7 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
             records.insert(records.end(), batch.begin(), batch.end());
         });
         engine.control->StartSearch(config);
-        EXPECT_TRUE(engine.WaitForEnd());
+        EXPECT_TRUE(engine.WaitForEnd(60000));
         return records;
     };
 
@@ -167,10 +170,11 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
     // Without the authority's file the certificate is refused: nothing is
     // decided, and verification is never turned off to get an answer.
     const size_t before = rdap.RequestCount();
-    const std::vector<TCheckedName> untrusted = run("", 1);
-    ASSERT_EQ(untrusted.size(), 10u);
+    const std::vector<TCheckedName> untrusted = run("", 0);
+    ASSERT_EQ(untrusted.size(), 2u);
     for (const TCheckedName &record : untrusted) {
         EXPECT_EQ(record.verdict, Verdict::Unknown) << record.domainName;
+        EXPECT_EQ(record.reasonCode, ReasonCode::TlsFailed) << record.domainName;
         EXPECT_EQ(record.reason, "安全连接失败") << record.domainName;
     }
     EXPECT_EQ(rdap.RequestCount(), before);

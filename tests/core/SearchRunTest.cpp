@@ -590,6 +590,7 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     {
         FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); }, 16);
+        whois.SetDelayMs(20); // the run outlasts the start of its workers
         EngineHarness engine(
             WhoisSection("cn", whois.Address(), "no matching record"), Settings(400, false, "127.0.0.1:1"));
         engine.dm->SetExtensions({"cn"});
