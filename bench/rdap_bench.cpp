@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <thread>
 
@@ -126,7 +127,10 @@ void Compare(int latencyMs, int workers, int length)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // BENCH_LENGTH=N: 10^N names in the 50 ms cell (default 10^5: the
+    // connections' first handshakes are a start-up cost, not a rate).
+    const char *lengthText = std::getenv("BENCH_LENGTH");
     Compare(0, 20, 4);
-    Compare(50, 200, 4);
+    Compare(50, 200, lengthText ? std::atoi(lengthText) : 5);
     return 0;
 }
