@@ -10,6 +10,7 @@
 
 #include <vector>
 
+struct TRunState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -49,6 +50,9 @@ public:
     // At start-up: asks whether to go on with a run the last session left
     // unfinished, and does.
     void OfferResume();
+    // Which run a saved state holds, for the start-up question: its mode
+    // and source, its extensions and how many names it has filed.
+    QString DescribeRun(const TRunState &state, size_t filed) const;
     QString StatePath() const;
     QString ResultLogPath() const;
     // Asks the undecided names again: the focused one, or all of them.

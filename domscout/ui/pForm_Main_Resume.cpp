@@ -9,8 +9,11 @@
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QPushButton>
 
 #include <unordered_set>
@@ -58,27 +61,46 @@ void TForm_Main::KeepRecordsOfRun(bool askingAgain)
         resultLog_.Open(ResultLogPath(), askingAgain);
 }
 
+QString TForm_Main::DescribeRun(const TRunState &state, size_t filed) const
+{
+    const RunConfig &config = state.config;
+    QString rules = cbSort->itemText(static_cast<int>(config.mode));
+    if (config.mode == RunMode::Dictionary)
+        rules += QStringLiteral(" ") + QFileInfo(config.dictionaryPath).fileName();
+    else if (config.mode == RunMode::SingleName)
+        rules += QStringLiteral(" ") + QString::fromStdString(config.singleName);
+    QStringList extensions;
+    for (const std::string &ext : config.extensions)
+        extensions << QString::fromStdString(ext);
+    return tr("\n        %1，后缀 %2，已查 %n 个域名。        ", nullptr, static_cast<int>(filed))
+        .arg(rules, extensions.join(QLatin1Char(',')));
+}
+
 void TForm_Main::OfferResume()
 {
     const QString statePath = StatePath();
     if (statePath.isEmpty() || !QFile::exists(statePath) || searchControl_->IsRunning())
         return;
-    if (!MessageBox::Question(this, tr("        上次搜索未完成，是否继续？        "))) {
-        RemoveRunState(statePath);
-        QFile::remove(ResultLogPath());
-        return;
-    }
     QString why;
     const std::optional<TRunState> state = ReadRunState(statePath, why);
     if (!state) {
         MessageBox::Error(this, tr("        无法继续上次的搜索：%1。文件保留在 %2。        ").arg(why, statePath));
         return;
     }
+    // What the run filed, from its records: a crash may have come long
+    // after the state's own counts were written.
+    std::vector<TCheckedName> filedNames = TResultLog::Read(ResultLogPath());
+    if (!MessageBox::Question(
+            this, tr("        上次搜索未完成，是否继续？        ") + DescribeRun(*state, filedNames.size()))) {
+        RemoveRunState(statePath);
+        QFile::remove(ResultLogPath());
+        return;
+    }
     // The lists as they were, each name once. A name filed after the last
     // state (a crash) is not asked again.
     dm_.Results().Reset();
     std::unordered_set<std::string> filed;
-    for (TCheckedName &name : TResultLog::Read(ResultLogPath())) {
+    for (TCheckedName &name : filedNames) {
         filed.insert(name.domainName);
         dm_.Results().Add(std::move(name));
     }

@@ -506,9 +506,14 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
             return ui.engine.dm->Results().Decided() == 1000 && next.btStart->isEnabled();
         })) << crashed
             << ": " << ui.engine.dm->Results().Decided();
-        EXPECT_NE(std::find(ui.Texts().begin(), ui.Texts().end(),
-                      QStringLiteral("        上次搜索未完成，是否继续？        ")),
-            ui.Texts().end());
+        // The question says which run: its mode, extensions and how far it got.
+        const std::vector<QString> texts = ui.Texts();
+        const auto question = std::find_if(texts.begin(), texts.end(), [](const QString &text) {
+            return text.startsWith(QStringLiteral("        上次搜索未完成，是否继续？        "));
+        });
+        ASSERT_NE(question, texts.end());
+        EXPECT_TRUE(question->contains(QStringLiteral("顺序方式生成，后缀 cn，已查 "))) << question->toStdString();
+        EXPECT_FALSE(question->contains(QStringLiteral("已查 0 个"))) << question->toStdString();
         std::multiset<std::string> listed;
         for (const TResultListModel *list :
             {&ui.engine.dm->Results().FreeList(), &ui.engine.dm->Results().TakenList()}) {

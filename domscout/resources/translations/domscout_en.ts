@@ -1098,6 +1098,16 @@ and it varies a lot with the time of day.</translation>
             <numerusform>        The search is over, but %n names are undecided; check them again later.        </numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>
+        %1，后缀 %2，已查 %n 个域名。        </source>
+        <translation>
+            <numerusform>
+        %1, extensions %2, %n name checked.        </numerusform>
+            <numerusform>
+        %1, extensions %2, %n names checked.        </numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TForm_Register</name>
