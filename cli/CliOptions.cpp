@@ -84,6 +84,24 @@ CliSubcommand FindSubcommand(const std::vector<std::string> &arguments)
     return {{}, arguments};
 }
 
+TCliArgument::TCliArgument(const std::vector<std::string> &arguments, size_t &at)
+    : arguments_(arguments), at_(at), flag_(arguments[at])
+{
+    if (const size_t equals = flag_.find('='); flag_.starts_with("--") && equals != std::string::npos) {
+        inlineValue_ = flag_.substr(equals + 1);
+        flag_.erase(equals);
+    }
+}
+
+std::optional<std::string> TCliArgument::Value()
+{
+    if (inlineValue_)
+        return inlineValue_;
+    if (at_ + 1 >= arguments_.size())
+        return std::nullopt;
+    return arguments_[++at_];
+}
+
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error)
 {
     CliOptions options;
@@ -95,21 +113,14 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         return std::nullopt;
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string flag = arguments[i];
+        TCliArgument argument(arguments, i);
+        const std::string &flag = argument.Flag();
+        const bool hasInlineValue = argument.HasInlineValue();
         std::string value;
-        bool hasInlineValue = false;
-        if (flag.starts_with("--") && flag.find('=') != std::string::npos) {
-            value = flag.substr(flag.find('=') + 1);
-            flag = flag.substr(0, flag.find('='));
-            hasInlineValue = true;
-        }
         const auto takeValue = [&]() -> bool {
-            if (hasInlineValue)
-                return true;
-            if (i + 1 >= arguments.size())
-                return false;
-            value = arguments[++i];
-            return true;
+            const std::optional<std::string> given = argument.Value();
+            value = given.value_or(std::string());
+            return given.has_value();
         };
         const auto needs = [&](const char *what) { return fail(flag + " needs " + what); };
 

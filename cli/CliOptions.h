@@ -40,6 +40,23 @@ struct CliSubcommand {
 // of flags; the words after "--" are always names.
 CliSubcommand FindSubcommand(const std::vector<std::string> &arguments);
 
+// One argument of a command line as a parser meets it: "--flag=value" is
+// split into its flag and value; Value() gives that value, or else takes
+// the next argument (moving `at` past it).
+class TCliArgument {
+public:
+    TCliArgument(const std::vector<std::string> &arguments, size_t &at);
+    const std::string &Flag() const { return flag_; }
+    bool HasInlineValue() const { return inlineValue_.has_value(); }
+    std::optional<std::string> Value();
+
+private:
+    const std::vector<std::string> &arguments_;
+    size_t &at_;
+    std::string flag_;
+    std::optional<std::string> inlineValue_;
+};
+
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to a one-line message.
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error);

@@ -55,18 +55,9 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
             texts.emplace_back();
             continue;
         }
-        std::optional<std::string> inlineValue;
-        if (argument.starts_with("--") && argument.find('=') != std::string::npos) {
-            inlineValue = argument.substr(argument.find('=') + 1);
-            argument.erase(argument.find('='));
-        }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
+        TCliArgument parsed(arguments, i);
+        argument = parsed.Flag();
+        const auto value = [&parsed] { return parsed.Value(); };
         if (argument == "-h" || argument == "--help") {
             std::fputs(kPinyinHelp, stdout);
             return kExitDone;
@@ -81,7 +72,7 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
                 return Usage("--separator needs a text (\"\" for none)");
             style.separator = *given;
         } else if (argument == "--initials") {
-            if (inlineValue)
+            if (parsed.HasInlineValue())
                 return Usage("--initials takes no value");
             style.initialsOnly = true;
         } else if (argument == "--data-dir" || argument == "--format") {

@@ -64,19 +64,9 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     QString dataFolder;
     bool quiet = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
-        std::optional<std::string> inlineValue;
-        if (argument.starts_with("--") && argument.find('=') != std::string::npos) {
-            inlineValue = argument.substr(argument.find('=') + 1);
-            argument.erase(argument.find('='));
-        }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue)
-                return inlineValue;
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
+        TCliArgument parsed(arguments, i);
+        const std::string argument = parsed.Flag();
+        const auto value = [&parsed] { return parsed.Value(); };
         if (argument == "-h" || argument == "--help") {
             std::fputs(kZoneHelp, stdout);
             return kExitDone;

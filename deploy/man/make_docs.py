@@ -22,12 +22,12 @@ CHOICES = re.compile(r"^([\w:]+(?:\|[\w:]+)+)\b")
 
 
 class Option:
-    def __init__(self, spec, description):
+    def __init__(self, forms, description):
         self.names = []        # "-j", "--workers"
         self.argument = ""     # "N", "FILE|-"; empty: a switch
         self.inline_only = False  # the value only as --flag=VALUE
         self.description = description
-        for word in spec.replace(",", " ").split():
+        for word in forms.replace(",", " ").split():
             if word.startswith("-"):
                 optional = re.match(r"^(--?[\w-]+)\[=(\S+)\]$", word)
                 if optional:
@@ -213,7 +213,7 @@ def zsh_quote(text):
 
 
 def zsh_completion(options):
-    specs = []
+    entries = []
     for option in options:
         exclusive = f"({' '.join(option.names)})" if len(option.names) > 1 else ""
         action = {"choice": f"({' '.join(option.choices())})", "file": "_files",
@@ -225,12 +225,12 @@ def zsh_completion(options):
                 form = f"{name}+" if not name.startswith("--") else f"{name}="
             else:
                 form = name
-            spec = f"{exclusive}{form}[{zsh_quote(option.summary())}]"
+            entry = f"{exclusive}{form}[{zsh_quote(option.summary())}]"
             if option.argument:
                 colons = "::" if option.inline_only else ":"
-                spec += f"{colons}{zsh_quote(option.argument.lower())}:{action}"
-            specs.append(f"  '{spec}'")
-    joined = " \\\n".join(specs)
+                entry += f"{colons}{zsh_quote(option.argument.lower())}:{action}"
+            entries.append(f"  '{entry}'")
+    joined = " \\\n".join(entries)
     return f"""#compdef domscout-cli
 # zsh completion for domscout-cli
 

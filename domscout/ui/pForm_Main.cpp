@@ -406,9 +406,9 @@ QTreeView *TForm_Main::BuildList(TResultListModel &model, int tag, const std::ve
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
     header->setMinimumSectionSize(20);
+    const QFontMetrics metrics(view->font());
     for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
         // Wide enough for its heading and its hint in the language shown.
-        const QFontMetrics metrics(view->font());
         const int textWidth = std::max(
             metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()),
             metrics.horizontalAdvance(model.HintText(column)));
