@@ -25,18 +25,31 @@ void SetPort(TSocketAddress &entry, uint16_t port)
         reinterpret_cast<sockaddr_in6 &>(entry.address).sin6_port = htons(port);
 }
 
+bool FromCache(const std::string &host, std::chrono::steady_clock::time_point now, std::vector<TSocketAddress> &addresses)
+{
+    std::lock_guard guard(cacheLock);
+    if (const auto found = cache.find(host); found != cache.end() && now - found->second.lookedUp < kAddressLifetime)
+        addresses = found->second.addresses;
+    return !addresses.empty();
+}
+
 } // namespace
+
+bool KnownAddresses(const std::string &host, uint16_t port, std::vector<TSocketAddress> &addresses)
+{
+    addresses.clear();
+    if (!FromCache(host, std::chrono::steady_clock::now(), addresses))
+        return false;
+    for (TSocketAddress &entry : addresses)
+        SetPort(entry, port);
+    return true;
+}
 
 LookupResult LookUpAddresses(const std::string &host, uint16_t port, std::vector<TSocketAddress> &addresses)
 {
     addresses.clear();
     const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard guard(cacheLock);
-        if (const auto found = cache.find(host); found != cache.end() && now - found->second.lookedUp < kAddressLifetime)
-            addresses = found->second.addresses;
-    }
-    if (addresses.empty()) {
+    if (!FromCache(host, now, addresses)) {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;

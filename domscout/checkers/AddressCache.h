@@ -21,5 +21,9 @@ enum class LookupResult { Found, NotFound, NoResources };
 // The addresses of `host` (a name or a numeric address) with `port` set.
 LookupResult LookUpAddresses(const std::string &host, uint16_t port, std::vector<TSocketAddress> &addresses);
 
+// The addresses of `host` when they are known already: false, without a
+// lookup, when they are not.
+bool KnownAddresses(const std::string &host, uint16_t port, std::vector<TSocketAddress> &addresses);
+
 // How long a looked-up name is kept.
 inline constexpr std::chrono::minutes kAddressLifetime{5};

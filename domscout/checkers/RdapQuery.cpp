@@ -3,30 +3,37 @@
 #include "Version.h"
 #include "checkers/RdapAnswer.h"
 
-Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName)
+Task<Outcome> AskRdap(
+    TWebTransfers &transfers, const TWebSettings &settings, std::string baseUrl, std::string domainName)
 {
-    std::string url = baseUrl;
+    std::string url = std::move(baseUrl);
     if (url.empty() || url.back() != '/')
         url.push_back('/');
     url += "domain/" + PercentEncode(domainName);
-    TWebClient::Reply reply;
-    if (!client.Fetch(url, reply)) {
-        const ReasonCode why = client.FailureReason();
-        const std::string detail = why == ReasonCode::Network ? client.ErrorText() : std::string();
-        return why == ReasonCode::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why, detail);
+    const TWebResult result = co_await transfers.Fetch(settings, std::move(url), false);
+    if (!result.answered) {
+        const ReasonCode why = result.failure;
+        const std::string detail = why == ReasonCode::Network ? result.errorText : std::string();
+        co_return why == ReasonCode::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why, detail);
     }
-    return ClassifyRdapAnswer(reply.status, reply.body, reply.retryAfter, domainName);
+    co_return ClassifyRdapAnswer(result.reply.status, result.reply.body, result.reply.retryAfter, domainName);
 }
 
-void SetUpRdapClient(
-    TWebClient &client, const TWebClient::ProxySettings &proxy, int connectTimeoutMs, int queryTimeoutMs)
+Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName)
 {
-    client.Headers = {"Accept: application/rdap+json, application/json;q=0.9"};
-    client.UserAgent = "domscout/" DOMSCOUT_VERSION_TEXT;
-    client.PreferHttp2 = true;
-    client.MaxRedirects = 3;
-    client.MaxBodyBytes = 1024 * 1024;
-    client.TimeoutMs = connectTimeoutMs;
-    client.TotalTimeoutMs = queryTimeoutMs;
-    client.Proxy = proxy;
+    const std::optional<Outcome> outcome = client.Run<Outcome>(
+        [&](TWebTransfers &transfers) { return AskRdap(transfers, client, baseUrl, domainName); });
+    return outcome ? *outcome : Outcome::Unreachable(ReasonCode::Stopped);
+}
+
+void SetUpRdapClient(TWebSettings &settings, const TWebProxy &proxy, int connectTimeoutMs, int queryTimeoutMs)
+{
+    settings.Headers = {"Accept: application/rdap+json, application/json;q=0.9"};
+    settings.UserAgent = "domscout/" DOMSCOUT_VERSION_TEXT;
+    settings.PreferHttp2 = true;
+    settings.MaxRedirects = 3;
+    settings.MaxBodyBytes = 1024 * 1024;
+    settings.TimeoutMs = connectTimeoutMs;
+    settings.TotalTimeoutMs = queryTimeoutMs;
+    settings.Proxy = proxy;
 }

@@ -2,6 +2,7 @@
 
 #include "checkers/Outcome.h"
 #include "checkers/WebClient.h"
+#include "checkers/WebTransfers.h"
 
 #include <string>
 
@@ -9,11 +10,13 @@
 // without its final slash) about the domain, once: GET {base}domain/{name}.
 // The answer reads as ClassifyRdapAnswer says; no answer at all (refused,
 // time-out, TLS) is Unreachable with that reason; an overlong answer is
-// Unknown for good.
+// Unknown for good. `settings` must outlive the task.
+Task<Outcome> AskRdap(
+    TWebTransfers &transfers, const TWebSettings &settings, std::string baseUrl, std::string domainName);
+// The same for a caller that waits, through `client`.
 Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName);
 
-// Sets a client up for RDAP: JSON accepted, HTTP/2 where offered, gzip, a
+// Sets requests up for RDAP: JSON accepted, HTTP/2 where offered, gzip, a
 // few redirects at most, a 1 MB body cap, the time-outs given and the
 // user's proxy.
-void SetUpRdapClient(
-    TWebClient &client, const TWebClient::ProxySettings &proxy, int connectTimeoutMs, int queryTimeoutMs);
+void SetUpRdapClient(TWebSettings &settings, const TWebProxy &proxy, int connectTimeoutMs, int queryTimeoutMs);

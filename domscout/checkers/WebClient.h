@@ -1,63 +1,30 @@
 #pragma once
 
 #include "checkers/ReasonCode.h"
+#include "checkers/WebTransfers.h"
 
 #include <atomic>
-#include <chrono>
-#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-// An HTTP client on libcurl. A client keeps its connections open between
-// requests (as far as the server allows), and every client of the process
-// shares one cache of TLS sessions and of looked-up addresses, so a second
-// connection to a service resumes its TLS session. Disconnect, called from
-// any thread, aborts a transfer under way at once and makes every later
-// request of this client fail.
-class TWebClient {
+// An HTTP client for a caller that waits for its requests (the update
+// check, the bootstrap download, a test): its requests run on a loop of its
+// own, and its connections stay open between them as far as the server
+// allows. Disconnect, called from any thread, aborts a request under way at
+// once and makes every later request of this client fail.
+class TWebClient : public TWebSettings {
 public:
-    struct ProxySettings {
-        bool enabled = false;
-        std::string host;
-        int32_t port = 0;
-        std::string user;
-        std::string password;
-
-        ProxySettings() = default;
-        ProxySettings(bool enabled, std::string host, int32_t port, std::string user, std::string password)
-            : enabled(enabled), host(std::move(host)), port(port), user(std::move(user)), password(std::move(password))
-        {
-        }
-        ProxySettings(const ProxySettings &) = default;
-        ProxySettings &operator=(const ProxySettings &) = default;
-        ~ProxySettings();
-    };
+    using ProxySettings = TWebProxy;
+    using Reply = TWebReply;
 
     TWebClient();
     ~TWebClient();
     TWebClient(const TWebClient &) = delete;
     TWebClient &operator=(const TWebClient &) = delete;
 
-    // Request headers sent with every GET ("Name: value").
-    std::vector<std::string> Headers;
-    std::string UserAgent;
-    long TimeoutMs = 40000;
-    // A longer body fails the request.
-    size_t MaxBodyBytes = 8 * 1024 * 1024;
-    long TotalTimeoutMs = 0; // the whole request; 0: no such limit
-    int MaxRedirects = 15;
-    // HTTP/2 where the server offers it (over TLS), else HTTP/1.1; without,
-    // HTTP/1.0.
-    bool PreferHttp2 = false;
-    ProxySettings Proxy;
-    // A PEM file of certificate authorities trusted besides the system's
-    // (a private RDAP service, a test); empty: the system's alone.
-    // Certificates are always verified.
-    std::string CaFile;
     // Stop mark: 1 tells retry loops to try no more.
     std::atomic<int> Tag{0};
 
@@ -65,13 +32,6 @@ public:
     // and deflate. False on any failure: connection, time-out, error status
     // (400 and above), a body over MaxBodyBytes, or Disconnect.
     bool Get(const std::string &url, std::string &body);
-
-    // What a server answered, whatever its status.
-    struct Reply {
-        long status = 0;
-        std::string body;
-        std::optional<std::chrono::seconds> retryAfter; // from a Retry-After header in seconds, bounded
-    };
     // GET as above, but an error status is an answer too: false only when
     // no answer came (connection, TLS, time-out, a body over MaxBodyBytes,
     // Disconnect); ErrorText() then says why.
@@ -82,22 +42,34 @@ public:
     const std::string &ErrorText() const { return errorText_; }
     void Disconnect();
 
-    // Connections the process's clients have opened so far (for figures).
-    static uint64_t ConnectionsOpened();
+    // Runs the task `start` makes (given this client's transfers) to its
+    // end; nothing when the client was cut.
+    template <typename T, typename Start> std::optional<T> Run(Start start)
+    {
+        std::optional<T> result;
+        bool done = false;
+        Spawn(
+            start(*transfers_),
+            [&](T value) {
+                result.emplace(std::move(value));
+                done = true;
+            },
+            [&](std::exception_ptr) { done = true; });
+        loop_->RunUntil(done);
+        return result;
+    }
 
-    // The schemes a redirect from `url` may lead to: once on https, never
-    // back to plain http (an answer on the way could be changed unseen).
-    static const char *RedirectProtocolsFor(std::string_view url);
+    // Connections the process's clients have opened so far (for figures).
+    static uint64_t ConnectionsOpened() { return TWebTransfers::ConnectionsOpened(); }
+    static const char *RedirectProtocolsFor(std::string_view url) { return TWebTransfers::RedirectProtocolsFor(url); }
 
 private:
-    bool Perform(const std::string &url, std::string &body, bool failOnError, Reply *reply);
+    bool Perform(const std::string &url, bool failOnError, Reply &reply);
 
-    void *multi_; // CURLM*
-    std::mutex wakeLock_;
-    std::atomic<bool> cancelled_{false};
+    std::unique_ptr<TEventLoop> loop_;
+    std::unique_ptr<TWebTransfers> transfers_;
+    std::mutex loopLock_; // Disconnect against the end of the client
+    bool cancelled_ = false;
     std::string errorText_;
     ReasonCode failureReason_ = ReasonCode::None;
 };
-
-// Percent-encodes every byte except the unreserved ASCII characters.
-std::string PercentEncode(std::string_view text);

@@ -2,55 +2,201 @@
 
 #include "checkers/AddressCache.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Wake = TEventLoop::Wake;
 
 bool OutOfResources(int error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+struct Lookup {
+    LookupResult result = LookupResult::NotFound;
+    std::vector<TSocketAddress> addresses;
+};
+
+Lookup LookUp(const std::string &host, uint16_t port)
+{
+    Lookup lookup;
+    lookup.result = LookUpAddresses(host, port, lookup.addresses);
+    return lookup;
+}
+
+TWhoisExchange Failed(WhoisFailure failure)
+{
+    return TWhoisExchange{failure, {}};
+}
+
+WhoisFailure FailureOfWait(Wake wake)
+{
+    return wake == Wake::TimedOut ? WhoisFailure::TimedOut : WhoisFailure::Cancelled;
+}
+
 } // namespace
+
+Task<TWhoisExchange> ExchangeWhois(TEventLoop &loop, TWhoisTarget target, std::string query)
+{
+    if (target.host.empty())
+        co_return Failed(WhoisFailure::Lookup);
+    if (loop.Cancelled())
+        co_return Failed(WhoisFailure::Cancelled);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point queryDeadline = start + std::chrono::milliseconds(target.queryTimeoutMs);
+    const auto nearer = [&](int ms) { return std::min(queryDeadline, Clock::now() + std::chrono::milliseconds(ms)); };
+
+    // A run asks the same few servers over and over: their addresses are
+    // known after the first lookup, which alone runs elsewhere.
+    Lookup lookup;
+    if (KnownAddresses(target.host, target.port, lookup.addresses)) {
+        lookup.result = LookupResult::Found;
+    } else {
+        // Named: a lambda written inside a co_await is destroyed twice by
+        // the compilers we build with.
+        auto lookUp = [host = target.host, port = target.port] { return LookUp(host, port); };
+        std::optional<Lookup> done = co_await loop.Elsewhere(std::move(lookUp));
+        if (!done)
+            co_return Failed(WhoisFailure::Cancelled);
+        lookup = std::move(*done);
+    }
+    if (lookup.result == LookupResult::NotFound)
+        co_return Failed(WhoisFailure::Lookup);
+    if (lookup.result == LookupResult::NoResources)
+        co_return Failed(WhoisFailure::NoResources);
+
+    const std::string request = query + "\r\n";
+    WhoisFailure last = WhoisFailure::Refused;
+    for (const TSocketAddress &address : lookup.addresses) {
+        const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            last = OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Refused;
+            continue;
+        }
+        TEventLoop::Socket socket(loop, fd);
+        if (!socket.Valid()) {
+            last = WhoisFailure::NoResources;
+            continue;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) != 0) {
+            if (errno != EINPROGRESS) {
+                last = OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Refused;
+                continue;
+            }
+            // Writable without an error: connected. A refusal shows as an
+            // error (or a hang-up) on the socket.
+            const Wake wake = co_await socket.WaitFor(EPOLLOUT, nearer(target.connectTimeoutMs));
+            if (wake != Wake::Ready) {
+                if (wake == Wake::Cancelled)
+                    co_return Failed(WhoisFailure::Cancelled);
+                last = WhoisFailure::TimedOut;
+                continue;
+            }
+            if (socket.Seen() & (EPOLLERR | EPOLLHUP)) {
+                last = WhoisFailure::Refused;
+                continue;
+            }
+        }
+
+        size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                socket.Clear(EPOLLOUT);
+                const Wake wake = co_await socket.WaitFor(EPOLLOUT, nearer(target.idleTimeoutMs));
+                if (wake != Wake::Ready)
+                    co_return Failed(FailureOfWait(wake));
+            } else {
+                co_return Failed(WhoisFailure::Reset);
+            }
+        }
+
+        // Wait first, then read: a server answers after a while, so a read
+        // straight away would only find nothing. Once the server's close has
+        // been seen, a short read means the whole answer is in.
+        TWhoisExchange exchange;
+        char buffer[16384];
+        for (;;) {
+            const bool closedByServer = (socket.Seen() & (EPOLLRDHUP | EPOLLHUP)) != 0;
+            if (!closedByServer && !(socket.Seen() & EPOLLIN)) {
+                const Wake wake = co_await socket.WaitFor(EPOLLIN, nearer(target.idleTimeoutMs));
+                if (wake != Wake::Ready)
+                    co_return Failed(FailureOfWait(wake));
+                continue;
+            }
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                if (exchange.answer.size() + static_cast<size_t>(n) > kMostWhoisAnswerBytes)
+                    co_return Failed(WhoisFailure::TooLong);
+                exchange.answer.append(buffer, static_cast<size_t>(n));
+                if (static_cast<size_t>(n) < sizeof buffer) {
+                    if (closedByServer)
+                        break;
+                    socket.Clear(EPOLLIN); // drained: the next bytes raise a new edge
+                }
+            } else if (n == 0) {
+                break;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                socket.Clear(EPOLLIN);
+                if (closedByServer)
+                    break; // hung up and drained
+            } else {
+                co_return Failed(OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Reset);
+            }
+        }
+        if (loop.Cancelled())
+            co_return Failed(WhoisFailure::Cancelled);
+        co_return exchange;
+    }
+    co_return Failed(last);
+}
 
 void TWhoisClient::Disconnect()
 {
-    std::lock_guard guard(socketLock_);
+    std::lock_guard guard(loopLock_);
     cancelled_ = true;
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    if (loop_)
+        loop_->Cancel();
 }
 
-bool TWhoisClient::Cancelled() const
+bool TWhoisClient::Enter(TEventLoop &loop)
 {
-    std::lock_guard guard(socketLock_);
-    return cancelled_;
-}
-
-bool TWhoisClient::Watch(int socket)
-{
-    std::lock_guard guard(socketLock_);
+    std::lock_guard guard(loopLock_);
     if (cancelled_)
         return false;
-    socket_ = socket;
+    loop_ = &loop;
     return true;
 }
 
-void TWhoisClient::Unwatch()
+void TWhoisClient::Leave()
 {
-    std::lock_guard guard(socketLock_);
-    socket_ = -1;
+    std::lock_guard guard(loopLock_);
+    loop_ = nullptr;
 }
 
-bool TWhoisClient::Fail(Failure failure)
+bool TWhoisClient::Query(std::string_view query, std::string &answer)
 {
-    failure_ = Cancelled() ? Failure::Cancelled : failure;
-    return false;
+    std::optional<TWhoisExchange> result = Run<TWhoisExchange>(
+        [&](TEventLoop &loop) { return ExchangeWhois(loop, Target(), std::string(query)); });
+    if (!result)
+        result = TWhoisExchange{Failure::Cancelled, {}};
+    failure_ = result->failure;
+    answer = std::move(result->answer);
+    return failure_ == Failure::None;
 }
 
 ReasonCode TWhoisClient::FailureReason(Failure failure)
@@ -74,164 +220,4 @@ ReasonCode TWhoisClient::FailureReason(Failure failure)
         return ReasonCode::Stopped;
     }
     return ReasonCode::None;
-}
-
-// `seen` gets the events poll reported.
-TWhoisClient::Wait TWhoisClient::WaitFor(
-    int socket, short events, std::chrono::steady_clock::time_point deadline, short *seen)
-{
-    pollfd item{socket, static_cast<short>(events | POLLRDHUP), 0};
-    for (;;) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return Wait::TimedOut;
-        const int rc = ::poll(&item, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
-            return Wait::Error;
-        }
-        if (rc == 0)
-            continue;
-        if (seen)
-            *seen = item.revents;
-        if (Cancelled())
-            return Wait::Cancelled;
-        if (item.revents & (POLLERR | POLLNVAL))
-            return Wait::Error;
-        if (item.revents & events)
-            return Wait::Ready;
-        return Wait::Closed; // hung up with nothing to read or write
-    }
-}
-
-int TWhoisClient::Connect(std::chrono::steady_clock::time_point deadline)
-{
-    if (Host.empty()) {
-        Fail(Failure::Lookup);
-        return -1;
-    }
-    if (Cancelled()) {
-        Fail(Failure::Cancelled);
-        return -1;
-    }
-    std::vector<TSocketAddress> addresses;
-    switch (LookUpAddresses(Host, Port, addresses)) {
-    case LookupResult::Found:
-        break;
-    case LookupResult::NotFound:
-        Fail(Failure::Lookup);
-        return -1;
-    case LookupResult::NoResources:
-        Fail(Failure::NoResources);
-        return -1;
-    }
-
-    Failure last = Failure::Refused;
-    for (const TSocketAddress &address : addresses) {
-        const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            last = OutOfResources(errno) ? Failure::NoResources : Failure::Refused;
-            continue;
-        }
-        if (!Watch(fd)) {
-            ::close(fd);
-            break;
-        }
-        bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0;
-        if (!connected && errno == EINPROGRESS) {
-            // Writable without an error: connected. A refusal shows as an
-            // error (or a hang-up) on the socket.
-            const Wait wait = WaitFor(fd, POLLOUT, deadline);
-            connected = wait == Wait::Ready;
-            if (!connected)
-                last = wait == Wait::TimedOut ? Failure::TimedOut : Failure::Refused;
-        } else if (!connected) {
-            last = OutOfResources(errno) ? Failure::NoResources : Failure::Refused;
-        }
-        if (connected)
-            return fd;
-        Unwatch();
-        ::close(fd);
-        if (Cancelled())
-            break;
-    }
-    Fail(last);
-    return -1;
-}
-
-bool TWhoisClient::Query(std::string_view query, std::string &answer)
-{
-    using Clock = std::chrono::steady_clock;
-    answer.clear();
-    failure_ = Failure::None;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point queryDeadline = start + std::chrono::milliseconds(QueryTimeoutMs);
-    const auto nearer = [&](int ms) { return std::min(queryDeadline, Clock::now() + std::chrono::milliseconds(ms)); };
-    const int fd = Connect(nearer(ConnectTimeoutMs));
-    if (fd < 0)
-        return false;
-    struct Closer {
-        TWhoisClient &client;
-        int fd;
-        ~Closer()
-        {
-            client.Unwatch();
-            ::close(fd);
-        }
-    } closer{*this, fd};
-
-    const auto failedWait = [this](Wait wait) {
-        return Fail(wait == Wait::TimedOut ? Failure::TimedOut
-                : wait == Wait::Cancelled  ? Failure::Cancelled
-                                           : Failure::Reset);
-    };
-    std::string request(query);
-    request += "\r\n";
-    size_t sent = 0;
-    while (sent < request.size()) {
-        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (const Wait wait = WaitFor(fd, POLLOUT, nearer(IdleTimeoutMs)); wait != Wait::Ready)
-                return failedWait(wait);
-        } else {
-            return Fail(Failure::Reset);
-        }
-    }
-
-    // Wait first, then read: a server answers after a while, so a read
-    // straight away would only find nothing. Once the server's close has
-    // been seen, a short read means the whole answer is in.
-    char buffer[16384];
-    bool closedByServer = false;
-    for (;;) {
-        if (!closedByServer) {
-            short seen = 0;
-            const Wait wait = WaitFor(fd, POLLIN, nearer(IdleTimeoutMs), &seen);
-            if (wait != Wait::Ready && wait != Wait::Closed)
-                return failedWait(wait);
-            closedByServer = (seen & (POLLRDHUP | POLLHUP)) != 0;
-        }
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            if (answer.size() + static_cast<size_t>(n) > MaxAnswerBytes)
-                return Fail(Failure::TooLong);
-            answer.append(buffer, static_cast<size_t>(n));
-            if (closedByServer && static_cast<size_t>(n) < sizeof buffer)
-                return Cancelled() ? Fail(Failure::Cancelled) : true;
-        } else if (n == 0) {
-            return Cancelled() ? Fail(Failure::Cancelled) : true;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            closedByServer = false;
-        } else {
-            return Fail(OutOfResources(errno) ? Failure::NoResources : Failure::Reset);
-        }
-    }
 }

@@ -10,21 +10,6 @@ namespace {
 
 constexpr int kAttempts = 3;
 
-// Runs `attempt` until it succeeds, three times at most and without pause;
-// a failure while the client carries the stop mark, or one `worthRetrying`
-// turns down, ends the tries.
-template <typename Client, typename Attempt, typename Retry>
-bool TryThreeTimes(const Client &client, Attempt attempt, Retry worthRetrying)
-{
-    for (int failures = 0; failures < kAttempts; ++failures) {
-        if (attempt())
-            return true;
-        if (client.Tag == 1 || !worthRetrying())
-            break;
-    }
-    return false;
-}
-
 // The report's own words for a name it has no record of: 'No match for
 // "NAME".', the quotes possibly written as HTML entities.
 bool ReportSaysNoMatch(const std::string &loweredBody, const std::string &loweredName)
@@ -54,70 +39,95 @@ bool ReportHoldsRecordOf(const std::string &loweredBody, const std::string &doma
 
 } // namespace
 
-Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-    std::string *serverUsed)
+Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
+    TWhoisTarget timeouts, std::string *serverUsed)
 {
     if (servers.empty())
-        return Outcome::Unknown(ReasonCode::NoServer);
+        co_return Outcome::Unknown(ReasonCode::NoServer);
     const size_t count = servers.size();
     const TWhoisServer &server = servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
     if (serverUsed)
         *serverUsed = server.address;
     if (IsBlank(server.address) || server.token.empty())
-        return Outcome::Unknown(ReasonCode::NoServer);
+        co_return Outcome::Unknown(ReasonCode::NoServer);
 
-    const THostPort target = SplitHostPort(server.address, 43);
-    client.Host = target.host;
-    client.Port = target.port;
-
-    // A refused or reset connection may go through at once; a silent server
-    // stays silent, and another wait for it would only hold the name up.
-    const auto worthRetrying = [&client] {
-        const TWhoisClient::Failure failure = client.LastFailure();
-        return failure == TWhoisClient::Failure::Refused || failure == TWhoisClient::Failure::Reset;
-    };
-    std::string answer;
-    if (!TryThreeTimes(client, [&] { return client.Query(domainName, answer); }, worthRetrying)) {
-        const TWhoisClient::Failure failure = client.LastFailure();
-        const ReasonCode why = TWhoisClient::FailureReason(failure);
-        return failure == TWhoisClient::Failure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
+    const THostPort address = SplitHostPort(server.address, 43);
+    TWhoisTarget target = std::move(timeouts);
+    target.host = address.host;
+    target.port = address.port;
+    TWhoisExchange exchange;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        exchange = co_await ExchangeWhois(loop, target, domainName);
+        // A refused or reset connection may go through at once; a silent
+        // server stays silent, and another wait for it would only hold the
+        // name up.
+        if (exchange.failure != WhoisFailure::Refused && exchange.failure != WhoisFailure::Reset)
+            break;
+        if (loop.Cancelled())
+            break;
     }
-    return ClassifyWhoisAnswer(answer, domainName, server.token, server.throttlePhrases);
+    if (exchange.failure != WhoisFailure::None) {
+        const ReasonCode why = TWhoisClient::FailureReason(exchange.failure);
+        co_return exchange.failure == WhoisFailure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
+    }
+    co_return ClassifyWhoisAnswer(exchange.answer, domainName, server.token, server.throttlePhrases);
 }
 
-void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy)
+Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
+    std::string *serverUsed)
 {
-    client.Headers = {
+    const std::optional<Outcome> outcome = client.Run<Outcome>([&](TEventLoop &loop) {
+        return AskWhois(loop, servers, domainName, client.Target(), serverUsed);
+    });
+    return outcome ? *outcome : Outcome::Unreachable(ReasonCode::Stopped);
+}
+
+void SetUpWebWhoisClient(TWebSettings &settings, const TWebProxy &proxy)
+{
+    // The Host header follows from the address, which names the report host.
+    settings.Headers = {
         "Connection: Keep-Alive",
         "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
         "application/msword, application/vnd.ms-excel, application/vnd.ms-powerpoint, */*",
+        std::string("Referer: ") + kWebWhoisReferer,
     };
-    client.UserAgent
+    settings.UserAgent
         = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322; domscout/" DOMSCOUT_VERSION_TEXT
           ")";
-    client.TimeoutMs = 40000;
-    client.MaxRedirects = 15;
-    client.Proxy = proxy;
+    settings.TimeoutMs = 40000;
+    settings.MaxRedirects = 15;
+    settings.Proxy = proxy;
 }
 
-Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)
+Task<Outcome> AskWebWhois(
+    TWebTransfers &transfers, const TWebSettings &settings, std::string domainName, std::string reportHost)
 {
-    // The Host header follows from the address, which names the report host.
-    client.Headers.push_back(std::string("Referer: ") + kWebWhoisReferer);
     const std::string url
         = "http://" + reportHost + "/cgi/whois?whois_nic=" + PercentEncode(domainName) + "&type=domain";
-
-    std::string body;
-    if (!TryThreeTimes(client, [&] { return client.Get(url, body); }, [] { return true; }))
-        return Outcome::Unreachable(ReasonCode::WebFailed, client.ErrorText());
+    TWebResult result;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        result = co_await transfers.Fetch(settings, url, true);
+        if (result.answered || result.failure == ReasonCode::Stopped)
+            break;
+    }
+    if (!result.answered)
+        co_return Outcome::Unreachable(ReasonCode::WebFailed, result.errorText);
+    std::string &body = result.reply.body;
     if (IsBlank(body))
-        return Outcome::Unreachable(ReasonCode::WebEmpty);
+        co_return Outcome::Unreachable(ReasonCode::WebEmpty);
     // The report mirrors the registry's answer; a page that merely echoes
     // the name (a challenge, a "Page Not Found") proves nothing.
     AsciiLowerInPlace(body);
     if (ReportSaysNoMatch(body, AsciiLower(domainName)))
-        return Outcome::Free();
+        co_return Outcome::Free();
     if (ReportHoldsRecordOf(body, domainName))
-        return Outcome::Taken();
-    return Outcome::Unreadable(ReasonCode::Unreadable);
+        co_return Outcome::Taken();
+    co_return Outcome::Unreadable(ReasonCode::Unreadable);
+}
+
+Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)
+{
+    const std::optional<Outcome> outcome = client.Run<Outcome>(
+        [&](TWebTransfers &transfers) { return AskWebWhois(transfers, client, domainName, reportHost); });
+    return outcome ? *outcome : Outcome::Unreachable(ReasonCode::WebFailed, "cancelled");
 }

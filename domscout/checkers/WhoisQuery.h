@@ -2,6 +2,7 @@
 
 #include "checkers/Outcome.h"
 #include "checkers/WebClient.h"
+#include "checkers/WebTransfers.h"
 #include "checkers/WhoisClient.h"
 #include "checkers/WhoisServer.h"
 
@@ -10,7 +11,7 @@
 
 // Asks one of the extension's whois servers, picked uniformly. A refused or
 // reset connection is tried again, three tries in all and without pause
-// (fewer when the client carries the stop mark); any other failure, a
+// (none more once the client or loop is cut); any other failure, a
 // time-out above all, ends the tries at once. The answer reads as
 // ClassifyWhoisAnswer says; a failed exchange is Unreachable with its
 // reason, but an overlong answer is Unknown for good; no usable server is
@@ -18,6 +19,10 @@
 // gets the server asked.
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
     std::string *serverUsed = nullptr);
+// The same on `loop`, with the client settings of `timeouts`; `servers`
+// must outlive the task.
+Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
+    TWhoisTarget timeouts, std::string *serverUsed = nullptr);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts. Free only when the report says
@@ -26,9 +31,12 @@ Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &server
 // request or an empty body is Unreachable; any other page (a challenge
 // that echoes the name, a "Page Not Found") is Unreadable, never a verdict.
 Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost);
+// The same on a loop's transfers; `settings` must outlive the task.
+Task<Outcome> AskWebWhois(
+    TWebTransfers &transfers, const TWebSettings &settings, std::string domainName, std::string reportHost);
 
-// Sets a client up the way the web whois check needs it.
-void SetUpWebWhoisClient(TWebClient &client, const TWebClient::ProxySettings &proxy);
+// Sets requests up the way the web whois check needs them.
+void SetUpWebWhoisClient(TWebSettings &settings, const TWebProxy &proxy);
 
 inline constexpr char kWebWhoisReportHost[] = "reports.internic.net";
 inline constexpr char kWebWhoisReferer[] = "https://www.internic.net/whois.html";

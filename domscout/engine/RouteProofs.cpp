@@ -5,39 +5,83 @@
 namespace {
 
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
+// A loop waiting for another's proof looks again this often; the proof
+// takes two round trips to the registry.
+constexpr auto kLoopWaitStep = std::chrono::milliseconds(10);
 
 } // namespace
 
 TRouteProofs::TRouteProofs(std::chrono::milliseconds reproveAfter) : reproveAfter_(reproveAfter) { }
+
+TRouteProofs::Claim TRouteProofs::ClaimLocked(const std::string &route, uint64_t generation)
+{
+    Proof &proof = proofs_[route];
+    if (proof.standing == Standing::Broken)
+        return {Claim::Kind::Decided, {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)}};
+    const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
+    if (proof.standing == Standing::Proven && (fresh || proof.proving))
+        return {Claim::Kind::Decided, {Standing::Proven, {}}}; // a proof being renewed still holds meanwhile
+    if (proof.proving)
+        return {Claim::Kind::Wait, {}};
+    proof.proving = true;
+    return {Claim::Kind::Prove, {}};
+}
 
 TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::string &routeText,
     const TCanaries &canaries, uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped)
 {
     if (canaries.off)
         return {Standing::Proven, {}};
-    std::unique_lock guard(lock_);
-    Proof &proof = proofs_[route];
-    for (;;) {
-        if (proof.standing == Standing::Broken)
-            return {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)};
-        const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
-        if (proof.standing == Standing::Proven && (fresh || proof.proving))
-            return {Standing::Proven, {}}; // a proof being renewed still holds meanwhile
-        if (!proof.proving)
-            break;
-        if (stopped)
-            return {Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
-        proved_.wait_for(guard, kWaitStep);
+    {
+        std::unique_lock guard(lock_);
+        for (;;) {
+            const Claim claim = ClaimLocked(route, generation);
+            if (claim.kind == Claim::Kind::Decided)
+                return claim.result;
+            if (claim.kind == Claim::Kind::Prove)
+                break;
+            if (stopped)
+                return {Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
+            proved_.wait_for(guard, kWaitStep);
+        }
     }
-    proof.proving = true;
-    guard.unlock();
-
     const Outcome registered = ask(canaries.registered);
     std::optional<Outcome> free;
     if (registered.verdict == Verdict::Taken)
         free = ask(canaries.free);
+    return Settle(route, routeText, canaries, generation, registered, free);
+}
 
-    guard.lock();
+Task<TRouteProofs::Result> TRouteProofs::EnsureOn(TEventLoop &loop, std::string route, std::string routeText,
+    const TCanaries &canaries, uint64_t generation, AskOn ask)
+{
+    if (canaries.off)
+        co_return Result{Standing::Proven, {}};
+    for (;;) {
+        Claim claim;
+        {
+            std::lock_guard guard(lock_);
+            claim = ClaimLocked(route, generation);
+        }
+        if (claim.kind == Claim::Kind::Decided)
+            co_return claim.result;
+        if (claim.kind == Claim::Kind::Prove)
+            break;
+        if (co_await loop.SleepUntil(Clock::now() + kLoopWaitStep) == TEventLoop::Wake::Cancelled)
+            co_return Result{Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
+    }
+    const Outcome registered = co_await ask(canaries.registered);
+    std::optional<Outcome> free;
+    if (registered.verdict == Verdict::Taken)
+        free = co_await ask(canaries.free);
+    co_return Settle(route, routeText, canaries, generation, registered, free);
+}
+
+TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::string &routeText,
+    const TCanaries &canaries, uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free)
+{
+    std::lock_guard guard(lock_);
+    Proof &proof = proofs_[route];
     proof.proving = false;
     proved_.notify_all();
     if (registered.verdict == Verdict::Free) {

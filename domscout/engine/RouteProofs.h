@@ -1,6 +1,8 @@
 #pragma once
 
 #include "checkers/Outcome.h"
+#include "util/EventLoop.h"
+#include "util/Task.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,11 +51,28 @@ public:
     Result Ensure(const std::string &route, const std::string &routeText, const TCanaries &canaries,
         uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped);
 
+    // The same on `loop`: waiting for another's proof sleeps on the loop,
+    // and cancelling the loop gives up the wait.
+    using AskOn = std::function<Task<Outcome>(const std::string &domainName)>;
+    Task<Result> EnsureOn(TEventLoop &loop, std::string route, std::string routeText, const TCanaries &canaries,
+        uint64_t generation, AskOn ask);
+
     // The broken routes with why, by route.
     std::map<std::string, std::string> Problems() const;
 
 private:
     using Clock = std::chrono::steady_clock;
+    // What a caller of Ensure is to do: take `result`, prove the route
+    // itself, or wait for another caller's proof.
+    struct Claim {
+        enum class Kind { Decided, Prove, Wait } kind = Kind::Wait;
+        Result result;
+    };
+    Claim ClaimLocked(const std::string &route, uint64_t generation);
+    // Records what the canaries said; `free` is asked only when the
+    // registered one read taken.
+    Result Settle(const std::string &route, const std::string &routeText, const TCanaries &canaries,
+        uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free);
     struct Proof {
         Standing standing = Standing::Unproven;
         bool proving = false;

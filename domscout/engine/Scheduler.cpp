@@ -150,98 +150,106 @@ std::optional<TJob> TScheduler::Next()
     return NextLocked(guard);
 }
 
-std::optional<TJob> TScheduler::ReportedThenNext(const TJob &reported)
+TScheduler::Offer TScheduler::TryNext()
 {
-    std::unique_lock guard(lock_);
-    outstanding_.erase(reported.id);
-    return NextLocked(guard);
+    std::lock_guard guard(lock_);
+    return OfferLocked();
 }
 
 std::optional<TJob> TScheduler::NextLocked(std::unique_lock<std::mutex> &guard)
 {
     for (;;) {
-        if (stopped_)
-            return std::nullopt;
-        const Clock::time_point now = Clock::now();
-        for (auto &[service, lane] : lanes_) {
-            while (!lane.retries.empty() && lane.retries.begin()->first <= now) {
-                lane.pending.push_front(std::move(lane.retries.begin()->second.job));
-                lane.retries.erase(lane.retries.begin());
-            }
-        }
-        Refill();
-        if (!zoned_.empty()) {
-            TJob job = std::move(zoned_.front());
-            zoned_.pop_front();
-            return HandOut(std::move(job));
-        }
-
-        // A registry down past its bound gives up its names once nothing
-        // else is left to do (or it holds the source back).
-        const bool othersIdle = std::all_of(lanes_.begin(), lanes_.end(),
-            [](const auto &entry) { return entry.second.budget.Down() || !entry.second.HasWork(); });
-        const int fairShare = FairShare();
-
-        // Round robin over the registries, so that one registry's gap never
-        // holds up the others.
-        std::optional<Clock::time_point> wake;
-        std::string gapped;
-        const auto wakeAt = [&wake](Clock::time_point at) {
-            if (at != Clock::time_point::max() && (!wake || at < *wake))
-                wake = at;
-        };
-        for (size_t step = 0; step < order_.size(); ++step) {
-            const std::string &service = order_[(rotation_ + step) % order_.size()];
-            Lane &lane = lanes_.at(service);
-            if (lane.pending.empty())
-                continue;
-            if (lane.budget.Down()) {
-                if (lane.budget.DownPastBound(now) && othersIdle) {
-                    TJob job = std::move(lane.pending.front());
-                    lane.pending.pop_front();
-                    job.settled = Outcome::Unknown(ReasonCode::Down);
-                    lane.budget.CountUndecided();
-                    return HandOut(std::move(job));
-                }
-                if (const auto bound = lane.budget.DownBoundAt())
-                    wakeAt(*bound);
-            }
-            const TRegistryBudget::Decision decision = lane.budget.MayStart(now, fairShare);
-            if (decision.gate == TRegistryBudget::Gate::Paused) {
-                TJob job = std::move(lane.pending.front());
-                lane.pending.pop_front();
-                job.settled = Outcome::Unknown(decision.reason);
-                lane.budget.CountUndecided();
-                return HandOut(std::move(job));
-            }
-            if (decision.gate == TRegistryBudget::Gate::Wait) {
-                if (decision.until != Clock::time_point::max() && (!wake || decision.until < *wake))
-                    gapped = service;
-                wakeAt(decision.until);
-                continue;
-            }
-            rotation_ = (rotation_ + step + 1) % order_.size();
-            TJob job = std::move(lane.pending.front());
-            lane.pending.pop_front();
-            job.probe = decision.gate == TRegistryBudget::Gate::Probe;
-            lane.budget.Started(now, job.probe);
-            waitingOn_.clear();
-            return HandOut(std::move(job));
-        }
-        if (AllDone()) {
-            changed_.notify_all();
-            return std::nullopt;
-        }
-        for (const auto &[service, lane] : lanes_) {
-            if (!lane.retries.empty())
-                wakeAt(lane.retries.begin()->first);
-        }
-        waitingOn_ = gapped;
-        if (wake)
-            changed_.wait_until(guard, *wake);
+        Offer offer = OfferLocked();
+        if (offer.job || offer.finished)
+            return std::move(offer.job);
+        if (offer.askAgainAt)
+            changed_.wait_until(guard, *offer.askAgainAt);
         else
             changed_.wait(guard);
     }
+}
+
+TScheduler::Offer TScheduler::OfferLocked()
+{
+    const auto handOut = [this](TJob job) { return Offer{HandOut(std::move(job)), std::nullopt, false}; };
+    if (stopped_)
+        return Offer{std::nullopt, std::nullopt, true};
+    const Clock::time_point now = Clock::now();
+    for (auto &[service, lane] : lanes_) {
+        while (!lane.retries.empty() && lane.retries.begin()->first <= now) {
+            lane.pending.push_front(std::move(lane.retries.begin()->second.job));
+            lane.retries.erase(lane.retries.begin());
+        }
+    }
+    Refill();
+    if (!zoned_.empty()) {
+        TJob job = std::move(zoned_.front());
+        zoned_.pop_front();
+        return handOut(std::move(job));
+    }
+
+    // A registry down past its bound gives up its names once nothing
+    // else is left to do (or it holds the source back).
+    const bool othersIdle = std::all_of(lanes_.begin(), lanes_.end(),
+        [](const auto &entry) { return entry.second.budget.Down() || !entry.second.HasWork(); });
+    const int fairShare = FairShare();
+
+    // Round robin over the registries, so that one registry's gap never
+    // holds up the others.
+    std::optional<Clock::time_point> wake;
+    std::string gapped;
+    const auto wakeAt = [&wake](Clock::time_point at) {
+        if (at != Clock::time_point::max() && (!wake || at < *wake))
+            wake = at;
+    };
+    for (size_t step = 0; step < order_.size(); ++step) {
+        const std::string &service = order_[(rotation_ + step) % order_.size()];
+        Lane &lane = lanes_.at(service);
+        if (lane.pending.empty())
+            continue;
+        if (lane.budget.Down()) {
+            if (lane.budget.DownPastBound(now) && othersIdle) {
+                TJob job = std::move(lane.pending.front());
+                lane.pending.pop_front();
+                job.settled = Outcome::Unknown(ReasonCode::Down);
+                lane.budget.CountUndecided();
+                return handOut(std::move(job));
+            }
+            if (const auto bound = lane.budget.DownBoundAt())
+                wakeAt(*bound);
+        }
+        const TRegistryBudget::Decision decision = lane.budget.MayStart(now, fairShare);
+        if (decision.gate == TRegistryBudget::Gate::Paused) {
+            TJob job = std::move(lane.pending.front());
+            lane.pending.pop_front();
+            job.settled = Outcome::Unknown(decision.reason);
+            lane.budget.CountUndecided();
+            return handOut(std::move(job));
+        }
+        if (decision.gate == TRegistryBudget::Gate::Wait) {
+            if (decision.until != Clock::time_point::max() && (!wake || decision.until < *wake))
+                gapped = service;
+            wakeAt(decision.until);
+            continue;
+        }
+        rotation_ = (rotation_ + step + 1) % order_.size();
+        TJob job = std::move(lane.pending.front());
+        lane.pending.pop_front();
+        job.probe = decision.gate == TRegistryBudget::Gate::Probe;
+        lane.budget.Started(now, job.probe);
+        waitingOn_.clear();
+        return handOut(std::move(job));
+    }
+    if (AllDone()) {
+        changed_.notify_all();
+        return Offer{std::nullopt, std::nullopt, true};
+    }
+    for (const auto &[service, lane] : lanes_) {
+        if (!lane.retries.empty())
+            wakeAt(lane.retries.begin()->first);
+    }
+    waitingOn_ = gapped;
+    return Offer{std::nullopt, wake, false};
 }
 
 bool TScheduler::Finish(TJob &job, const Outcome &outcome)

@@ -95,6 +95,15 @@ public:
     // The next job that may start now; waits while none may. Nothing once
     // the run has no more work or Stop was called.
     std::optional<TJob> Next();
+    // What Next would give, without waiting: a job, or when to ask again
+    // (no time: once another job has ended), or that the run has no more
+    // work (or was stopped).
+    struct Offer {
+        std::optional<TJob> job;
+        std::optional<Clock::time_point> askAgainAt;
+        bool finished = false;
+    };
+    Offer TryNext();
     // A job ended with `outcome`. True when the outcome is final (to be
     // filed, `job.tries` counting this try); false when the job went back
     // into the queue to be tried again. After a stop an undecided outcome
@@ -107,9 +116,6 @@ public:
     // does it leave the undecided work, so that a checkpoint never misses a
     // name that is neither filed nor kept.
     void Reported(const TJob &job);
-    // Reported(reported), then Next(), under one hold of the lock: what a
-    // worker calls between names.
-    std::optional<TJob> ReportedThenNext(const TJob &reported);
     // Everything not yet decided and where the source stands, consistent
     // with each other; of the random mode's drawn labels those from
     // `drawnFrom` on (a checkpoint keeps the earlier ones already).
@@ -142,6 +148,7 @@ private:
         bool HasWork() const { return !pending.empty() || !retries.empty() || budget.InFlight() > 0; }
     };
     std::optional<TJob> NextLocked(std::unique_lock<std::mutex> &guard);
+    Offer OfferLocked();
     Lane &LaneOf(const TJob &job);
     // Hands out `job` from `lane` (popped already).
     TJob HandOut(TJob job);

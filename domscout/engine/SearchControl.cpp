@@ -3,11 +3,11 @@
 #include "Version.h"
 #include "checkers/DnsCheck.h"
 #include "checkers/TextTools.h"
+#include "engine/CheckLoop.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
 #include "engine/ZoneSet.h"
 #include "engine/pDM_Common.h"
-#include "engine/pThread_BaseCheck.h"
 #include "settings/AtomicFile.h"
 #include "settings/WhoisTable.h"
 
@@ -69,14 +69,6 @@ TSearchControl::TSearchControl(TDM_Common &dm, QObject *parent)
 TSearchControl::~TSearchControl()
 {
     Shutdown();
-}
-
-std::vector<QString> TSearchControl::SearchThreadNames() const
-{
-    std::vector<QString> names;
-    for (const auto &entry : SearchThreads)
-        names.push_back(entry.first);
-    return names;
 }
 
 int64_t TSearchControl::SkippedCount() const
@@ -251,6 +243,20 @@ void TSearchControl::Begin(
     }
     const int32_t count = run->config.EffectiveWorkers();
     run->scheduler->SetWorkers(count);
+    // A loop per core shares out the queries in flight.
+    std::vector<std::unique_ptr<TCheckLoop>> loops;
+    const int32_t loopCount
+        = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::max<int32_t>(1, count));
+    try {
+        for (int32_t index = 0; index < loopCount; ++index) {
+            const int32_t share = count / loopCount + (index < count % loopCount ? 1 : 0);
+            loops.push_back(std::make_unique<TCheckLoop>(
+                run, share, blockingCalls_, dispatcher_, [this](TCheckLoop *ended) { LoopEnded(ended); }));
+        }
+    } catch (const std::exception &) {
+        throw std::runtime_error(
+            QCoreApplication::translate("SearchControl", "无法开始查询：系统资源不足").toStdString());
+    }
 
     decidedAtStart_ = recheck ? dm_.Results().Decided() : 0;
     if (recheck) {
@@ -298,27 +304,12 @@ void TSearchControl::Begin(
         Checkpoint();
         checkpointTimer_->start();
     }
-    workersToStart_ = count;
-    StartSomeWorkers();
+    queriesInFlight_ = count;
+    loops_ = std::move(loops);
+    for (const auto &loop : loops_)
+        loop->Start();
     dm_.Results().StartFlushing();
     progressTimer_->start();
-}
-
-void TSearchControl::StartSomeWorkers()
-{
-    constexpr int32_t kWorkersATurn = 16;
-    // A stopped run starts its workers all the same: they find nothing to
-    // do, end at once, and the last one ends the run.
-    if (shutDown_ || !run_)
-        workersToStart_ = 0;
-    for (int32_t started = 0; workersToStart_ > 0 && started < kWorkersATurn; ++started, --workersToStart_) {
-        auto worker = std::make_unique<TThread_BaseCheck>(
-            run_, dispatcher_, [this](TThread_BaseCheck *done) { SearchThreadDone(done); });
-        SearchThreads.emplace_back(QStringLiteral("Search%1").arg(workers_.size()), worker.get());
-        workers_.push_back(std::move(worker));
-    }
-    if (workersToStart_ > 0)
-        QTimer::singleShot(0, this, &TSearchControl::StartSomeWorkers);
 }
 
 void TSearchControl::Stop(bool closing)
@@ -328,8 +319,8 @@ void TSearchControl::Stop(bool closing)
     emit dm_.Results().TrayHintChanged(ApplicationTitle());
     if (run_)
         run_->scheduler->Stop();
-    for (const auto &entry : SearchThreads)
-        entry.second->StopCheck();
+    for (const auto &loop : loops_)
+        loop->Stop();
     if (!closing)
         stopping_ = true;
 }
@@ -396,18 +387,17 @@ QString TSearchControl::ServerOf(const std::string &service) const
     return QString::fromStdString(named ? servers->second.front().address : service);
 }
 
-void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
+void TSearchControl::LoopEnded(TCheckLoop *loop)
 {
-    // The worker's loop has returned: release it.
-    std::erase_if(SearchThreads, [worker](const auto &entry) { return entry.second == worker; });
+    // The loop has run dry: release it.
     const auto owned = std::find_if(
-        workers_.begin(), workers_.end(), [worker](const auto &candidate) { return candidate.get() == worker; });
-    if (owned != workers_.end()) {
-        std::unique_ptr<TThread_BaseCheck> released = std::move(*owned);
-        workers_.erase(owned);
+        loops_.begin(), loops_.end(), [loop](const auto &candidate) { return candidate.get() == loop; });
+    if (owned != loops_.end()) {
+        std::unique_ptr<TCheckLoop> released = std::move(*owned);
+        loops_.erase(owned);
         released.reset();
     }
-    if (!SearchThreads.empty() || workersToStart_ > 0 || !running_)
+    if (!loops_.empty() || !running_)
         return;
     running_ = false;
     progressTimer_->stop();
@@ -426,15 +416,13 @@ void TSearchControl::SearchThreadDone(TThread_BaseCheck *worker)
 bool TSearchControl::Shutdown()
 {
     const auto allFinished
-        = [this] { return std::all_of(workers_.begin(), workers_.end(), [](const auto &w) { return w->Finished(); }); };
+        = [this] { return std::all_of(loops_.begin(), loops_.end(), [](const auto &loop) { return loop->Finished(); }); };
     if (!shutDown_) {
         shutDown_ = true;
-        workersToStart_ = 0;
         if (run_)
             run_->scheduler->Stop();
-        for (const auto &worker : workers_)
-            worker->StopCheck();
-        SearchThreads.clear();
+        for (const auto &loop : loops_)
+            loop->Stop();
         dispatcher_.Close();
         progressTimer_->stop();
         checkpointTimer_->stop();
@@ -449,6 +437,6 @@ bool TSearchControl::Shutdown()
     }
     if (!allFinished())
         return false;
-    workers_.clear();
-    return true;
+    loops_.clear();
+    return *blockingCalls_ == 0;
 }

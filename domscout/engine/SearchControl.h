@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +20,7 @@
 
 class QTimer;
 class TDM_Common;
-class TThread_BaseCheck;
+class TCheckLoop;
 struct TRunContext;
 
 // Starts, stops and ends search runs; owns the workers of the runs.
@@ -66,17 +68,18 @@ public:
     // its workers have ended: RunEnded(true) then follows.
     void Stop(bool closing);
 
-    // For closing the program: stops every worker, answers nothing more and
-    // waits briefly for them. False when a worker is still stuck in a system
-    // call that cannot be cut (a host name lookup): it is kept, and
-    // destroying this object waits for it, so the program may choose to end
-    // without destroying it.
+    // For closing the program: stops every query, answers nothing more and
+    // waits briefly for the loops. False while a call that cannot be cut (a
+    // host name lookup) is still under way: the program may choose to end
+    // without waiting for it.
     bool Shutdown();
 
-    int32_t RunningThreads() const { return static_cast<int32_t>(SearchThreads.size()); }
+    // The loops of the run still going.
+    int32_t RunningThreads() const { return static_cast<int32_t>(loops_.size()); }
     bool IsRunning() const { return running_; }
-    // "Search0", "Search1", ... of the workers in the list.
-    std::vector<QString> SearchThreadNames() const;
+    // The most names the run has in flight at once (the "workers" setting,
+    // within the open-file limit).
+    int32_t QueriesInFlight() const { return queriesInFlight_; }
     const TRunProgress &Progress() const { return progress_; }
     // Labels the run passed over because no registry could hold them.
     int64_t SkippedCount() const;
@@ -100,11 +103,7 @@ signals:
 private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
-    void SearchThreadDone(TThread_BaseCheck *worker);
-    // Starts a few of the workers still to start and leaves the rest for
-    // the next turn of the event loop: hundreds of threads started at once
-    // would hold the window up.
-    void StartSomeWorkers();
+    void LoopEnded(TCheckLoop *loop);
     void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed = {});
     void Checkpoint();
     void FailWrite(const QString &path, int code);
@@ -113,9 +112,10 @@ private:
     TDM_Common &dm_;
     TMainThreadDispatcher dispatcher_;
     std::shared_ptr<TRunContext> run_;
-    std::vector<std::pair<QString, TThread_BaseCheck *>> SearchThreads;
-    std::vector<std::unique_ptr<TThread_BaseCheck>> workers_; // every worker not yet released
-    int32_t workersToStart_ = 0;
+    std::vector<std::unique_ptr<TCheckLoop>> loops_; // the run's loops not yet ended
+    int32_t queriesInFlight_ = 0;
+    // Lookups that cannot be cut, still running for the run's loops.
+    std::shared_ptr<std::atomic<int>> blockingCalls_ = std::make_shared<std::atomic<int>>(0);
     TRunProgress progress_;
     std::vector<QString> tableProblems_;
     int64_t decidedAtStart_ = 0; // names a run asking again finds decided already

@@ -37,7 +37,7 @@ TEST(SearchRun, EveryLabelIsAskedOnceUnderEveryExtension)
     engine.dm->SetWordList({"a", "b"});
     engine.dm->SetExtensions({"com", "net", "cn"});
     engine.control->StartSearch(engine.Config(RunMode::WordList));
-    EXPECT_EQ(engine.control->SearchThreadNames(), (std::vector<QString>{"Search0", "Search1"}));
+    EXPECT_EQ(engine.control->QueriesInFlight(), 2);
     ASSERT_TRUE(engine.WaitForEnd());
 
     std::vector<std::string> queries = whois.Queries();
@@ -121,7 +121,7 @@ TEST(SearchRun, StopCutsQueriesThatNeverAnswerAndFilesNothingInFlight)
     ASSERT_TRUE(engine.WaitForEnd(10000));
     EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, std::chrono::seconds(5));
     EXPECT_EQ(engine.ended->at(0).at(0).toBool(), true);
-    EXPECT_TRUE(engine.control->SearchThreadNames().empty());
+    EXPECT_EQ(engine.control->RunningThreads(), 0);
     EXPECT_EQ(engine.dm->Results().TakenCount(), 0); // cut short: nothing decided them
     EXPECT_EQ(engine.dm->Results().FreeCount(), 0);
     EXPECT_EQ(whois.QueryCount(), 3u);
@@ -160,7 +160,7 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
     config.prefix = "My";
     config.singleName = " Name ";
     engine.control->StartSearch(config);
-    EXPECT_EQ(engine.control->SearchThreadNames().size(), 10u);
+    EXPECT_EQ(engine.control->QueriesInFlight(), 10);
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"myname.cn"}); // typed blanks are no part of a name
     EXPECT_EQ(engine.dm->Results().FreeList().Row(0).LabelLength, 6);
@@ -590,7 +590,7 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     {
         FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); }, 16);
-        whois.SetDelayMs(20); // the run outlasts the start of its workers
+        whois.SetDelayMs(20); // queries pile up to the cap
         EngineHarness engine(
             WhoisSection("cn", whois.Address(), "no matching record"), Settings(400, false, "127.0.0.1:1"));
         engine.dm->SetExtensions({"cn"});
@@ -600,15 +600,8 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
         EXPECT_EQ(config.workers, 400);
         EXPECT_LT(config.EffectiveWorkers(), 64);
         engine.control->StartSearch(config);
-        // The workers start a few at a time, so the window stays live.
-        size_t mostWorkers = 0;
-        ASSERT_TRUE(engine.WaitFor(
-            [&] {
-                mostWorkers = std::max(mostWorkers, engine.control->SearchThreadNames().size());
-                return engine.ended->count() > 0;
-            },
-            60000));
-        EXPECT_EQ(static_cast<int>(mostWorkers), config.EffectiveWorkers());
+        EXPECT_EQ(engine.control->QueriesInFlight(), config.EffectiveWorkers());
+        ASSERT_TRUE(engine.WaitFor([&] { return engine.ended->count() > 0; }, 60000));
         EXPECT_EQ(engine.dm->Results().TakenCount(), 1000);
         EXPECT_EQ(engine.dm->Results().UnknownCount(), 0);
     }

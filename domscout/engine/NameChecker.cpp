@@ -1,0 +1,175 @@
+#include "engine/NameChecker.h"
+
+#include "checkers/RdapQuery.h"
+#include "checkers/WhoisQuery.h"
+#include "engine/ResultStore.h"
+#include "engine/RunContext.h"
+
+#include <algorithm>
+#include <future>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The fast check's wait for the redirect probe looks again this often.
+constexpr auto kRedirectWaitStep = std::chrono::milliseconds(20);
+
+} // namespace
+
+TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
+    : loop_(loop), run_(run), transfers_(loop),
+      webReportHost_(run.config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run.config.webWhoisHost)
+{
+    SetUpRdapClient(
+        rdapSettings_, run.config.proxy, run.config.whoisConnectTimeoutMs, run.config.whoisQueryTimeoutMs);
+    rdapSettings_.CaFile = run.config.caFile;
+    SetUpWebWhoisClient(webReportSettings_, run.config.proxy);
+    webReportSettings_.TimeoutMs = run.config.webTimeoutMs;
+    webReportSettings_.CaFile = run.config.caFile;
+}
+
+void TNameChecker::NameTheRegistryNotAsked(TCheckedName &name) const
+{
+    // Paused or down: the record names the route and server its name was
+    // waiting for.
+    const auto route = run_.routes.find(name.ext);
+    if (route == run_.routes.end() || route->second.methods.empty())
+        return;
+    name.method = route->second.methods.front();
+    if (name.method == "rdap") {
+        name.server = route->second.rdapBase;
+    } else if (const auto servers = run_.whoisServers.find(name.ext);
+               servers != run_.whoisServers.end() && !servers->second.empty()) {
+        name.server = servers->second.front().address;
+    }
+}
+
+Task<Outcome> TNameChecker::Check(TCheckedName &name, bool lastTry)
+{
+    if (co_await DecidedByDns(name.domainName, name.ext)) {
+        name.method = "dns";
+        co_return Outcome::Taken();
+    }
+    const auto route = run_.routes.find(name.ext);
+    if (route == run_.routes.end() || route->second.methods.empty())
+        co_return Outcome::Unknown(ReasonCode::NoRdap);
+    const std::vector<std::string> &methods = route->second.methods;
+    Outcome outcome = co_await Ask(methods.front(), name);
+    // The other method gets its turn when the first stays undecided: at
+    // once when asking it again would not help, else on the last try.
+    if (methods.size() > 1 && outcome.verdict == Verdict::Unknown && (!outcome.passing || lastTry)
+        && !loop_.Cancelled())
+        outcome = co_await Ask(methods[1], name);
+    co_return outcome;
+}
+
+Task<TRouteProofs::Result> TNameChecker::Prove(
+    const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask)
+{
+    const TCanaries &canaries = run_.routes.at(ext).canaries;
+    co_return co_await run_.proofs->EnsureOn(
+        loop_, ext + "/" + route, routeText, canaries, run_.scheduler->Recoveries(ext), std::move(ask));
+}
+
+Task<Outcome> TNameChecker::AskCanary(std::string method, TCheckedName name, std::string canary)
+{
+    // The route's own answer: a whois canary is not confirmed on the web.
+    name.domainName = std::move(canary);
+    if (method == "rdap")
+        co_return co_await CheckRdap(name);
+    co_return co_await CheckWhois(name);
+}
+
+Task<Outcome> TNameChecker::Ask(std::string method, TCheckedName &name)
+{
+    // Named, never written inside a co_await (see ExchangeWhois).
+    TRouteProofs::AskOn askCanary = [this, method, asked = name](const std::string &canary) {
+        return AskCanary(method, asked, canary);
+    };
+    const TRouteProofs::Result proof
+        = co_await Prove(name.ext, method, method == "rdap" ? "RDAP" : "whois", std::move(askCanary));
+    if (proof.standing != TRouteProofs::Standing::Proven) {
+        name.method = method;
+        co_return proof.outcome;
+    }
+    co_return co_await AskRoute(method, name);
+}
+
+Task<Outcome> TNameChecker::AskRoute(std::string method, TCheckedName &name)
+{
+    if (method == "rdap")
+        co_return co_await CheckRdap(name);
+    const Outcome outcome = co_await CheckWhois(name);
+    // The web report confirms a port-43 free for com and net; it can turn it
+    // into taken, and when it fails the name stays undecided, never free.
+    if (outcome.verdict == Verdict::Free && run_.routes.at(name.ext).webConfirm)
+        co_return co_await ConfirmOnTheWeb(name);
+    co_return outcome;
+}
+
+Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
+{
+    name.method = "web";
+    TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
+        return AskWebWhois(transfers_, webReportSettings_, canary, webReportHost_);
+    };
+    const TRouteProofs::Result proof = co_await Prove(name.ext, "web", "web", std::move(askCanary));
+    if (proof.standing != TRouteProofs::Standing::Proven)
+        co_return proof.outcome;
+    co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
+}
+
+Task<Outcome> TNameChecker::CheckRdap(TCheckedName &name)
+{
+    name.method = "rdap";
+    name.server = run_.routes.at(name.ext).rdapBase;
+    co_return co_await AskRdap(transfers_, rdapSettings_, name.server, name.domainName);
+}
+
+Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
+{
+    if (!run_.config.fastDns)
+        co_return false;
+    // An address from the redirect list counts as no answer at all: it is
+    // what the resolver gives for names that do not exist.
+    const auto probed = [this] {
+        return run_.redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    while (!probed() && Clock::now() <= run_.redirectDeadline) {
+        if (co_await loop_.SleepUntil(Clock::now() + kRedirectWaitStep) == TEventLoop::Wake::Cancelled)
+            co_return false;
+    }
+    std::vector<std::string> redirects;
+    if (probed()) {
+        const auto &byExtension = run_.redirectAddresses.get();
+        if (const auto found = byExtension.find(ext); found != byExtension.end())
+            redirects = found->second;
+    }
+    // Lookups block: they run elsewhere, and a lookup cannot be cut, so
+    // after a stop no further one starts.
+    auto lookUp = [resolver = run_.resolver, redirects = std::move(redirects), domainName,
+                      stopped = loop_.CancelFlag()] {
+        const auto resolvesForReal = [&](const std::string &name) {
+            std::string address;
+            return ResolveAddress(*resolver, name, address)
+                && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
+        };
+        return resolvesForReal(domainName) || (!*stopped && resolvesForReal("www." + domainName));
+    };
+    const std::optional<bool> resolves = co_await loop_.Elsewhere(std::move(lookUp));
+    co_return resolves.value_or(false);
+}
+
+Task<Outcome> TNameChecker::CheckWhois(TCheckedName &name)
+{
+    name.method = "whois";
+    const auto found = run_.whoisServers.find(name.ext);
+    if (found == run_.whoisServers.end())
+        co_return Outcome::Unknown(ReasonCode::NoServer);
+    TWhoisTarget timeouts;
+    timeouts.connectTimeoutMs = run_.config.whoisConnectTimeoutMs;
+    timeouts.idleTimeoutMs = run_.config.whoisIdleTimeoutMs;
+    timeouts.queryTimeoutMs = run_.config.whoisQueryTimeoutMs;
+    co_return co_await AskWhois(loop_, found->second, name.domainName, timeouts, &name.server);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "checkers/Outcome.h"
+#include "checkers/WebTransfers.h"
+#include "engine/RouteProofs.h"
+#include "util/EventLoop.h"
+#include "util/Task.h"
+
+#include <string>
+
+struct TCheckedName;
+struct TRunContext;
+
+// Asks a run's names on one event loop: the DNS fast check, then the
+// extension's routes in turn (RDAP, whois, the web report confirming a
+// port-43 free), each once it has proved itself on its canaries. Its web
+// requests share the loop's connections. Loop thread only.
+class TNameChecker {
+public:
+    TNameChecker(TEventLoop &loop, const TRunContext &run);
+
+    // Decides one name: its outcome; method and server of `name` are set.
+    // `lastTry`: the scheduler will not give the name again, so an
+    // extension's second method is its last chance in this try. `name`
+    // must outlive the task.
+    Task<Outcome> Check(TCheckedName &name, bool lastTry);
+    // Method and server of a name handed out undecided without a query.
+    void NameTheRegistryNotAsked(TCheckedName &name) const;
+
+private:
+    // Asks the extension's route `method` once it has proved itself on its
+    // canaries; a broken route decides nothing.
+    Task<Outcome> Ask(std::string method, TCheckedName &name);
+    // The route's answer alone, for a name or a canary.
+    Task<Outcome> AskRoute(std::string method, TCheckedName &name);
+    Task<Outcome> AskCanary(std::string method, TCheckedName name, std::string canary);
+    Task<TRouteProofs::Result> Prove(
+        const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask);
+    Task<Outcome> CheckRdap(TCheckedName &name);
+    Task<bool> DecidedByDns(std::string domainName, std::string ext);
+    Task<Outcome> CheckWhois(TCheckedName &name);
+    Task<Outcome> ConfirmOnTheWeb(TCheckedName &name);
+
+    TEventLoop &loop_;
+    const TRunContext &run_;
+    TWebTransfers transfers_;
+    TWebSettings rdapSettings_;
+    TWebSettings webReportSettings_;
+    std::string webReportHost_;
+};
