@@ -2,8 +2,8 @@
 
 #include "checkers/CheckMethod.h"
 #include "checkers/TextTools.h"
-#include "engine/RunDefaults.h"
 #include "engine/pUnit_Const.h"
+#include "settings/RunDefaults.h"
 #include "Version.h"
 
 #include <QtGlobal>

@@ -4,13 +4,13 @@
 
 #include "RecordWriter.h"
 #include "checkers/TextTools.h"
-#include "engine/DataFolder.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
+#include "settings/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

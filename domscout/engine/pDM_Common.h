@@ -6,7 +6,7 @@
 #include "engine/ResultStore.h"
 #include "engine/RunConfig.h"
 #include "settings/IniFile.h"
-#include "settings/pUnit_INI.h"
+#include "settings/Settings.h"
 
 #include <QObject>
 

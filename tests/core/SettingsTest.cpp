@@ -1,7 +1,7 @@
 #include "InstallPaths.h"
-#include "engine/DataFolder.h"
 #include "settings/AtomicFile.h"
-#include "settings/pUnit_INI.h"
+#include "settings/DataFolder.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "checkers/TextTools.h"
-#include "engine/RunDefaults.h"
 #include "settings/IniFile.h"
+#include "settings/RunDefaults.h"
 #include "settings/SecretProtector.h"
 
 #include <QString>

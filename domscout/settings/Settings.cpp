@@ -1,7 +1,7 @@
-#include "settings/pUnit_INI.h"
+#include "settings/Settings.h"
 
-#include "engine/RunDefaults.h"
 #include "settings/AtomicFile.h"
+#include "settings/RunDefaults.h"
 
 #include <QFileInfo>
 
