@@ -2,8 +2,8 @@
 
 #include "checkers/CheckMethod.h"
 #include "checkers/TextTools.h"
-#include "engine/RunDefaults.h"
 #include "engine/pUnit_Const.h"
+#include "settings/RunDefaults.h"
 #include "Version.h"
 
 #include <QtGlobal>
@@ -179,9 +179,10 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
                     return fail("unknown extension '" + ext + "'");
             }
         } else if (flag == "-j" || flag == "--workers") {
-            if (!takeValue() || !ParseCount(value, 1, 1000, options.config.workers))
+            int32_t workers = 0;
+            if (!takeValue() || !ParseCount(value, 1, 1000, workers))
                 return fail(flag + " needs a number from 1 to 1000");
-            options.workersGiven = true;
+            options.workers = workers;
         } else if (flag == "--shard") {
             // "i/n", i from 0 to n-1: a Kubernetes job index fits as it is.
             const size_t slash = takeValue() ? value.find('/') : std::string::npos;
@@ -204,8 +205,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
                 return needs("a file");
             options.stateFile = QString::fromStdString(value);
         } else if (flag == "--fast-dns") {
-            options.config.fastDns = true;
-            options.fastDnsGiven = true;
+            options.fastDns = true;
         } else if (flag == "--method") {
             if (!takeValue())
                 return needs("a method");

@@ -12,15 +12,16 @@
 struct CliOptions {
     enum class Format { Text, Jsonl, Csv };
 
-    RunConfig config;          // the rules; settings are applied later
-    bool workersGiven = false; // -j overrides the settings' worker count
-    bool fastDnsGiven = false;
+    RunConfig config; // the rules; the settings are filled in by ConfigForRun
+    // Flags that stand in for the settings file's values; unset, the file's.
+    std::optional<int32_t> workers;
+    bool fastDns = false; // on whatever the file says
+    QString zoneDir;      // empty: the data folder's zones/
+    bool noZone = false;  // also over --zone-dir
+    std::optional<int32_t> zoneMaxAgeDays;
     bool dictionaryFromStdin = false;
     std::optional<Format> format; // none: text on a terminal, jsonl otherwise
     QString dataDir;
-    QString zoneDir; // empty: the data folder's zones/
-    bool noZone = false;
-    std::optional<int32_t> zoneMaxAgeDays;
     bool resume = false; // go on with the state file's run
     bool fresh = false;  // start anew over an unfinished run's state
     QString stateFile;   // empty: the data folder's, named after the shard

@@ -4,13 +4,13 @@
 
 #include "RecordWriter.h"
 #include "checkers/TextTools.h"
-#include "engine/DataFolder.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
+#include "settings/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,14 +168,25 @@ std::string StoppedText(const CliOptions &options, bool outputClosed, const QStr
 
 } // namespace
 
+RunConfig ConfigForRun(RunConfig rules, const TDM_Common &dm, const CliOptions &flags)
+{
+    RunConfig config = std::move(rules);
+    dm.ApplySettings(config); // the file's values, or the defaults
+    config.workers = flags.workers.value_or(config.workers);
+    config.fastDns = flags.fastDns || config.fastDns;
+    config.zoneFolder = flags.zoneDir.isEmpty() ? config.zoneFolder : flags.zoneDir;
+    config.zonePrefilter = !flags.noZone && (!flags.zoneDir.isEmpty() || config.zonePrefilter);
+    config.zoneMaxAgeDays = flags.zoneMaxAgeDays.value_or(config.zoneMaxAgeDays);
+    return config;
+}
+
 int RunCli(const CliOptions &given)
 {
     CliOptions options = given;
     TDM_Common dm(options.dataDir.isEmpty() ? DataFolder() : options.dataDir);
-    RunConfig config = options.config;
     std::optional<TRunState> resumed;
     const QString statePath = options.stateFile.isEmpty()
-        ? QDir(dm.DataFolderPath()).filePath(DefaultStateFileName(config))
+        ? QDir(dm.DataFolderPath()).filePath(DefaultStateFileName(options.config))
         : options.stateFile;
     const bool keepsState = options.stateFile != QLatin1String("none");
     // One run at a time on a state file, held from before it is read until
@@ -208,25 +219,9 @@ int RunCli(const CliOptions &given)
                 + " (the file is left as it is)");
             return kExitFailed;
         }
-        // The rules are the saved run's; method and shard too.
-        const RunConfig flags = config;
-        config = resumed->config;
-        config.workers = flags.workers;
-        config.fastDns = flags.fastDns;
     }
-    dm.ApplySettings(config);
-    if (options.workersGiven)
-        config.workers = options.config.workers;
-    if (options.fastDnsGiven)
-        config.fastDns = true;
-    if (!options.zoneDir.isEmpty()) {
-        config.zoneFolder = options.zoneDir;
-        config.zonePrefilter = true;
-    }
-    if (options.zoneMaxAgeDays)
-        config.zoneMaxAgeDays = *options.zoneMaxAgeDays;
-    if (options.noZone)
-        config.zonePrefilter = false;
+    // A resumed run keeps the saved run's rules; method and shard too.
+    RunConfig config = ConfigForRun(resumed ? resumed->config : options.config, dm, options);
     if (!resumed && !ReadLabels(options, config))
         return kExitFailed;
     if (const std::optional<QString> problem = config.Validate()) {

@@ -4,9 +4,9 @@
 #include "ExitCodes.h"
 
 #include "checkers/TextTools.h"
-#include "engine/DataFolder.h"
 #include "engine/ZoneImport.h"
 #include "engine/ZoneSet.h"
+#include "settings/DataFolder.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "checkers/CheckMethod.h"
 #include "checkers/WebClient.h"
-#include "engine/RunDefaults.h"
+#include "settings/RunDefaults.h"
 
 #include <QString>
 

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
 {
     DataModuleCreate();
@@ -66,18 +64,8 @@ void TDM_Common::LoadWhoisTable()
 void TDM_Common::LoadSettings()
 {
     // The file is read once; a missing one leaves the record as it is.
-    const QString path = SettingsPath();
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        std::string bytes;
-        ReadWholeFile(path, bytes); // an unreadable file gives the defaults
-        const TIniFile file = TIniFile::Parse(bytes);
-        iniOptions_.Load(file);
-        webWhoisHost_ = file.ReadString("Net", "WebWhoisHost", "");
-        caFile_ = file.ReadString("Net", "CaFile", "");
-        maxTries_ = std::clamp(file.ReadInteger("Application", "MaxTries", maxTries_), 1, RunDefaults::kMostTries);
-        retryDelayMs_ = std::clamp(file.ReadInteger("Application", "RetryDelayMs", retryDelayMs_), 0, 3600000);
-        downBoundSeconds_ = std::clamp(file.ReadInteger("Application", "DownBoundSeconds", downBoundSeconds_), 1, 86400);
-    }
+    if (const QString path = SettingsPath(); !path.isEmpty())
+        iniOptions_.Load(path);
     workOptions_ = iniOptions_;
     if (workOptions_.ThreadCount == 0)
         workOptions_.ThreadCount = RunDefaults::kWorkers;
@@ -103,11 +91,11 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.fastDns = workOptions_.FastCheck;
     config.proxy = {workOptions_.SocketEnabled, workOptions_.SocketIP, workOptions_.SocketPort, workOptions_.SocketUser,
         workOptions_.SocketPw};
-    config.webWhoisHost = webWhoisHost_;
-    config.caFile = caFile_;
-    config.maxTries = maxTries_;
-    config.retryBaseDelayMs = retryDelayMs_;
-    config.downBoundSeconds = downBoundSeconds_;
+    config.webWhoisHost = workOptions_.WebWhoisHost;
+    config.caFile = workOptions_.CaFile;
+    config.maxTries = workOptions_.MaxTries;
+    config.retryBaseDelayMs = workOptions_.RetryDelayMs;
+    config.downBoundSeconds = workOptions_.DownBoundSeconds;
     config.zonePrefilter = workOptions_.ZonePrefilter;
     config.zoneMaxAgeDays = workOptions_.ZoneMaxAgeDays;
     config.zoneFolder = ZoneFolderOf(dataFolder_);

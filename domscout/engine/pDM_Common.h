@@ -6,7 +6,7 @@
 #include "engine/ResultStore.h"
 #include "engine/RunConfig.h"
 #include "settings/IniFile.h"
-#include "settings/pUnit_INI.h"
+#include "settings/Settings.h"
 
 #include <QObject>
 
@@ -70,14 +70,6 @@ public:
     // True once when the stored proxy password could not be opened any more.
     bool TakePasswordLostNotice();
 
-    // Replaces the web whois report host ("host" or "host:port") when the
-    // settings file names one under [Net] WebWhoisHost; never written.
-    const std::string &WebWhoisHost() const { return webWhoisHost_; }
-    // [Application] MaxTries and RetryDelayMs: how often and how soon an
-    // undecided name is asked again; read, never written.
-    int MaxTries() const { return maxTries_; }
-    int RetryDelayMs() const { return retryDelayMs_; }
-
 private:
     void DataModuleCreate();
     void LoadWhoisTable();
@@ -92,11 +84,6 @@ private:
     std::string customChars_;
     TIniOptions iniOptions_;
     TIniOptions workOptions_;
-    std::string webWhoisHost_;
-    std::string caFile_;
-    int maxTries_ = RunDefaults::kMaxTries;
-    int retryDelayMs_ = RunDefaults::kRetryBaseDelayMs;
-    int downBoundSeconds_ = RunDefaults::kDownBoundSeconds;
     TCandidateSource source_;
     TResultStore results_;
 };

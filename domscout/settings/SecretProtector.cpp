@@ -1,8 +1,8 @@
 #include "settings/SecretProtector.h"
 
 #include "checkers/TextTools.h"
-#include "engine/DataFolder.h"
 #include "settings/AtomicFile.h"
+#include "settings/DataFolder.h"
 
 #include <QDir>
 #include <QFile>

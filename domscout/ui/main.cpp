@@ -1,6 +1,6 @@
-#include "engine/DataFolder.h"
 #include "engine/Language.h"
 #include "engine/pDM_Common.h"
+#include "settings/DataFolder.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
 #include "ui/SingleInstance.h"

@@ -1,9 +1,12 @@
 #include "CliOptions.h"
+#include "CliRun.h"
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "RecordWriter.h"
 #include "engine/ResultLog.h"
 #include "engine/RunState.h"
+#include "engine/ZoneSet.h"
+#include "engine/pDM_Common.h"
 #include "checkers/ZoneIndex.h"
 #include "settings/AtomicFile.h"
 
@@ -199,6 +202,48 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
              "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--stats", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(Cli, EachSettingComesFromItsFlagElseTheSettingsFileElseItsDefault)
+{
+    QTemporaryDir empty;
+    QTemporaryDir withFile;
+    WriteFileAtomically(withFile.filePath(QStringLiteral("domscout.ini")),
+        "[Application]\r\nThreadCount=7\r\nFastCheck=1\r\n[Zone]\r\nEnabled=0\r\nMaxAgeDays=3\r\n");
+    const QString zones = QStringLiteral("/flag/zones");
+    struct Case {
+        const QTemporaryDir &folder;
+        std::vector<std::string> flags;
+        int32_t workers;
+        bool fastDns;
+        bool zonePrefilter;
+        bool zonesFromFlag;
+        int32_t zoneMaxAgeDays;
+    };
+    const Case cases[] = {
+        {empty, {}, 10, false, true, false, 7},
+        {empty, {"--fast-dns", "--no-zone"}, 10, true, false, false, 7},
+        {withFile, {}, 7, true, false, false, 3},
+        {withFile, {"-j", "12", "--zone-dir", zones.toStdString(), "--zone-max-age", "30"}, 12, true, true, true, 30},
+        {withFile, {"--no-zone", "--zone-dir", zones.toStdString()}, 7, true, false, true, 3},
+    };
+    for (const Case &test : cases) {
+        std::vector<std::string> arguments = test.flags;
+        arguments.insert(arguments.end(), {"--ext", "cn", "name"});
+        SCOPED_TRACE(testing::PrintToString(arguments) + (&test.folder == &withFile ? " over a settings file" : ""));
+        std::string error;
+        const std::optional<CliOptions> options = ParseCommandLine(arguments, error);
+        ASSERT_TRUE(options) << error;
+        const TDM_Common dm(test.folder.path());
+        const RunConfig config = ConfigForRun(options->config, dm, *options);
+        EXPECT_EQ(config.workers, test.workers);
+        EXPECT_EQ(config.fastDns, test.fastDns);
+        EXPECT_EQ(config.zonePrefilter, test.zonePrefilter);
+        EXPECT_EQ(config.zoneFolder, test.zonesFromFlag ? zones : ZoneFolderOf(test.folder.path()));
+        EXPECT_EQ(config.zoneMaxAgeDays, test.zoneMaxAgeDays);
+        EXPECT_EQ(config.extensions, std::vector<std::string>{"cn"}); // the rules pass through
+        EXPECT_EQ(config.singleName, "name");
+    }
 }
 
 TEST(Cli, ADictionaryFromStandardInputBecomesJsonlAndNamesBecomeCsv)

@@ -1,12 +1,19 @@
 #include "InstallPaths.h"
-#include "engine/DataFolder.h"
 #include "settings/AtomicFile.h"
-#include "settings/pUnit_INI.h"
+#include "settings/DataFolder.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -26,7 +33,151 @@ struct SettingsFolder {
     }
 };
 
+// The keys of domscout.ini as users' files hold them: what a missing or
+// unreadable value reads as, and for numbers the range a value is clamped
+// into. Keys set by hand are read and never written.
+struct DocumentedKey {
+    std::string section;
+    std::string key;
+    std::string fallback;
+    std::optional<int32_t> least = {};
+    std::optional<int32_t> most = {};
+    bool setByHand = false;
+};
+
+const DocumentedKey kDocumentedKeys[] = {
+    {"Application", "ThreadCount", "20"},
+    {"Application", "FastCheck", "0"},
+    {"Application", "Language", "auto"},
+    {"Application", "MaxTries", "3", 1, 20, true},
+    {"Application", "RetryDelayMs", "2000", 0, 3600000, true},
+    {"Application", "DownBoundSeconds", "60", 1, 86400, true},
+    {"Zone", "Enabled", "1"},
+    {"Zone", "MaxAgeDays", "7", 0},
+    {"Net", "SocketEnabled", "0"},
+    {"Net", "SocketPort", "80"},
+    {"Net", "SocketUser", "USER"},
+    {"Net", "SocketPw", ""},
+    {"Net", "SocketIP", "127.0.0.1"},
+    {"Net", "WebWhoisHost", "", {}, {}, true},
+    {"Net", "CaFile", "", {}, {}, true},
+};
+
+// The field of `entry` in `options`, written as the file writes it.
+std::string FieldText(const TIniOptions &options, const TSettingKey &entry)
+{
+    if (const auto *number = std::get_if<TIntegerSetting>(&entry.value))
+        return std::to_string(options.*number->field);
+    if (const auto *flag = std::get_if<TBoolSetting>(&entry.value))
+        return options.*flag->field ? "1" : "0";
+    return options.*std::get<TTextSetting>(entry.value).field;
+}
+
+// A value of `entry` that is neither its default nor the empty record's.
+std::string OtherValue(const TSettingKey &entry)
+{
+    if (const auto *number = std::get_if<TIntegerSetting>(&entry.value))
+        return std::to_string(number->fallback < number->most ? number->fallback + 1 : number->fallback - 1);
+    if (const auto *flag = std::get_if<TBoolSetting>(&entry.value))
+        return flag->fallback ? "0" : "1";
+    return "value of " + std::string(entry.key);
+}
+
+void SetField(TIniOptions &options, const TSettingKey &entry, const std::string &text)
+{
+    if (const auto *number = std::get_if<TIntegerSetting>(&entry.value))
+        options.*number->field = std::stoi(text);
+    else if (const auto *flag = std::get_if<TBoolSetting>(&entry.value))
+        options.*flag->field = text == "1";
+    else
+        options.*std::get<TTextSetting>(entry.value).field = text;
+}
+
+std::string Line(const TSettingKey &entry, const std::string &value)
+{
+    return "[" + std::string(entry.section) + "]\r\n" + std::string(entry.key) + "=" + value + "\r\n";
+}
+
 } // namespace
+
+TEST(Settings, TheTableHoldsEveryKeyOfUsersFilesWithItsDefault)
+{
+    const std::span<const TSettingKey> keys = SettingKeys();
+    ASSERT_EQ(keys.size(), std::size(kDocumentedKeys));
+    SettingsFolder folder;
+    folder.Write("[Other]\r\nx=1\r\n"); // the file exists, none of the keys does
+    TIniOptions defaults;
+    defaults.Load(folder.path, folder.protector);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const DocumentedKey &documented = kDocumentedKeys[i];
+        SCOPED_TRACE(documented.key);
+        EXPECT_EQ(keys[i].section, documented.section);
+        EXPECT_EQ(keys[i].key, documented.key);
+        EXPECT_EQ(keys[i].setByHand, documented.setByHand);
+        EXPECT_EQ(FieldText(defaults, keys[i]), documented.fallback);
+    }
+}
+
+TEST(Settings, GarbledNumbersReadAsTheDefaultAndOutOfRangeOnesClamp)
+{
+    SettingsFolder folder;
+    for (size_t i = 0; i < SettingKeys().size(); ++i) {
+        const TSettingKey &entry = SettingKeys()[i];
+        const DocumentedKey &documented = kDocumentedKeys[i];
+        if (std::holds_alternative<TTextSetting>(entry.value))
+            continue;
+        SCOPED_TRACE(documented.key);
+        for (const std::string garbled : {"", "abc", "12abc", "99999999999"}) {
+            TIniOptions options;
+            SetField(options, entry, OtherValue(entry));
+            folder.Write(Line(entry, garbled));
+            options.Load(folder.path, folder.protector);
+            EXPECT_EQ(FieldText(options, entry), documented.fallback) << "read from '" << garbled << "'";
+        }
+        std::vector<std::pair<std::string, std::string>> readAs;
+        if (documented.least)
+            readAs.emplace_back(std::to_string(int64_t{*documented.least} - 1), std::to_string(*documented.least));
+        if (documented.most)
+            readAs.emplace_back(std::to_string(int64_t{*documented.most} + 1), std::to_string(*documented.most));
+        for (const auto &[written, read] : readAs) {
+            TIniOptions options;
+            folder.Write(Line(entry, written));
+            options.Load(folder.path, folder.protector);
+            EXPECT_EQ(FieldText(options, entry), read) << "read from '" << written << "'";
+        }
+    }
+}
+
+TEST(Settings, EveryKeyRoundTripsAndKeysSetByHandStayAsWritten)
+{
+    SettingsFolder folder;
+    TIniFile handWritten;
+    TIniOptions saved;
+    for (const TSettingKey &entry : SettingKeys()) {
+        if (entry.setByHand)
+            handWritten.WriteString(entry.section, entry.key, OtherValue(entry));
+        else
+            SetField(saved, entry, OtherValue(entry));
+    }
+    folder.Write(handWritten.Serialize());
+    saved.Save(folder.path, folder.protector); // holds the defaults of the keys set by hand
+
+    TIniOptions loaded;
+    loaded.Load(folder.path, folder.protector);
+    for (const TSettingKey &entry : SettingKeys())
+        EXPECT_EQ(FieldText(loaded, entry), OtherValue(entry)) << entry.key;
+    EXPECT_EQ(folder.Read().find("value of SocketPw"), std::string::npos);
+}
+
+TEST(Settings, ANewFileHoldsTheKeysTheProgramWritesInTheirSections)
+{
+    SettingsFolder folder;
+    TIniOptions().Save(folder.path, folder.protector);
+    EXPECT_EQ(folder.Read(),
+        "[Application]\r\nThreadCount=0\r\nFastCheck=0\r\nLanguage=auto\r\n\r\n"
+        "[Zone]\r\nEnabled=1\r\nMaxAgeDays=7\r\n\r\n"
+        "[Net]\r\nSocketEnabled=0\r\nSocketPort=0\r\nSocketUser=\r\nSocketPw=\r\nSocketIP=\r\n");
+}
 
 TEST(Settings, MissingFileLeavesTheRecordAlone)
 {

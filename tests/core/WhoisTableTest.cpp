@@ -106,7 +106,7 @@ TEST(DataModule, SettingsReachTheWorkingCopy)
         EXPECT_EQ(dm.WorkOptions().SocketIP, "");
         EXPECT_FALSE(dm.WorkOptions().SocketEnabled);
         EXPECT_EQ(dm.IniOptions().ThreadCount, 0);
-        EXPECT_TRUE(dm.WebWhoisHost().empty());
+        EXPECT_TRUE(dm.WorkOptions().WebWhoisHost.empty());
     }
     WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")),
         "[Application]\r\nThreadCount=0\r\nFastCheck=1\r\n[Net]\r\nWebWhoisHost=127.0.0.1:8080\r\n");
@@ -116,7 +116,7 @@ TEST(DataModule, SettingsReachTheWorkingCopy)
     EXPECT_TRUE(dm.WorkOptions().FastCheck);
     EXPECT_EQ(dm.WorkOptions().SocketIP, "127.0.0.1");
     EXPECT_EQ(dm.WorkOptions().SocketPort, 80);
-    EXPECT_EQ(dm.WebWhoisHost(), "127.0.0.1:8080");
+    EXPECT_EQ(dm.WorkOptions().WebWhoisHost, "127.0.0.1:8080");
 }
 
 TEST(DataModule, ReadOnlyFolderStillGetsTheBuiltInTable)
