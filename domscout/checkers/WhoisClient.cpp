@@ -86,42 +86,52 @@ Task<TWhoisExchange> ExchangeWhois(TEventLoop &loop, TWhoisTarget target, std::s
             last = WhoisFailure::NoResources;
             continue;
         }
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) != 0) {
-            if (errno != EINPROGRESS) {
-                last = OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Refused;
-                continue;
-            }
-            // Writable without an error: connected. A refusal shows as an
-            // error (or a hang-up) on the socket.
-            const Wake wake = co_await socket.WaitFor(EPOLLOUT, nearer(target.connectTimeoutMs));
-            if (wake != Wake::Ready) {
-                if (wake == Wake::Cancelled)
-                    co_return Failed(WhoisFailure::Cancelled);
-                last = WhoisFailure::TimedOut;
-                continue;
-            }
-            if (socket.Seen() & (EPOLLERR | EPOLLHUP)) {
-                last = WhoisFailure::Refused;
-                continue;
-            }
+        // The request goes out at once, before the connection is known to
+        // be up: on a near server it is, and the wait for it is saved. A
+        // send that finds it still connecting waits for it; an error before
+        // it was up is a refusal.
+        bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0;
+        if (!connected && errno != EINPROGRESS) {
+            last = OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Refused;
+            continue;
         }
-
+        bool nextAddress = false;
         size_t sent = 0;
-        while (sent < request.size()) {
+        while (sent < request.size() && !nextAddress) {
             const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
             if (n > 0) {
+                connected = true;
                 sent += static_cast<size_t>(n);
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 socket.Clear(EPOLLOUT);
-                const Wake wake = co_await socket.WaitFor(EPOLLOUT, nearer(target.idleTimeoutMs));
-                if (wake != Wake::Ready)
-                    co_return Failed(FailureOfWait(wake));
+                const Wake wake = co_await socket.WaitFor(
+                    EPOLLOUT, nearer(connected ? target.idleTimeoutMs : target.connectTimeoutMs));
+                if (wake == Wake::Cancelled)
+                    co_return Failed(WhoisFailure::Cancelled);
+                if (wake == Wake::TimedOut && connected)
+                    co_return Failed(WhoisFailure::TimedOut);
+                if (!connected) {
+                    // Writable without an error: connected. A refusal shows
+                    // as an error (or a hang-up) on the socket.
+                    if (wake == Wake::TimedOut)
+                        last = WhoisFailure::TimedOut;
+                    else if (socket.Seen() & (EPOLLERR | EPOLLHUP))
+                        last = WhoisFailure::Refused;
+                    else
+                        connected = true;
+                    nextAddress = !connected;
+                }
+            } else if (!connected) {
+                last = OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Refused;
+                nextAddress = true;
             } else {
                 co_return Failed(WhoisFailure::Reset);
             }
         }
+        if (nextAddress)
+            continue;
 
         // Wait first, then read: a server answers after a while, so a read
         // straight away would only find nothing. Once the server's close has

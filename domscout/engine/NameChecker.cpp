@@ -67,9 +67,16 @@ Task<Outcome> TNameChecker::Check(TCheckedName &name, bool lastTry)
 Task<TRouteProofs::Result> TNameChecker::Prove(
     const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask)
 {
-    const TCanaries &canaries = run_.routes.at(ext).canaries;
-    co_return co_await run_.proofs->EnsureOn(
-        loop_, ext + "/" + route, routeText, canaries, run_.scheduler->Recoveries(ext), std::move(ask));
+    const TRouteProofs::Result proof = co_await run_.proofs->EnsureOn(
+        loop_, ext + "/" + route, routeText, run_.routes.at(ext).canaries, run_.scheduler->Recoveries(ext),
+        std::move(ask));
+    co_return proof;
+}
+
+bool TNameChecker::ProvenNow(const std::string &ext, const std::string &route) const
+{
+    return run_.routes.at(ext).canaries.off
+        || run_.proofs->ProvenNow(ext + "/" + route, run_.scheduler->Recoveries(ext));
 }
 
 Task<Outcome> TNameChecker::AskCanary(std::string method, TCheckedName name, std::string canary)
@@ -83,6 +90,8 @@ Task<Outcome> TNameChecker::AskCanary(std::string method, TCheckedName name, std
 
 Task<Outcome> TNameChecker::Ask(std::string method, TCheckedName &name)
 {
+    if (ProvenNow(name.ext, method))
+        co_return co_await AskRoute(method, name);
     // Named, never written inside a co_await (see ExchangeWhois).
     TRouteProofs::AskOn askCanary = [this, method, asked = name](const std::string &canary) {
         return AskCanary(method, asked, canary);
@@ -111,6 +120,8 @@ Task<Outcome> TNameChecker::AskRoute(std::string method, TCheckedName &name)
 Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
 {
     name.method = "web";
+    if (ProvenNow(name.ext, "web"))
+        co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
         return AskWebWhois(transfers_, webReportSettings_, canary, webReportHost_);
     };

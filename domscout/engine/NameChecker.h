@@ -36,6 +36,8 @@ private:
     Task<Outcome> AskCanary(std::string method, TCheckedName name, std::string canary);
     Task<TRouteProofs::Result> Prove(
         const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask);
+    // The extension's route holds without asking anything now.
+    bool ProvenNow(const std::string &ext, const std::string &route) const;
     Task<Outcome> CheckRdap(TCheckedName &name);
     Task<bool> DecidedByDns(std::string domainName, std::string ext);
     Task<Outcome> CheckWhois(TCheckedName &name);

@@ -27,6 +27,16 @@ TRouteProofs::Claim TRouteProofs::ClaimLocked(const std::string &route, uint64_t
     return {Claim::Kind::Prove, {}};
 }
 
+bool TRouteProofs::ProvenNow(const std::string &route, uint64_t generation) const
+{
+    std::lock_guard guard(lock_);
+    const auto found = proofs_.find(route);
+    if (found == proofs_.end() || found->second.standing != Standing::Proven)
+        return false;
+    const Proof &proof = found->second;
+    return proof.proving || (proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_);
+}
+
 TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::string &routeText,
     const TCanaries &canaries, uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped)
 {

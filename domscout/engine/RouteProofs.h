@@ -57,6 +57,10 @@ public:
     Task<Result> EnsureOn(TEventLoop &loop, std::string route, std::string routeText, const TCanaries &canaries,
         uint64_t generation, AskOn ask);
 
+    // True when `route` holds without asking anything (the common case:
+    // EnsureOn would answer Proven at once).
+    bool ProvenNow(const std::string &route, uint64_t generation) const;
+
     // The broken routes with why, by route.
     std::map<std::string, std::string> Problems() const;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/FrameCache.h"
+
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,6 +18,8 @@ public:
         std::exception_ptr error;
         std::coroutine_handle<> continuation;
 
+        static void *operator new(std::size_t size) { return AllocateFrame(size); }
+        static void operator delete(void *frame, std::size_t size) noexcept { FreeFrame(frame, size); }
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
@@ -73,6 +78,8 @@ template <typename T, typename Done, typename Failed> void Spawn(Task<T> task, D
 {
     struct Detached {
         struct promise_type {
+            static void *operator new(std::size_t size) { return AllocateFrame(size); }
+            static void operator delete(void *frame, std::size_t size) noexcept { FreeFrame(frame, size); }
             Detached get_return_object() { return {}; }
             std::suspend_never initial_suspend() noexcept { return {}; }
             std::suspend_never final_suspend() noexcept { return {}; }
