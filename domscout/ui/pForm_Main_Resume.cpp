@@ -7,14 +7,13 @@
 #include "engine/pDM_Common.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
+#include "ui/RulePanel.h"
 #include "ui/pForm_Main.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QPushButton>
 
 #include <unordered_set>
 
@@ -64,7 +63,7 @@ void TForm_Main::KeepRecordsOfRun(bool askingAgain)
 QString TForm_Main::DescribeRun(const TRunState &state, size_t filed) const
 {
     const RunConfig &config = state.config;
-    QString rules = cbSort->itemText(static_cast<int>(config.mode));
+    QString rules = rulePanel_->ModeName(config.mode);
     if (config.mode == RunMode::Dictionary)
         rules += QStringLiteral(" ") + QFileInfo(config.dictionaryPath).fileName();
     else if (config.mode == RunMode::SingleName)
@@ -117,8 +116,6 @@ void TForm_Main::OfferResume()
     }
     BeginRunNotes(config);
     KeepRecordsOfRun(true);
-    DisableRulePanel();
-    btStart->setEnabled(false);
-    btStop->setEnabled(true);
+    SetRunning(true);
     FlushCaptions();
 }

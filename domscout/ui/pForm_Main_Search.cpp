@@ -1,38 +1,15 @@
 // The search run as the main window drives it: start, stop, end.
 #include "ui/pForm_Main.h"
 
-#include "checkers/TextTools.h"
 #include "engine/RunConfig.h"
 #include "engine/SearchControl.h"
 #include "engine/pDM_Common.h"
 #include "ui/MessageBox.h"
-#include "ui/RegistryView.h"
-#include "ui/pForm_ApplicationOption.h"
+#include "ui/ResultTabs.h"
+#include "ui/RulePanel.h"
 #include "ui/pForm_WaitforStop.h"
 
-#include <QComboBox>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
-
-#include <algorithm>
-
-namespace {
-
-// The number in an edit, or `fallback` (written back) when it holds none.
-int NumberOf(QLineEdit *edit, int fallback)
-{
-    bool ok = false;
-    const int value = edit->text().toInt(&ok);
-    if (ok)
-        return value;
-    edit->setText(QString::number(fallback));
-    return fallback;
-}
-
-} // namespace
 
 QString TForm_Main::WithSkippedNote(const QString &message) const
 {
@@ -51,46 +28,22 @@ QString TForm_Main::CountsLine() const
         .arg(results.UnknownCount());
 }
 
-RunConfig TForm_Main::RunConfigFromControls()
+void TForm_Main::StartFromRules()
 {
-    RunConfig config;
-    config.mode = static_cast<RunMode>(cbSort->currentIndex());
-    config.charKind = static_cast<CharKind>(std::clamp(cbKind->currentIndex(), 0, 3));
-    config.customChars = dm_.CustomChars();
-    config.nameLength = NumberOf(EditLen, RunDefaults::kNameLength);
-    config.prefix = EditPrefix->text().toStdString();
-    config.suffix = EditNext->text().toStdString();
-    switch (config.mode) {
-    case RunMode::Random:
-    case RunMode::Sequential:
-        config.repeatCount = NumberOf(EditRepeat, 0);
-        break;
-    case RunMode::Dictionary:
-        config.repeatCount = NumberOf(EditRepeat2, 0);
-        break;
-    case RunMode::WordList:
-        config.repeatCount = NumberOf(EditRepeat3, 0);
-        break;
-    case RunMode::SingleName:
-        break;
-    }
-    config.dictionaryPath = EditLib->text();
-    // The word list is kept in GBK, as the settings are; names are UTF-8.
-    for (const std::string &word : dm_.WordList())
-        config.wordList.push_back(GbkToQString(word).toStdString());
-    config.singleName = edtDomainName->text().toStdString();
-    config.extensions = dm_.Extensions();
-    dm_.ApplySettings(config);
-    return config;
-}
-
-void TForm_Main::btStartClick()
-{
-    const RunConfig config = RunConfigFromControls();
+    const RunConfig config = rulePanel_->Config();
     if (const std::optional<QString> refusal = config.Validate()) {
         MessageBox::Plain(this, *refusal);
         return;
     }
+    StartRun(config);
+}
+
+void TForm_Main::RecheckNames(const std::vector<std::string> &names)
+{
+    if (running_)
+        return;
+    RunConfig config = rulePanel_->Config();
+    config.recheckNames = names;
     StartRun(config);
 }
 
@@ -100,15 +53,13 @@ void TForm_Main::StartRun(const RunConfig &config)
         searchControl_->StartSearch(config);
     } catch (const std::exception &error) {
         // The dictionary could not be read: nothing has changed.
-        MessageBox::Error(
-            this, tr("       无法读取词库文件：%1（%2）       ").arg(EditLib->text(), QString::fromUtf8(error.what())));
+        MessageBox::Error(this,
+            tr("       无法读取词库文件：%1（%2）       ").arg(config.dictionaryPath, QString::fromUtf8(error.what())));
         return;
     }
     BeginRunNotes(config);
     KeepRecordsOfRun(!config.recheckNames.empty());
-    DisableRulePanel();
-    btStart->setEnabled(false);
-    btStop->setEnabled(true);
+    SetRunning(true);
     FlushCaptions();
     if (const std::vector<QString> &problems = searchControl_->TableProblems(); !problems.empty()) {
         QStringList lines;
@@ -120,9 +71,12 @@ void TForm_Main::StartRun(const RunConfig &config)
     }
 }
 
-void TForm_Main::btStopClick()
+void TForm_Main::SetRunning(bool running)
 {
-    StopSearch(false);
+    running_ = running;
+    rulePanel_->SetRunning(running);
+    resultTabs_->SetRunning(running);
+    settingsButton_->setEnabled(!running);
 }
 
 void TForm_Main::StopSearch(bool closing)
@@ -160,22 +114,11 @@ void TForm_Main::ProgressArrived(const QString &text)
     QueueCaption(ProgressLine, text);
 }
 
-void TForm_Main::RegistryViewButtonClick()
-{
-    if (!RegistryView) {
-        RegistryView = new TRegistryView([this] { return searchControl_->Registries(); }, this);
-        RegistryView->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    RegistryView->show();
-    RegistryView->raise();
-    RegistryView->activateWindow();
-}
-
 void TForm_Main::SearchEnded(bool stopped)
 {
     pendingCaptions_[ProgressLine].clear();
     FlushCaptions();
-    lbStatus->setText(lbStatus->toolTip());
+    resultTabs_->ShowIdleStatus();
     if (!stopped) {
         // A run that left names undecided did not search every combination.
         const TResultStore &results = dm_.Results();
@@ -185,27 +128,5 @@ void TForm_Main::SearchEnded(bool stopped)
                 results.UnknownCount());
         MessageBox::Information(this, WithSkippedNote(ended + CountsLine()));
     }
-    EnableRulePanel();
-    btStart->setEnabled(true);
-    btStop->setEnabled(false);
-}
-
-void TForm_Main::DisableRulePanel()
-{
-    for (QWidget *control : Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->setEnabled(false);
-    btnOption->setEnabled(false);
-}
-
-void TForm_Main::EnableRulePanel()
-{
-    for (QWidget *control : Panel1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->setEnabled(true);
-    btnOption->setEnabled(true);
-}
-
-void TForm_Main::btnOptionClick()
-{
-    TForm_ApplicationOption dialog(dm_, this);
-    dialog.exec();
+    SetRunning(false);
 }
