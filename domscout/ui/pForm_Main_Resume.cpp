@@ -114,6 +114,7 @@ void TForm_Main::OfferResume()
                 .arg(QString::fromUtf8(error.what()), statePath));
         return;
     }
+    rulePanel_->ShowConfig(state->config);
     BeginRunNotes(config);
     KeepRecordsOfRun(true);
     SetRunning(true);

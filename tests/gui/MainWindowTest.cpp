@@ -525,3 +525,39 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         EXPECT_FALSE(QFile::exists(next.ResultLogPath()));
     }
 }
+
+TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
+    whois.SetDelayMs(3);
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+    const QString dictionary = ui.engine.dir.filePath(QStringLiteral("words.txt"));
+    std::string words;
+    for (int word = 0; word < 400; ++word)
+        words += "word" + std::to_string(word) + "\r\n";
+    WriteFileAtomically(dictionary, words);
+    ui.engine.dm->SetExtensions({"cn"});
+    TForm_Main &first = *ui.window;
+    Find<QComboBox>(&first, "cbSort")->setCurrentIndex(2);
+    Find<QLineEdit>(&first, "EditLib")->setText(dictionary);
+    Find<QSpinBox>(&first, "UpDownRepeat2")->setValue(2);
+    Find<QLineEdit>(&first, "EditPrefix")->setText(QStringLiteral("my"));
+    Find<QPushButton>(&first, "btStart")->click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() >= 20; }));
+    Find<QPushButton>(&first, "btStop")->click();
+
+    // The next start goes on with the dictionary run, and its panel says so.
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    ui.window = std::make_unique<TForm_Main>(*ui.engine.dm);
+    ui.window->show();
+    TForm_Main &next = *ui.window;
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return next.SearchControl().IsRunning(); }));
+    EXPECT_EQ(Find<QComboBox>(&next, "cbSort")->currentText(), QStringLiteral("字典方式生成"));
+    EXPECT_EQ(Find<QStackedWidget>(&next, "PCContent")->currentWidget(), Find<QWidget>(&next, "tsSecond"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditLib")->text(), dictionary);
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditRepeat2")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditPrefix")->text(), QStringLiteral("my"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditExt")->text(), QStringLiteral("cn"));
+    EXPECT_FALSE(Find<QComboBox>(&next, "cbSort")->isEnabled());
+    EXPECT_TRUE(next.close());
+}
