@@ -34,6 +34,7 @@
 
 #include <utility>
 
+
 TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     : QWidget(parent), dm_(dataModule), searchControl_(new TSearchControl(dataModule, this))
 {
@@ -187,35 +188,6 @@ void TForm_Main::FitFrameToWorkArea()
         frame.bottom() - inside.bottom());
     resize(work.size().shrunkBy(decoration).expandedTo(minimumSizeHint()));
     move(work.topLeft());
-}
-
-void TForm_Main::QueueCaption(Caption which, const QString &text)
-{
-    pendingCaptions_[which] = text;
-    captionPending_[which] = true;
-    if (!captionTimer_->isActive())
-        captionTimer_->start();
-}
-
-void TForm_Main::FlushCaptions()
-{
-    captionTimer_->stop();
-    // The status line: what the run does, and during a run its progress.
-    if (std::exchange(captionPending_[StatusCaption], false) | std::exchange(captionPending_[ProgressLine], false)) {
-        QString status = pendingCaptions_[StatusCaption];
-        if (searchControl_->IsRunning() && !pendingCaptions_[ProgressLine].isEmpty())
-            status += QStringLiteral("  ") + pendingCaptions_[ProgressLine];
-        if (searchControl_->IsRunning() && !runNotes_.isEmpty())
-            status += QStringLiteral(" · ") + runNotes_.join(QStringLiteral(" · "));
-        resultTabs_->ShowStatus(status);
-    }
-    const Caption tabCaptions[] = {FreeTabCaption, TakenTabCaption, UnknownTabCaption};
-    for (int tab = 0; tab < 3; ++tab) {
-        if (std::exchange(captionPending_[tabCaptions[tab]], false))
-            resultTabs_->SetTabCaption(tab, pendingCaptions_[tabCaptions[tab]]);
-    }
-    if (std::exchange(captionPending_[TrayHint], false))
-        trayIcon_->setToolTip(pendingCaptions_[TrayHint]);
 }
 
 void TForm_Main::ShowSearchPage()
