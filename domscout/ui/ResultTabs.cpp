@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -225,19 +226,16 @@ void TResultTabs::BuildPopupMenus()
     connect(recheckFocused_, &QAction::triggered, this, [this] { RecheckUndecided(false); });
     connect(recheckAll_, &QAction::triggered, this, [this] { RecheckUndecided(true); });
 
-    const struct {
-        QTreeView *list;
-        QMenu *menu;
-        void (TResultTabs::*enable)();
-    } popups[] = {{freeList_, freeMenu_, &TResultTabs::EnableFreeListActions},
-        {takenList_, takenMenu_, &TResultTabs::EnableTakenListActions},
-        {undecidedList_, undecidedMenu_, &TResultTabs::EnableUndecidedActions}};
-    for (const auto &popup : popups) {
-        QTreeView *list = popup.list;
+    const std::pair<QTreeView *, QMenu *> popups[]
+        = {{freeList_, freeMenu_}, {takenList_, takenMenu_}, {undecidedList_, undecidedMenu_}};
+    for (const auto &[list, menu] : popups) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QTreeView::customContextMenuRequested, this, [this, popup](const QPoint &at) {
-            (this->*popup.enable)();
-            popup.menu->popup(popup.list->viewport()->mapToGlobal(at));
+        connect(list, &QTreeView::customContextMenuRequested, this, [this, list, menu](const QPoint &at) {
+            if (list == undecidedList_)
+                EnableUndecidedActions();
+            else
+                EnableActionsOn(list, menu);
+            menu->popup(list->viewport()->mapToGlobal(at));
         });
     }
     for (QTreeView *list : {freeList_, takenList_})
@@ -267,17 +265,10 @@ QString TResultTabs::FocusedName(QTreeView *list)
     return list->model()->index(focused.row(), 0).data().toString();
 }
 
-void TResultTabs::EnableFreeListActions()
+void TResultTabs::EnableActionsOn(QTreeView *list, QMenu *menu)
 {
-    const bool enabled = !FocusedName(freeList_).isEmpty();
-    for (QAction *action : freeMenu_->actions())
-        action->setEnabled(enabled);
-}
-
-void TResultTabs::EnableTakenListActions()
-{
-    const bool enabled = !FocusedName(takenList_).isEmpty();
-    for (QAction *action : takenMenu_->actions())
+    const bool enabled = !FocusedName(list).isEmpty();
+    for (QAction *action : menu->actions())
         action->setEnabled(enabled);
 }
 

@@ -48,8 +48,8 @@ private:
     void BuildPopupMenus();
     // The full name of the focused row, or nothing.
     static QString FocusedName(QTreeView *list);
-    void EnableFreeListActions();
-    void EnableTakenListActions();
+    // The menu's actions act on the focused name: without one they are off.
+    void EnableActionsOn(QTreeView *list, QMenu *menu);
     void EnableUndecidedActions();
     void RecheckUndecided(bool all);
     // A double click: registers a free name, opens the site of a taken one.

@@ -249,20 +249,8 @@ RunConfig TRulePanel::Config() const
     config.nameLength = NumberOf(nameLengthEdit_, RunDefaults::kNameLength);
     config.prefix = prefix_->text().toStdString();
     config.suffix = suffix_->text().toStdString();
-    switch (config.mode) {
-    case RunMode::Random:
-    case RunMode::Sequential:
-        config.repeatCount = NumberOf(randomRepeatEdit_, 0);
-        break;
-    case RunMode::Dictionary:
-        config.repeatCount = NumberOf(dictionaryRepeatEdit_, 0);
-        break;
-    case RunMode::WordList:
-        config.repeatCount = NumberOf(wordListRepeatEdit_, 0);
-        break;
-    case RunMode::SingleName:
-        break;
-    }
+    if (QLineEdit *edit = RepeatCountOf(config.mode).second)
+        config.repeatCount = NumberOf(edit, 0);
     config.dictionaryPath = dictionaryPath_->text();
     // The word list is kept in GBK, as the settings are; names are UTF-8.
     for (const std::string &word : dm_.WordList())
@@ -280,20 +268,8 @@ void TRulePanel::ShowConfig(const RunConfig &config)
     nameLength_->setValue(config.nameLength);
     prefix_->setText(QString::fromStdString(config.prefix));
     suffix_->setText(QString::fromStdString(config.suffix));
-    switch (config.mode) {
-    case RunMode::Random:
-    case RunMode::Sequential:
-        randomRepeat_->setValue(config.repeatCount);
-        break;
-    case RunMode::Dictionary:
-        dictionaryRepeat_->setValue(config.repeatCount);
-        break;
-    case RunMode::WordList:
-        wordListRepeat_->setValue(config.repeatCount);
-        break;
-    case RunMode::SingleName:
-        break;
-    }
+    if (QSpinBox *box = RepeatCountOf(config.mode).first)
+        box->setValue(config.repeatCount);
     dictionaryPath_->setText(config.dictionaryPath);
     dictionaryPath_->setToolTip(config.dictionaryPath);
     singleName_->setText(QString::fromStdString(config.singleName));
@@ -304,6 +280,22 @@ void TRulePanel::ShowConfig(const RunConfig &config)
     dm_.SetWordList(std::move(words));
     dm_.SetExtensions(config.extensions);
     ShowExtensions();
+}
+
+std::pair<QSpinBox *, QLineEdit *> TRulePanel::RepeatCountOf(RunMode mode) const
+{
+    switch (mode) {
+    case RunMode::Random:
+    case RunMode::Sequential:
+        return {randomRepeat_, randomRepeatEdit_};
+    case RunMode::Dictionary:
+        return {dictionaryRepeat_, dictionaryRepeatEdit_};
+    case RunMode::WordList:
+        return {wordListRepeat_, wordListRepeatEdit_};
+    case RunMode::SingleName:
+        break;
+    }
+    return {nullptr, nullptr};
 }
 
 QString TRulePanel::ModeName(RunMode mode) const

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,10 +32,6 @@ public:
     QString ModeName(RunMode mode) const;
     // While a run goes the rules are locked and only stop can be pressed.
     void SetRunning(bool running);
-    // Shows the extensions of the data module in the summary.
-    void ShowExtensions();
-    // Takes `path` as the dictionary file: path, hint and word count.
-    void UseDictionaryFile(const QString &path);
 
 signals:
     void StartClicked();
@@ -48,10 +46,16 @@ private:
     QWidget *BuildWordListPage();
     QWidget *BuildSingleNamePage();
     void ShowModeControls();
+    // The repeat count of `mode` (its arrows and its edit), or none.
+    std::pair<QSpinBox *, QLineEdit *> RepeatCountOf(RunMode mode) const;
     void ChooseDictionaryFile();
+    // Takes `path` as the dictionary file: path, hint and word count.
+    void UseDictionaryFile(const QString &path);
     void EditCustomChars();
     void EditWordList();
     void OpenExtensionSelector();
+    // Shows the extensions of the data module in the summary.
+    void ShowExtensions();
 
     TDM_Common &dm_;
     QWidget *rules_ = nullptr;
