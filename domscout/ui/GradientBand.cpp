@@ -1,5 +1,7 @@
 #include "ui/GradientBand.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -31,4 +33,28 @@ void TGradientBand::paintEvent(QPaintEvent *)
         painter.fillRect(
             vertical ? QRect(0, begin, width(), end - begin) : QRect(begin, 0, end - begin, height()), colour);
     }
+}
+
+TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent,
+    QHBoxLayout **layoutOut)
+{
+    auto *strip = new TGradientBand(QColor(166, 202, 240), Qt::white, Qt::Horizontal, 0, parent);
+    strip->setFixedHeight(height);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(6, 0, 6, 0);
+    auto *icon = new QLabel(strip);
+    icon->setPixmap(strip->style()->standardIcon(picture).pixmap(16, 16));
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(icon);
+    auto *label = new QLabel(caption, strip);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(label);
+    if (layoutOut)
+        *layoutOut = layout;
+    else
+        layout->addStretch();
+    return strip;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QStyle>
 #include <QWidget>
+
+class QHBoxLayout;
 
 // A band painted with a linear colour gradient, top to bottom or left to
 // right, smooth or in a given number of flat steps.
@@ -20,3 +23,8 @@ private:
     Qt::Orientation direction_;
     int steps_;
 };
+
+// A header strip of the main window: sky blue to white, a small picture and
+// a bold caption. With `layoutOut`, the caller adds to the strip's row.
+TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent,
+    QHBoxLayout **layoutOut = nullptr);

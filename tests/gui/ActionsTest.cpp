@@ -22,6 +22,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -38,23 +40,34 @@ void Focus(QTreeView *list, int row)
     list->setCurrentIndex(list->model()->index(row, 0));
 }
 
+// The list's double click on its focused row, as the view reports it.
+void DoubleClickFocused(QTreeView *list)
+{
+    emit list->doubleClicked(list->currentIndex());
+}
+
+TUpdateChecker &UpdateCheckerOf(const QWidget &window)
+{
+    return *Find<TUpdateChecker>(&window, "auAutoUpgrader1");
+}
+
 } // namespace
 
 TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    w.pmUnRegPopup();
-    w.pmRegPopup();
-    for (QAction *action : {w.N1, w.Google1, w.Baidu1, w.Alexa1, w.N3, w.N4, w.N8, w.N6})
+    OpenPopup(Find<QTreeView>(&w, "ListView1"));
+    OpenPopup(Find<QTreeView>(&w, "ListView2"));
+    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
-    Focus(w.ListView1, 0);
-    Focus(w.ListView2, 0);
-    w.pmUnRegPopup();
-    w.pmRegPopup();
-    for (QAction *action : {w.N1, w.Google1, w.Baidu1, w.Alexa1, w.N3, w.N4, w.N8, w.N6})
+    Focus(Find<QTreeView>(&w, "ListView1"), 0);
+    Focus(Find<QTreeView>(&w, "ListView2"), 0);
+    OpenPopup(Find<QTreeView>(&w, "ListView1"));
+    OpenPopup(Find<QTreeView>(&w, "ListView2"));
+    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
 }
 
@@ -65,13 +78,11 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     UrlCatcher urls;
     ui.engine.dm->Results().FreeList().Append({"a&b.com.cn", 3, 0});
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
-    Focus(w.ListView1, 0);
-    Focus(w.ListView2, 0);
+    Focus(Find<QTreeView>(&w, "ListView1"), 0);
+    Focus(Find<QTreeView>(&w, "ListView2"), 0);
 
-    w.N3Click(1);
-    w.N3Click(2);
-    w.N3Click(3);
-    w.N3Click(4);
+    for (const char *action : {"Google1", "Baidu1", "Alexa1", "N3"})
+        Find<QAction>(&w, action)->trigger();
     ASSERT_EQ(urls.opened.size(), 3u);
     EXPECT_EQ(urls.opened[0].toString(QUrl::FullyEncoded), QStringLiteral("https://www.google.com/search?q=a%26b"));
     EXPECT_EQ(urls.opened[1].toString(QUrl::FullyEncoded), QStringLiteral("https://www.baidu.com/s?word=a%26b"));
@@ -81,27 +92,27 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      域名已经被复制到剪贴板。      "));
     EXPECT_EQ(MessageBox::Recorded().back().caption, QStringLiteral("确认"));
 
-    w.N4Click();
-    w.N8Click();
+    Find<QAction>(&w, "N4")->trigger();
+    Find<QAction>(&w, "N8")->trigger();
     ASSERT_EQ(urls.opened.size(), 5u);
     EXPECT_EQ(urls.opened[3].toString(), QStringLiteral("http://www.taken.com"));
     EXPECT_EQ(urls.opened[4].toString(), QStringLiteral("https://www.whois.com/whois/taken.com"));
 
     // A double click on a taken name asks first.
     ui.answer = false;
-    w.ListView1DblClick(w.ListView2);
+    DoubleClickFocused(Find<QTreeView>(&w, "ListView2"));
     EXPECT_EQ(urls.opened.size(), 5u);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要在浏览器中打开 网站(taken.com) 进行浏览吗？      "));
     ui.answer = true;
-    w.ListView1DblClick(w.ListView2);
+    DoubleClickFocused(Find<QTreeView>(&w, "ListView2"));
     EXPECT_EQ(urls.opened.back().toString(), QStringLiteral("http://www.taken.com"));
 
-    w.Edit3->setText(QStringLiteral("  \t"));
-    w.Button4Click();
+    Find<QLineEdit>(&w, "Edit3")->setText(QStringLiteral("  \t"));
+    Find<QPushButton>(&w, "Button4")->click();
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("     请先输入您要进行查询的域名全称，例如abc.com等。     "));
-    EXPECT_EQ(w.focusWidget(), w.Edit3);
-    w.Edit3->setText(QStringLiteral(" x#y.com "));
-    w.Button4Click();
+    EXPECT_EQ(w.focusWidget(), Find<QLineEdit>(&w, "Edit3"));
+    Find<QLineEdit>(&w, "Edit3")->setText(QStringLiteral(" x#y.com "));
+    Find<QPushButton>(&w, "Button4")->click();
     EXPECT_EQ(urls.opened.back().toString(QUrl::FullyEncoded), QStringLiteral("https://www.whois.com/whois/x%23y.com"));
 }
 
@@ -137,15 +148,15 @@ TEST(SavingLists, EmptyListCancelAndWordLibrary)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    w.Label11Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label11"), Qt::LeftButton);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
 
     ui.engine.dm->Results().FreeList().Append({"zeta.com", 4, 0});
     ui.engine.dm->Results().FreeList().Append({"alpha.cn", 5, 0});
-    w.ListView1ColumnClick(w.ListView1, 0); // the file follows the sorted order
+    ClickHeading(Find<QTreeView>(&w, "ListView1"), 0); // the file follows the sorted order
     const size_t before = MessageBox::Recorded().size();
     WhenModalShows([](QWidget *modal) { static_cast<TForm_Export *>(modal)->BitBtn15->click(); });
-    w.Label11Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label11"), Qt::LeftButton);
     EXPECT_EQ(MessageBox::Recorded().size(), before); // cancelled: nothing shown
 
     const QString path = ui.engine.dir.filePath(QStringLiteral("library.txt"));
@@ -160,7 +171,7 @@ TEST(SavingLists, EmptyListCancelAndWordLibrary)
         });
         exportWindow->BitBtn1->click();
     });
-    w.Label11Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label11"), Qt::LeftButton);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, "alpha\r\nzeta\r\n");
@@ -172,15 +183,19 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
-    const auto saveTo = [](const QString &path) {
-        WhenModalShows([path](QWidget *modal) {
-            WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
+    QString openedIn; // the folder the last save dialog opened in
+    const auto saveTo = [&openedIn](const QString &path) {
+        WhenModalShows([path, &openedIn](QWidget *modal) {
+            WhenModalShows([path, &openedIn](QWidget *dialog) {
+                openedIn = static_cast<QFileDialog *>(dialog)->directory().canonicalPath();
+                SaveAs(dialog, path);
+            });
             static_cast<TForm_Export *>(modal)->BitBtn1->click();
         });
     };
     const QString path = ui.engine.dir.filePath(QStringLiteral("list.txt"));
     saveTo(path);
-    w.Label14Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label14"), Qt::LeftButton);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10);
@@ -190,19 +205,22 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
 
     // A folder where no file can be made (even by root): the error names the file.
     saveTo(QStringLiteral("/proc/domscout-list.txt"));
-    w.Label14Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label14"), Qt::LeftButton);
     EXPECT_TRUE(ui.Texts().back().contains(QStringLiteral("/proc/domscout-list.txt")))
         << ui.Texts().back().toStdString();
     EXPECT_FALSE(ui.Texts().back().contains(QStringLiteral("成功")));
 
     // The next save starts in the last ordinary folder, never in a system one.
-    EXPECT_EQ(w.LastSaveFolder, QFileInfo(ui.engine.dir.path()).canonicalFilePath());
+    const QString ordinary = QFileInfo(ui.engine.dir.path()).canonicalFilePath();
     const QString shared = QStringLiteral("/dev/shm/domscout-test-%1.txt").arg(QCoreApplication::applicationPid());
     saveTo(shared);
-    w.Label14Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label14"), Qt::LeftButton);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));
     QFile::remove(shared);
-    EXPECT_EQ(w.LastSaveFolder, QFileInfo(ui.engine.dir.path()).canonicalFilePath());
+    EXPECT_EQ(openedIn, ordinary);
+    saveTo(ui.engine.dir.filePath(QStringLiteral("again.txt")));
+    QTest::mouseClick(Find<QLabel>(&w, "Label14"), Qt::LeftButton);
+    EXPECT_EQ(openedIn, ordinary);
 }
 
 namespace {
@@ -238,15 +256,15 @@ TEST(UpdateCheck, AskedForItSaysUpToDateOrWhyItFailed)
     site.info = site.signer.Sign(site.Listing("1.7.0.0", Sha256Hex(site.file)));
     MainWindowHarness ui(NoServers(), "");
     TForm_Main &w = *ui.window;
-    site.PointAt(w.UpdateChecker());
+    site.PointAt(UpdateCheckerOf(w));
     QCoreApplication::processEvents();
     EXPECT_TRUE(site.server.Requests().empty()); // no check at start in tests
-    w.Label27Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("       当前版本已经是最新版本，多谢使用。       ")});
 
     site.info = "not signed";
-    w.Label27Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return ui.Texts().size() == 2; }));
     EXPECT_EQ(ui.Texts()[1], QStringLiteral("       无法检查新版本：bad signature       "));
 }
@@ -257,12 +275,12 @@ TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndInstalled)
     site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
     MainWindowHarness ui(NoServers(), "");
     TForm_Main &w = *ui.window;
-    site.PointAt(w.UpdateChecker());
-    w.UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
+    site.PointAt(UpdateCheckerOf(w));
+    UpdateCheckerOf(w).SetDownloadFolder(ui.engine.dir.path());
     const QString program = ui.engine.dir.filePath(QStringLiteral("domscout"));
     WriteFileAtomically(program, "the old program");
-    QSignalSpy finished(&w.UpdateChecker(), &TUpdateChecker::DownloadFinished);
-    w.Label27Click();
+    QSignalSpy finished(&UpdateCheckerOf(w), &TUpdateChecker::DownloadFinished);
+    QTest::mouseClick(Find<QLabel>(&w, "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(ui.Texts().at(0).contains(QStringLiteral("1.8.0.0")));
@@ -271,7 +289,7 @@ TEST(UpdateCheck, ASignedNewerVersionIsDownloadedVerifiedAndInstalled)
     ASSERT_TRUE(ReadWholeFile(program, bytes));
     EXPECT_EQ(bytes, "the new program");
     EXPECT_FALSE(QFile::exists(program + QStringLiteral(".ZIP")));
-    EXPECT_TRUE(w.UpdateChecker().NewerVersionKnown());
+    EXPECT_TRUE(UpdateCheckerOf(w).NewerVersionKnown());
 }
 
 TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
@@ -280,8 +298,8 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     badSignature.info = UpdateSigner().Sign(badSignature.Listing("1.8.0.0", Sha256Hex(badSignature.file)));
     {
         MainWindowHarness ui(NoServers(), "");
-        badSignature.PointAt(ui.window->UpdateChecker());
-        ui.window->Label27Click();
+        badSignature.PointAt(UpdateCheckerOf(*ui.window));
+        QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label27"), Qt::LeftButton);
         ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
         EXPECT_FALSE(ui.Texts()[0].contains(QStringLiteral("发现新版本"))); // no question asked
         EXPECT_EQ(badSignature.server.Requests().size(), 1u);               // nothing downloaded
@@ -290,10 +308,10 @@ TEST(UpdateCheck, BadSignatureOrChecksumKeepsNothing)
     UpdateSite badChecksum;
     badChecksum.info = badChecksum.signer.Sign(badChecksum.Listing("1.8.0.0", Sha256Hex("something else")));
     MainWindowHarness ui(NoServers(), "");
-    badChecksum.PointAt(ui.window->UpdateChecker());
-    ui.window->UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
-    QSignalSpy finished(&ui.window->UpdateChecker(), &TUpdateChecker::DownloadFinished);
-    ui.window->Label27Click();
+    badChecksum.PointAt(UpdateCheckerOf(*ui.window));
+    UpdateCheckerOf(*ui.window).SetDownloadFolder(ui.engine.dir.path());
+    QSignalSpy finished(&UpdateCheckerOf(*ui.window), &TUpdateChecker::DownloadFinished);
+    QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return finished.count() == 1; }));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_EQ(ui.Texts().at(1),
@@ -311,13 +329,13 @@ TEST(UpdateCheck, TheSettingsFileCannotNameTheKeyOrTheAddress)
     MainWindowHarness ui(NoServers(),
         "[Update]\r\nInformationAddress=" + site.InformationAddress() + "\r\nPublicKey=" + site.signer.publicKey
             + "\r\n");
-    TUpdateChecker &checker = ui.window->UpdateChecker();
+    TUpdateChecker &checker = UpdateCheckerOf(*ui.window);
     EXPECT_EQ(checker.InformationAddress(), kUpdateInfoAddress);
     EXPECT_EQ(checker.PublicKey(), kDefaultUpdatePublicKey);
 
     // Sent to their server all the same, the check refuses their signature.
     checker.SetInformationAddress(site.InformationAddress());
-    ui.window->Label27Click();
+    QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
     EXPECT_EQ(ui.Texts()[0], QStringLiteral("       无法检查新版本：bad signature       "));
     EXPECT_FALSE(checker.NewerVersionKnown());
@@ -330,17 +348,17 @@ TEST(UpdateCheck, AnInstalledCopyOnlyTellsOfTheNewerVersion)
     site.info = site.signer.Sign(site.Listing("1.8.0.0", Sha256Hex(site.file)));
     MainWindowHarness ui(NoServers(), "");
     TForm_Main &w = *ui.window;
-    site.PointAt(w.UpdateChecker());
-    w.UpdateChecker().SetInstallsUpdates(false); // as beside /usr/bin/domscout
-    w.UpdateChecker().SetDownloadFolder(ui.engine.dir.path());
-    QSignalSpy finished(&w.UpdateChecker(), &TUpdateChecker::DownloadFinished);
-    w.Label27Click();
+    site.PointAt(UpdateCheckerOf(w));
+    UpdateCheckerOf(w).SetInstallsUpdates(false); // as beside /usr/bin/domscout
+    UpdateCheckerOf(w).SetDownloadFolder(ui.engine.dir.path());
+    QSignalSpy finished(&UpdateCheckerOf(w), &TUpdateChecker::DownloadFinished);
+    QTest::mouseClick(Find<QLabel>(&w, "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return !ui.Texts().empty(); }));
     EXPECT_EQ(ui.Texts(),
         std::vector<QString>{QStringLiteral("      发现新版本 1.8.0.0。请用系统的软件包管理器升级本程序。      ")});
-    w.UpdateChecker().Download(); // not even when asked
+    UpdateCheckerOf(w).Download(); // not even when asked
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w.UpdateChecker().Busy());
+    EXPECT_FALSE(UpdateCheckerOf(w).Busy());
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(site.server.Requests().size(), 1u); // the information alone
     EXPECT_FALSE(QFile::exists(ui.engine.dir.filePath(QStringLiteral("domscout"))));
@@ -350,15 +368,15 @@ TEST(Links, SiteAndMailAddresses)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     UrlCatcher urls;
-    ui.window->SpeedButton6Click();
-    ui.window->Label10Click();
-    ui.window->Label4Click();
+    Find<QToolButton>(ui.window.get(), "SpeedButton6")->click();
+    QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label10"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label4"), Qt::LeftButton);
     ASSERT_EQ(urls.opened.size(), 3u);
     EXPECT_EQ(urls.opened[0], urls.opened[1]);
     EXPECT_EQ(urls.opened[0].scheme(), QStringLiteral("http"));
     EXPECT_EQ(urls.opened[2].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(ui.window->Label4->toolTip(), QStringLiteral("发邮件告诉我们"));
-    EXPECT_EQ(ui.window->Label10->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Find<QLabel>(ui.window.get(), "Label4")->toolTip(), QStringLiteral("发邮件告诉我们"));
+    EXPECT_EQ(Find<QLabel>(ui.window.get(), "Label10")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
@@ -366,10 +384,10 @@ TEST(UpdateCheck, ClosingDuringACheckThatNeverAnswersDoesNotWait)
     UpdateSite site;
     site.server.SetNeverAnswer(true);
     MainWindowHarness ui(NoServers(), "");
-    site.PointAt(ui.window->UpdateChecker());
-    ui.window->Label27Click();
+    site.PointAt(UpdateCheckerOf(*ui.window));
+    QTest::mouseClick(Find<QLabel>(ui.window.get(), "Label27"), Qt::LeftButton);
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return site.server.Requests().size() == 1; }));
-    EXPECT_TRUE(ui.window->UpdateChecker().Busy());
+    EXPECT_TRUE(UpdateCheckerOf(*ui.window).Busy());
     ui.window.reset(); // returns at once: the transfer is cut, not waited for
     EXPECT_TRUE(ui.Texts().empty());
 }
@@ -406,9 +424,9 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
 
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     ui.engine.dm->Results().TakenList().Append({"evil@x.com", 10, 0});
-    Focus(ui.window->ListView2, 0);
+    Focus(Find<QTreeView>(ui.window.get(), "ListView2"), 0);
     UrlCatcher urls;
-    ui.window->N4Click();
+    Find<QAction>(ui.window.get(), "N4")->trigger();
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      无法启动浏览器打开：（无效的地址）      "));
 }
@@ -436,7 +454,7 @@ TEST(SavingLists, ALongSaveShowsProgressAndCancelWritesNothing)
         });
         static_cast<TForm_Export *>(modal)->BitBtn1->click();
     });
-    w.Label11Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label11"), Qt::LeftButton);
     TProgressWindow::ShowAfterMs = 400;
     EXPECT_TRUE(sawProgress);
     EXPECT_FALSE(QFile::exists(path));
@@ -465,12 +483,11 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
         table += std::string("[") + ext + "]\r\ncount=0\r\ncanary=none\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n\r\n";
     MainWindowHarness ui(table, Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    w.CheckBox1->setChecked(false); // list the taken names
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // list the taken names
     ui.engine.dm->SetExtensions({"info", "mobi", "pro"});
-    w.acShowExtListExecute();
     for (const char *label : {"free", "taken"}) {
-        w.edtDomainName->setText(QString::fromLatin1(label));
-        w.btStart->click();
+        Find<QLineEdit>(&w, "edtDomainName")->setText(QString::fromLatin1(label));
+        Find<QPushButton>(&w, "btStart")->click();
         ASSERT_TRUE(ui.WaitForIdle());
         const TResultStore &results = ui.engine.dm->Results();
         EXPECT_EQ(results.UnknownCount(), 0) << label;
@@ -479,9 +496,9 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
     EXPECT_EQ(rdap.Requests().size(), 6u);
 
     std::map<QString, QString> expiry;
-    for (int row = 0; row < w.ListView2->model()->rowCount(); ++row)
-        expiry[w.ListView2->model()->index(row, 0).data().toString()]
-            = w.ListView2->model()->index(row, 2).data().toString();
+    for (int row = 0; row < Find<QTreeView>(&w, "ListView2")->model()->rowCount(); ++row)
+        expiry[Find<QTreeView>(&w, "ListView2")->model()->index(row, 0).data().toString()]
+            = Find<QTreeView>(&w, "ListView2")->model()->index(row, 2).data().toString();
     EXPECT_EQ(expiry[QStringLiteral("taken.info")], QLocale().toString(QDate(2027, 5, 6), QLocale::ShortFormat));
     EXPECT_EQ(expiry[QStringLiteral("taken.mobi")], QStringLiteral("未知（赎回期）"));
 
@@ -490,7 +507,7 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
         WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
         static_cast<TForm_Export *>(modal)->BitBtn1->click();
     });
-    w.Label14Click();
+    QTest::mouseClick(Find<QLabel>(&w, "Label14"), Qt::LeftButton);
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_NE(bytes.find(QStringToGbk(QLocale().toString(QDate(2027, 5, 6), QLocale::ShortFormat))), std::string::npos)
@@ -513,7 +530,7 @@ TEST(SavingLists, CsvAndJsonFromTheExportWindow)
             WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
             exportWindow->BitBtn1->click();
         });
-        w.SaveList(ui.engine.dm->Results().UnknownList());
+        QTest::mouseClick(Find<QLabel>(&w, "Label16"), Qt::LeftButton);
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(path, bytes)) << file.toStdString();
         EXPECT_EQ(ui.Texts().back(), QStringLiteral("        已经成功导出域名列表。        "));

@@ -26,6 +26,24 @@ struct Editors : ::testing::Test {
     ~Editors() override { MessageBox::ClearAutoAnswer(); }
 };
 
+std::vector<TForm_ExtList *> Selectors()
+{
+    std::vector<TForm_ExtList *> selectors;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *selector = qobject_cast<TForm_ExtList *>(top))
+            selectors.push_back(selector);
+    return selectors;
+}
+
+// The extension selector the window opened, while it shows.
+TForm_ExtList *OpenSelector()
+{
+    for (TForm_ExtList *selector : Selectors())
+        if (selector->isVisible())
+            return selector;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(Editors, CharListStoresWithoutBlanksAndShowsItAgain)
@@ -101,8 +119,8 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
 {
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    w.SBExtListClick();
-    auto *selector = qobject_cast<TForm_ExtList *>(w.OpenExtList.data());
+    Find<QToolButton>(&w, "SBExtList")->click();
+    auto *selector = OpenSelector();
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->cbDomain->count(), 33);
     EXPECT_EQ(selector->cbDomain->item(32)->text(), QStringLiteral("ru"));
@@ -116,31 +134,31 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
         selector->cbDomain->viewport()->height() - 1);
     selector->cbDomain->item(10)->setCheckState(Qt::Checked); // cn
     selector->cbDomain->item(1)->setCheckState(Qt::Checked);  // net
-    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));      // not refreshed while open
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com"));      // not refreshed while open
     selector->hide();                                         // the user clicks elsewhere
     EXPECT_EQ(ui.engine.dm->Extensions(), (std::vector<std::string>{"com", "net", "cn"}));
-    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com, net, cn"));
-    EXPECT_EQ(w.EditExt->toolTip(), QStringLiteral("com, net, cn"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com, net, cn"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->toolTip(), QStringLiteral("com, net, cn"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.OpenExtList.isNull());
+    EXPECT_TRUE(Selectors().empty()); // gone for good
 
-    QTest::keyClick(w.EditExt, Qt::Key_A); // any character opens it
-    selector = qobject_cast<TForm_ExtList *>(w.OpenExtList.data());
+    QTest::keyClick(Find<QLineEdit>(&w, "EditExt"), Qt::Key_A); // any character opens it
+    selector = OpenSelector();
     ASSERT_NE(selector, nullptr);
     for (int row = 0; row < selector->cbDomain->count(); ++row)
         selector->cbDomain->item(row)->setCheckState(Qt::Unchecked);
     selector->hide();
     EXPECT_EQ(ui.engine.dm->Extensions(), std::vector<std::string>{"com"});
-    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com"));
 }
 
 TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
 {
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    EXPECT_TRUE(w.SBExtList->focusPolicy() & Qt::TabFocus);
-    QTest::keyClick(w.EditExt, Qt::Key_Down, Qt::AltModifier);
-    auto *selector = qobject_cast<TForm_ExtList *>(w.OpenExtList.data());
+    EXPECT_TRUE(Find<QToolButton>(&w, "SBExtList")->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(Find<QLineEdit>(&w, "EditExt"), Qt::Key_Down, Qt::AltModifier);
+    auto *selector = OpenSelector();
     ASSERT_NE(selector, nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(selector->cbDomain->hasFocus());
@@ -151,8 +169,8 @@ TEST(ExtensionSelector, WorksFromTheKeyboardAndTheSummaryShowsItsStart)
     EXPECT_EQ(selector->cbDomain->item(20)->checkState(), Qt::Checked);
     QTest::keyClick(selector->cbDomain, Qt::Key_Escape);
     EXPECT_EQ(ui.engine.dm->Extensions().size(), 21u);
-    EXPECT_TRUE(w.EditExt->text().startsWith(QStringLiteral("com, net, org")));
-    EXPECT_EQ(w.EditExt->cursorPosition(), 0); // the start of a long summary is what shows
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditExt")->text().startsWith(QStringLiteral("com, net, org")));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->cursorPosition(), 0); // the start of a long summary is what shows
 }
 
 TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
@@ -164,9 +182,8 @@ TEST(ExtensionSelector, WordListRunReachesTheServerInWorkerOrder)
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetWordList({"one", "two", "three"});
     ui.engine.dm->SetExtensions({"com", "cn"});
-    w.acShowExtListExecute();
-    w.cbSort->setCurrentIndex(3);
-    w.btStart->click();
+    Find<QComboBox>(&w, "cbSort")->setCurrentIndex(3);
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(
         whois.Queries(), (std::vector<std::string>{"one.com", "one.cn", "two.com", "two.cn", "three.com", "three.cn"}));
@@ -176,16 +193,16 @@ TEST(ExtensionSelector, OpensToTheLeftAtTheScreensRightEdge)
 {
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    const int screenWidth = w.EditExt->screen()->geometry().width();
-    w.move(screenWidth - w.EditExt->mapTo(&w, QPoint(0, 0)).x() - 5, w.y()); // the edit starts 5 px before the edge
+    const int screenWidth = Find<QLineEdit>(&w, "EditExt")->screen()->geometry().width();
+    w.move(screenWidth - Find<QLineEdit>(&w, "EditExt")->mapTo(&w, QPoint(0, 0)).x() - 5, w.y()); // the edit starts 5 px before the edge
     QCoreApplication::processEvents();
-    const QPoint corner = w.EditExt->mapToGlobal(QPoint(0, 0));
-    ASSERT_LT(screenWidth, corner.x() + w.SBExtList->width());
-    w.SBExtListClick();
-    QWidget *selector = w.OpenExtList.data();
+    const QPoint corner = Find<QLineEdit>(&w, "EditExt")->mapToGlobal(QPoint(0, 0));
+    ASSERT_LT(screenWidth, corner.x() + Find<QToolButton>(&w, "SBExtList")->width());
+    Find<QToolButton>(&w, "SBExtList")->click();
+    QWidget *selector = OpenSelector();
     ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(selector->x(), corner.x() - 2 - (w.EditExt->width() + w.SBExtList->width()));
-    EXPECT_EQ(selector->y(), corner.y() + w.EditExt->height());
-    EXPECT_EQ(selector->width(), w.EditExt->width() + w.SBExtList->width());
+    EXPECT_EQ(selector->x(), corner.x() - 2 - (Find<QLineEdit>(&w, "EditExt")->width() + Find<QToolButton>(&w, "SBExtList")->width()));
+    EXPECT_EQ(selector->y(), corner.y() + Find<QLineEdit>(&w, "EditExt")->height());
+    EXPECT_EQ(selector->width(), Find<QLineEdit>(&w, "EditExt")->width() + Find<QToolButton>(&w, "SBExtList")->width());
     selector->hide();
 }

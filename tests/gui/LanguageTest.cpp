@@ -142,7 +142,7 @@ TEST(Language, InEnglishCountsTakeTheirPluralAndHintsFitTheirColumns)
     EXPECT_EQ(ZoneAgeText(now.addSecs(-3600), now), QStringLiteral("1 hour"));
 
     MainWindowHarness harness("", "");
-    for (const QTreeView *list : {harness.window->ListView1, harness.window->ListView2}) {
+    for (const QTreeView *list : {Find<QTreeView>(harness.window.get(), "ListView1"), Find<QTreeView>(harness.window.get(), "ListView2")}) {
         const auto &model = static_cast<const TResultListModel &>(*list->model());
         for (int column = 1; column < model.columnCount(); ++column) {
             const QString hint = model.HintText(column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../core/EngineHarness.h"
+#include "GuiHelpers.h"
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
 
@@ -41,6 +42,6 @@ struct MainWindowHarness {
 
     bool WaitForIdle(int ms = 30000)
     {
-        return EngineHarness::WaitFor([this] { return window->btStart->isEnabled(); }, ms);
+        return EngineHarness::WaitFor([this] { return Find<QPushButton>(window.get(), "btStart")->isEnabled(); }, ms);
     }
 };

@@ -43,34 +43,34 @@ TEST(MainWindow, StartsInItsFirstState)
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Namorra - Tavrin |当前版本 1.7.0.0"));
-    EXPECT_EQ(w.cbSort->currentText(), QStringLiteral("单个域名查询"));
-    EXPECT_EQ(w.PCContent->currentWidget(), w.tsFour);
-    EXPECT_TRUE(w.btList->isHidden());
-    EXPECT_EQ(w.EditExt->text(), QStringLiteral("com"));
-    EXPECT_EQ(w.EditLen->text(), QStringLiteral("5"));
-    EXPECT_TRUE(w.EditLen->isReadOnly());
-    EXPECT_TRUE(w.btStart->isEnabled());
-    EXPECT_FALSE(w.btStop->isEnabled());
-    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
-    EXPECT_EQ(w.JvTabBar1->currentIndex(), 0);
-    EXPECT_EQ(w.ListView1->model()->columnCount(), 5);
-    EXPECT_EQ(w.ListView2->model()->columnCount(), 6);
-    EXPECT_EQ(w.ListView1->header()->sectionSize(3), 150);
-    EXPECT_EQ(w.ListView2->property("Tag").toInt(), 2);
+    EXPECT_EQ(Find<QComboBox>(&w, "cbSort")->currentText(), QStringLiteral("单个域名查询"));
+    EXPECT_EQ(Find<QStackedWidget>(&w, "PCContent")->currentWidget(), Find<QWidget>(&w, "tsFour"));
+    EXPECT_TRUE(Find<QPushButton>(&w, "btList")->isHidden());
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditLen")->text(), QStringLiteral("5"));
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditLen")->isReadOnly());
+    EXPECT_TRUE(Find<QPushButton>(&w, "btStart")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "btStop")->isEnabled());
+    EXPECT_EQ(Find<QLabel>(&w, "lbStatus")->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->currentIndex(), 0);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->columnCount(), 5);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView2")->model()->columnCount(), 6);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->header()->sectionSize(3), 150);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView2")->property("Tag").toInt(), 2);
 
-    w.UpDownLen->setValue(70);
-    EXPECT_EQ(w.EditLen->text(), QStringLiteral("60"));
-    w.UpDownLen->setValue(-1);
-    EXPECT_EQ(w.EditLen->text(), QStringLiteral("0"));
+    Find<QSpinBox>(&w, "UpDownLen")->setValue(70);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditLen")->text(), QStringLiteral("60"));
+    Find<QSpinBox>(&w, "UpDownLen")->setValue(-1);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditLen")->text(), QStringLiteral("0"));
 
-    w.cbKind->setCurrentIndex(3);
-    EXPECT_FALSE(w.btList->isHidden());
-    w.cbKind->setCurrentIndex(1);
-    EXPECT_TRUE(w.btList->isHidden());
-    w.cbSort->setCurrentIndex(2);
-    EXPECT_EQ(w.PCContent->currentWidget(), w.tsSecond);
-    w.JvTabBar1->setCurrentIndex(1);
-    EXPECT_EQ(w.PCSearch->currentIndex(), 1);
+    Find<QComboBox>(&w, "cbKind")->setCurrentIndex(3);
+    EXPECT_FALSE(Find<QPushButton>(&w, "btList")->isHidden());
+    Find<QComboBox>(&w, "cbKind")->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QPushButton>(&w, "btList")->isHidden());
+    Find<QComboBox>(&w, "cbSort")->setCurrentIndex(2);
+    EXPECT_EQ(Find<QStackedWidget>(&w, "PCContent")->currentWidget(), Find<QWidget>(&w, "tsSecond"));
+    Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(1);
+    EXPECT_EQ(Find<QStackedWidget>(&w, "PCSearch")->currentIndex(), 1);
 }
 
 TEST(MainWindow, SingleNameSearchFillsTheFreeList)
@@ -79,31 +79,30 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     MainWindowHarness ui(CnTable(whois.Address()), Settings(3, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
-    w.acShowExtListExecute();
-    w.edtDomainName->setText(QStringLiteral(" Hello "));
-    w.btStart->click();
-    EXPECT_FALSE(w.btStart->isEnabled());
-    EXPECT_TRUE(w.btStop->isEnabled());
-    EXPECT_FALSE(w.EditPrefix->isEnabled());
-    EXPECT_FALSE(w.btnOption->isEnabled());
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral(" Hello "));
+    Find<QPushButton>(&w, "btStart")->click();
+    EXPECT_FALSE(Find<QPushButton>(&w, "btStart")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&w, "btStop")->isEnabled());
+    EXPECT_FALSE(Find<QLineEdit>(&w, "EditPrefix")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(&w, "btnOption")->isEnabled());
     ASSERT_TRUE(ui.WaitForIdle());
 
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"hello.cn"});
     ASSERT_EQ(ui.engine.dm->Results().FreeList().Count(), 1);
-    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral("hello.cn"));
-    EXPECT_EQ(w.JvTabBar1->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
-    EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
-    EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
-    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 0).data().toString(), QStringLiteral("hello.cn"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+    EXPECT_EQ(Find<QSystemTrayIcon>(&w, "JvTrayIcon")->toolTip(), QStringLiteral("搜索到未注册域名 1 个"));
+    EXPECT_EQ(Find<QLabel>(&w, "lbStatus")->text(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
     EXPECT_EQ(ui.Texts(),
         std::vector<QString>{QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
                                             "        未注册 1 个，已注册 0 个，未能确定 0 个。        ")});
-    EXPECT_TRUE(w.EditPrefix->isEnabled());
-    EXPECT_FALSE(w.btStop->isEnabled());
+    EXPECT_TRUE(Find<QLineEdit>(&w, "EditPrefix")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "btStop")->isEnabled());
 
     // A name that no registry can hold is never asked about, and the end says so.
-    w.edtDomainName->setText(QStringLiteral("free abc"));
-    w.btStart->click();
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral("free abc"));
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries().size(), 1u);
     EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
@@ -135,14 +134,14 @@ TEST(MainWindow, StartChecksRefuseWithTheirMessages)
     for (const Case &c : cases) {
         MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
         TForm_Main &w = *ui.window;
-        w.cbSort->setCurrentIndex(c.mode);
-        w.cbKind->setCurrentIndex(c.kind);
-        w.EditLib->setText(c.library);
-        w.edtDomainName->setText(c.name);
-        w.btStart->click();
+        Find<QComboBox>(&w, "cbSort")->setCurrentIndex(c.mode);
+        Find<QComboBox>(&w, "cbKind")->setCurrentIndex(c.kind);
+        Find<QLineEdit>(&w, "EditLib")->setText(c.library);
+        Find<QLineEdit>(&w, "edtDomainName")->setText(c.name);
+        Find<QPushButton>(&w, "btStart")->click();
         EXPECT_EQ(ui.Texts(), std::vector<QString>{c.message}) << c.mode;
         EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("Namorra 1.7.0.0"));
-        EXPECT_TRUE(w.btStart->isEnabled());
+        EXPECT_TRUE(Find<QPushButton>(&w, "btStart")->isEnabled());
         EXPECT_FALSE(w.SearchControl().IsRunning());
     }
 }
@@ -154,21 +153,21 @@ TEST(MainWindow, StopDuringARunGivesOneMessage)
     MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
-    w.cbSort->setCurrentIndex(1); // sequential letters
-    w.btStart->click();
+    Find<QComboBox>(&w, "cbSort")->setCurrentIndex(1); // sequential letters
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
-    EXPECT_TRUE(w.lbStatus->text().startsWith(QStringLiteral("（正在准备搜索进程，请稍候...）")));
+    EXPECT_TRUE(Find<QLabel>(&w, "lbStatus")->text().startsWith(QStringLiteral("（正在准备搜索进程，请稍候...）")));
 
-    w.btStop->click(); // returns once the wait window has closed
+    Find<QPushButton>(&w, "btStop")->click(); // returns once the wait window has closed
     EXPECT_EQ(ui.Texts(),
         std::vector<QString>{QStringLiteral("        所有域名搜索进程已经全部被停止。        \n\n"
                                             "        未注册 0 个，已注册 0 个，未能确定 0 个。        ")});
     EXPECT_EQ(MessageBox::Recorded().at(0).caption, QStringLiteral("信息"));
-    EXPECT_TRUE(w.btStart->isEnabled());
-    EXPECT_FALSE(w.btStop->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(&w, "btStart")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(&w, "btStop")->isEnabled());
     EXPECT_EQ(w.SearchControl().RunningThreads(), 0);
     EXPECT_EQ(ui.engine.dm->Results().TakenCount(), 0); // cut short: nothing decided them
-    EXPECT_EQ(w.JvTrayIcon->toolTip(), QStringLiteral("Namorra 1.7.0.0"));
+    EXPECT_EQ(Find<QSystemTrayIcon>(&w, "JvTrayIcon")->toolTip(), QStringLiteral("Namorra 1.7.0.0"));
 }
 
 TEST(MainWindow, ClosingDuringARunEndsCleanly)
@@ -177,8 +176,8 @@ TEST(MainWindow, ClosingDuringARunEndsCleanly)
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
     MainWindowHarness ui(CnTable(whois.Address()), Settings(4, false, "127.0.0.1:1"));
     ui.engine.dm->SetExtensions({"cn"});
-    ui.window->cbSort->setCurrentIndex(1);
-    ui.window->btStart->click();
+    Find<QComboBox>(ui.window.get(), "cbSort")->setCurrentIndex(1);
+    Find<QPushButton>(ui.window.get(), "btStart")->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
     EXPECT_TRUE(ui.window->close());
     EXPECT_TRUE(ui.Texts().empty());
@@ -199,13 +198,13 @@ TEST(MainWindow, SortingByLengthTwice)
             result.push_back(dm.Results().FreeList().Row(row).LabelLength);
         return result;
     };
-    w.ListView1ColumnClick(w.ListView1, 1);
+    ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
     EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
-    w.ListView1ColumnClick(w.ListView1, 1);
+    ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
     EXPECT_EQ(lengths(), (std::vector<int>{10, 9, 2}));
-    w.ListView1ColumnClick(w.ListView1, 0);
+    ClickHeading(Find<QTreeView>(&w, "ListView1"), 0);
     EXPECT_EQ(dm.Results().FreeList().Row(0).DomainName, "ab.cn");
-    w.ListView1ColumnClick(w.ListView1, 1); // the length column remembers its last direction
+    ClickHeading(Find<QTreeView>(&w, "ListView1"), 1); // the length column remembers its last direction
     EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
     dm.Results().FreeList().Append(TResultRow{"z.cn", 1, 0});
     EXPECT_EQ(dm.Results().FreeList().Row(3).DomainName, "z.cn"); // later names go to the end
@@ -217,10 +216,11 @@ TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
     TForm_Main &w = *ui.window;
     const QString path = ui.engine.dir.filePath(QStringLiteral("words.txt"));
     WriteFileAtomically(path, "one\r\n\r\ntwo\r\n  \r\nthree");
-    w.UseDictionaryFile(path);
-    EXPECT_EQ(w.EditLib->text(), path);
-    EXPECT_EQ(w.EditLib->toolTip(), path);
-    EXPECT_EQ(w.Label18->text(), QStringLiteral("字典 - 共有3个词汇"));
+    WhenModalShows([path](QWidget *dialog) { SaveAs(dialog, path); });
+    Find<QPushButton>(&w, "Button1")->click();
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditLib")->text(), path);
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditLib")->toolTip(), path);
+    EXPECT_EQ(Find<QLabel>(&w, "Label18")->text(), QStringLiteral("字典 - 共有3个词汇"));
     EXPECT_EQ(ui.Texts(), std::vector<QString>{QStringLiteral("      在词库中共有 3 个词汇。")});
 }
 
@@ -230,11 +230,11 @@ TEST(MainWindow, TheNameColumnFillsAWideWindow)
     TForm_Main &w = *ui.window;
     w.resize(1600, 900);
     QCoreApplication::processEvents();
-    const QHeaderView *header = w.ListView1->header();
+    const QHeaderView *header = Find<QTreeView>(&w, "ListView1")->header();
     int used = 0;
     for (int column = 0; column < header->count(); ++column)
         used += header->sectionSize(column);
-    EXPECT_GE(used, w.ListView1->viewport()->width() - 2);
+    EXPECT_GE(used, Find<QTreeView>(&w, "ListView1")->viewport()->width() - 2);
 }
 
 TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
@@ -245,9 +245,9 @@ TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
     ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     ui.engine.dm->Results().UnknownList().Append({"busy.cn", 4, 0, "查询过于频繁", 3});
-    QTreeView *const lists[] = {w.ListView1, w.ListView2, w.ListView3};
+    QTreeView *const lists[] = {Find<QTreeView>(&w, "ListView1"), Find<QTreeView>(&w, "ListView2"), Find<QTreeView>(&w, "ListView3")};
     for (int tab = 0; tab < 3; ++tab) {
-        w.JvTabBar1->setCurrentIndex(tab);
+        Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(tab);
         QCoreApplication::processEvents();
         QTreeView *list = lists[tab];
         ASSERT_TRUE(list->isVisible()) << tab;
@@ -347,11 +347,11 @@ TEST(MainWindow, OpensInsideTheWorkAreaAndALongStatusNeverWidensIt)
     w.resize(900, 600);
     QCoreApplication::processEvents();
     const int width = w.width();
-    w.lbStatus->setText(QStringLiteral("（已经检查域名 %1.com 的注册情况...）").arg(QString(5000, QLatin1Char('x'))));
+    Find<QLabel>(&w, "lbStatus")->setText(QStringLiteral("（已经检查域名 %1.com 的注册情况...）").arg(QString(5000, QLatin1Char('x'))));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.width(), width);
     EXPECT_LE(w.minimumSizeHint().width(), 870);
-    EXPECT_LT(w.lbStatus->minimumSizeHint().width(), 100);
+    EXPECT_LT(Find<QLabel>(&w, "lbStatus")->minimumSizeHint().width(), 100);
 }
 
 TEST(Application, QtsOwnTextsAndTheFontAreChinese)
@@ -370,22 +370,21 @@ TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
     MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
-    w.acShowExtListExecute();
-    w.edtDomainName->setText(QStringLiteral("busy"));
-    w.btStart->click();
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral("busy"));
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
-    EXPECT_EQ(w.JvTabBar1->count(), 3);
-    EXPECT_EQ(w.JvTabBar1->tabText(2), QStringLiteral("未能确定 【共 1 个】"));
-    EXPECT_EQ(w.JvTabBar1->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
-    ASSERT_EQ(w.ListView3->model()->rowCount(), 1);
-    EXPECT_EQ(w.ListView3->model()->index(0, 0).data().toString(), QStringLiteral("busy.cn"));
-    EXPECT_EQ(w.ListView3->model()->index(0, 2).data().toString(), QStringLiteral("查询过于频繁"));
-    EXPECT_EQ(w.ListView3->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("原因"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->count(), 3);
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(2), QStringLiteral("未能确定 【共 1 个】"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
+    ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 0).data().toString(), QStringLiteral("busy.cn"));
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("查询过于频繁"));
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("原因"));
     EXPECT_EQ(ui.Texts().back(),
         QStringLiteral("        搜索已经结束，但有 1 个域名未能确定，可以稍后再次查询。        \n\n"
                        "        未注册 0 个，已注册 0 个，未能确定 1 个。        "));
-    w.JvTabBar1->setCurrentIndex(2);
-    EXPECT_EQ(w.PCSearch->currentIndex(), 2);
+    Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(2);
+    EXPECT_EQ(Find<QStackedWidget>(&w, "PCSearch")->currentIndex(), 2);
 }
 
 TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
@@ -398,12 +397,11 @@ TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
     MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
-    w.acShowExtListExecute();
-    w.edtDomainName->setText(QStringLiteral("busy"));
-    w.btStart->click();
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral("busy"));
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
-    ASSERT_EQ(w.ListView3->model()->rowCount(), 1);
-    EXPECT_EQ(w.ListView3->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
+    ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
     EXPECT_EQ(ui.engine.dm->Results().UnknownList().Row(0).Code, ReasonCode::Throttled);
 }
 
@@ -414,17 +412,17 @@ TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
     // 小溪 in GBK is valid UTF-8 too ("СϪ"): the window hands on what was typed, not GBK.
-    w.edtDomainName->setText(QStringLiteral("小溪"));
-    w.btStart->click();
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral("小溪"));
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     // Listed in its own script beside the form asked, and as long as it was typed.
-    ASSERT_EQ(w.ListView1->model()->rowCount(), 1);
-    EXPECT_EQ(w.ListView1->model()->index(0, 0).data().toString(), QStringLiteral("小溪.cn (xn--yetw64b.cn)"));
-    EXPECT_EQ(w.ListView1->model()->index(0, 1).data().toString(), QStringLiteral("2"));
-    w.EditPrefix->setText(QStringLiteral("café"));
+    ASSERT_EQ(Find<QTreeView>(&w, "ListView1")->model()->rowCount(), 1);
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 0).data().toString(), QStringLiteral("小溪.cn (xn--yetw64b.cn)"));
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 1).data().toString(), QStringLiteral("2"));
+    Find<QLineEdit>(&w, "EditPrefix")->setText(QStringLiteral("café"));
     ui.engine.dm->SetWordList({"\xD0\xA1\xCF\xAA"}); // the word list is kept in GBK
-    w.cbSort->setCurrentIndex(3);
-    w.btStart->click();
+    Find<QComboBox>(&w, "cbSort")->setCurrentIndex(3);
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries(), (std::vector<std::string>{"xn--yetw64b.cn", "xn--caf-dma4877islxa.cn"}));
 }
@@ -441,18 +439,17 @@ TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
     ui.engine.dm->SetWordList({"kept", "busy", "late"});
-    w.acShowExtListExecute();
-    w.cbSort->setCurrentIndex(3);
-    w.btStart->click();
+    Find<QComboBox>(&w, "cbSort")->setCurrentIndex(3);
+    Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     ASSERT_EQ(ui.engine.dm->Results().UnknownCount(), 2);
     ASSERT_EQ(ui.engine.dm->Results().FreeCount(), 1);
 
-    w.pmUnknownPopup();
-    EXPECT_FALSE(w.N11->isEnabled()); // nothing focused yet
-    EXPECT_TRUE(w.N12->isEnabled());
+    OpenPopup(Find<QTreeView>(&w, "ListView3"));
+    EXPECT_FALSE(Find<QAction>(&w, "N11")->isEnabled()); // nothing focused yet
+    EXPECT_TRUE(Find<QAction>(&w, "N12")->isEnabled());
     throttling = false;
-    w.N12->trigger();
+    Find<QAction>(&w, "N12")->trigger();
     ASSERT_TRUE(ui.WaitForIdle());
     const TResultStore &results = ui.engine.dm->Results();
     EXPECT_EQ(results.UnknownCount(), 0);
@@ -460,7 +457,7 @@ TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
     EXPECT_EQ(results.TakenCount(), 2);
     EXPECT_EQ(results.FreeCount(), 1); // the first run's free name stays
     EXPECT_EQ(results.FreeList().Count(), 1);
-    EXPECT_EQ(w.JvTabBar1->tabText(2), QStringLiteral("未能确定 【共 0 个】"));
+    EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(2), QStringLiteral("未能确定 【共 0 个】"));
     std::vector<std::string> asked = whois.Queries();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "kept.cn"), 1); // only the undecided were asked again
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "busy.cn"), 2);
@@ -478,17 +475,17 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
         ui.engine.dm->SetExtensions({"cn"});
         TForm_Main &first = *ui.window;
-        first.CheckBox1->setChecked(false); // list the taken names too
-        first.cbSort->setCurrentIndex(1);   // sequential
-        first.cbKind->setCurrentIndex(1);   // digits
-        first.UpDownLen->setValue(3);
+        Find<QCheckBox>(&first, "CheckBox1")->setChecked(false); // list the taken names too
+        Find<QComboBox>(&first, "cbSort")->setCurrentIndex(1);   // sequential
+        Find<QComboBox>(&first, "cbKind")->setCurrentIndex(1);   // digits
+        Find<QSpinBox>(&first, "UpDownLen")->setValue(3);
         const QString state = first.StatePath();
-        first.btStart->click();
+        Find<QPushButton>(&first, "btStart")->click();
         ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() >= 50; }));
         QFile::remove(state + QStringLiteral(".early"));
         ASSERT_TRUE(QFile::copy(state, state + QStringLiteral(".early")));
         ASSERT_TRUE(EngineHarness::WaitFor([&] { return ui.engine.dm->Results().Decided() >= 300; }));
-        first.btStop->click();
+        Find<QPushButton>(&first, "btStop")->click();
         const int64_t filedBefore = ui.engine.dm->Results().Decided();
         ASSERT_LT(filedBefore, 1000);
         if (crashed) {
@@ -501,9 +498,9 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         ui.window = std::make_unique<TForm_Main>(*ui.engine.dm);
         ui.window->show();
         TForm_Main &next = *ui.window;
-        next.CheckBox1->setChecked(false);
+        Find<QCheckBox>(&next, "CheckBox1")->setChecked(false);
         ASSERT_TRUE(EngineHarness::WaitFor([&] {
-            return ui.engine.dm->Results().Decided() == 1000 && next.btStart->isEnabled();
+            return ui.engine.dm->Results().Decided() == 1000 && Find<QPushButton>(&next, "btStart")->isEnabled();
         })) << crashed
             << ": " << ui.engine.dm->Results().Decided();
         // The question says which run: its mode, extensions and how far it got.
@@ -527,4 +524,40 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         EXPECT_FALSE(QFile::exists(state));
         EXPECT_FALSE(QFile::exists(next.ResultLogPath()));
     }
+}
+
+TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
+{
+    FakeWhoisServer whois([](const std::string &) { return std::string("no matching record"); });
+    whois.SetDelayMs(3);
+    MainWindowHarness ui(CnTable(whois.Address()), Settings(2, false, "127.0.0.1:1"));
+    const QString dictionary = ui.engine.dir.filePath(QStringLiteral("words.txt"));
+    std::string words;
+    for (int word = 0; word < 400; ++word)
+        words += "word" + std::to_string(word) + "\r\n";
+    WriteFileAtomically(dictionary, words);
+    ui.engine.dm->SetExtensions({"cn"});
+    TForm_Main &first = *ui.window;
+    Find<QComboBox>(&first, "cbSort")->setCurrentIndex(2);
+    Find<QLineEdit>(&first, "EditLib")->setText(dictionary);
+    Find<QSpinBox>(&first, "UpDownRepeat2")->setValue(2);
+    Find<QLineEdit>(&first, "EditPrefix")->setText(QStringLiteral("my"));
+    Find<QPushButton>(&first, "btStart")->click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() >= 20; }));
+    Find<QPushButton>(&first, "btStop")->click();
+
+    // The next start goes on with the dictionary run, and its panel says so.
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    ui.window = std::make_unique<TForm_Main>(*ui.engine.dm);
+    ui.window->show();
+    TForm_Main &next = *ui.window;
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return next.SearchControl().IsRunning(); }));
+    EXPECT_EQ(Find<QComboBox>(&next, "cbSort")->currentText(), QStringLiteral("字典方式生成"));
+    EXPECT_EQ(Find<QStackedWidget>(&next, "PCContent")->currentWidget(), Find<QWidget>(&next, "tsSecond"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditLib")->text(), dictionary);
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditRepeat2")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditPrefix")->text(), QStringLiteral("my"));
+    EXPECT_EQ(Find<QLineEdit>(&next, "EditExt")->text(), QStringLiteral("cn"));
+    EXPECT_FALSE(Find<QComboBox>(&next, "cbSort")->isEnabled());
+    EXPECT_TRUE(next.close());
 }

@@ -20,23 +20,23 @@ TEST(PinyinPanel, ConvertsOnTheButtonAndOnEnterInBothEdits)
 {
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    w.Edit1->setText(QStringLiteral("中国"));
-    w.Button2->click();
-    EXPECT_EQ(w.Edit2->text(), QStringLiteral("zhong guo"));
-    EXPECT_EQ(w.Edit2->toolTip(), QStringLiteral("zhong guo"));
+    Find<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("中国"));
+    Find<QPushButton>(&w, "Button2")->click();
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit2")->text(), QStringLiteral("zhong guo"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit2")->toolTip(), QStringLiteral("zhong guo"));
     EXPECT_EQ(ui.Texts().back(), kDone);
 
-    w.Edit1->setText(QStringLiteral("公司"));
-    w.Edit3->setText(QStringLiteral("abc.com"));
-    QTest::keyClick(w.Edit3, Qt::Key_Return);
-    EXPECT_EQ(w.Edit2->text(), QStringLiteral("gong si"));
-    EXPECT_EQ(w.Edit3->text(), QStringLiteral("abc.com"));
+    Find<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("公司"));
+    Find<QLineEdit>(&w, "Edit3")->setText(QStringLiteral("abc.com"));
+    QTest::keyClick(Find<QLineEdit>(&w, "Edit3"), Qt::Key_Return);
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit2")->text(), QStringLiteral("gong si"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit3")->text(), QStringLiteral("abc.com"));
 
-    w.Edit1->clear();
-    QTest::keyClick(w.Edit3, Qt::Key_Enter);
+    Find<QLineEdit>(&w, "Edit1")->clear();
+    QTest::keyClick(Find<QLineEdit>(&w, "Edit3"), Qt::Key_Enter);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("     请先输入您要进行转换的中文名称。     "));
-    EXPECT_EQ(w.focusWidget(), w.Edit1);
-    EXPECT_EQ(w.Edit2->text(), QStringLiteral("gong si"));
+    EXPECT_EQ(w.focusWidget(), Find<QLineEdit>(&w, "Edit1"));
+    EXPECT_EQ(Find<QLineEdit>(&w, "Edit2")->text(), QStringLiteral("gong si"));
 }
 
 TEST(PinyinPanel, BatchDialogLineForLine)

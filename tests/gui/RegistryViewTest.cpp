@@ -94,19 +94,19 @@ TEST(RegistryView, TheStatusLineButtonOpensOneViewOverTheRun)
 {
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "no matching record"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ASSERT_NE(w.RegistryViewButton, nullptr);
-    EXPECT_EQ(w.RegistryViewButton->objectName(), QStringLiteral("RegistryViewButton"));
-    EXPECT_EQ(w.RegistryViewButton->parentWidget(), w.lbStatus->parentWidget());
-    w.RegistryViewButton->click();
-    ASSERT_TRUE(w.RegistryView);
-    EXPECT_TRUE(w.RegistryView->isVisible());
-    EXPECT_EQ(w.RegistryView->tvRegistries->topLevelItemCount(), 0); // no run yet
-    TRegistryView *first = w.RegistryView;
-    w.RegistryViewButton->click();
-    EXPECT_EQ(w.RegistryView, first);
+    ASSERT_NE(Find<QToolButton>(&w, "RegistryViewButton"), nullptr);
+    EXPECT_EQ(Find<QToolButton>(&w, "RegistryViewButton")->objectName(), QStringLiteral("RegistryViewButton"));
+    EXPECT_EQ(Find<QToolButton>(&w, "RegistryViewButton")->parentWidget(), Find<QLabel>(&w, "lbStatus")->parentWidget());
+    Find<QToolButton>(&w, "RegistryViewButton")->click();
+    ASSERT_TRUE(w.findChild<TRegistryView *>());
+    EXPECT_TRUE(w.findChild<TRegistryView *>()->isVisible());
+    EXPECT_EQ(w.findChild<TRegistryView *>()->tvRegistries->topLevelItemCount(), 0); // no run yet
+    TRegistryView *first = w.findChild<TRegistryView *>();
+    Find<QToolButton>(&w, "RegistryViewButton")->click();
+    EXPECT_EQ(w.findChild<TRegistryView *>(), first);
     EXPECT_EQ(w.findChildren<TRegistryView *>().size(), 1);
-    w.RegistryView->close();
-    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !w.RegistryView; }, 5000)); // deleted on closing
+    w.findChild<TRegistryView *>()->close();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return !w.findChild<TRegistryView *>(); }, 5000)); // deleted on closing
 }
 
 TEST(RegistryView, FewerWorkersThanAskedForAreSaidInTheStatusLine)
@@ -134,12 +134,12 @@ TEST(RegistryViewUnderLowLimit, TheCapIsSaid)
     MainWindowHarness ui(WhoisSection("cn", whois.Address(), "no matching record"), Settings(50, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->SetExtensions({"cn"});
-    w.edtDomainName->setText(QStringLiteral("hello"));
-    w.btStart->click();
+    Find<QLineEdit>(&w, "edtDomainName")->setText(QStringLiteral("hello"));
+    Find<QPushButton>(&w, "btStart")->click();
     const QString note = QStringLiteral("只用 42 个线程：打开文件数上限（ulimit -n）为 200");
-    EXPECT_TRUE(EngineHarness::WaitFor([&] { return w.lbStatus->text().contains(note); }, 10000))
-        << w.lbStatus->text().toStdString();
-    EXPECT_EQ(w.lbStatus->text().count(note), 1);
-    w.btStop->click();
-    EXPECT_FALSE(w.lbStatus->text().contains(note)); // said for the run only
+    EXPECT_TRUE(EngineHarness::WaitFor([&] { return Find<QLabel>(&w, "lbStatus")->text().contains(note); }, 10000))
+        << Find<QLabel>(&w, "lbStatus")->text().toStdString();
+    EXPECT_EQ(Find<QLabel>(&w, "lbStatus")->text().count(note), 1);
+    Find<QPushButton>(&w, "btStop")->click();
+    EXPECT_FALSE(Find<QLabel>(&w, "lbStatus")->text().contains(note)); // said for the run only
 }

@@ -628,192 +628,8 @@
         <translation>About us</translation>
     </message>
     <message>
-        <source>域名组合规则设置</source>
-        <translation>Name rules</translation>
-    </message>
-    <message>
-        <source>域名搜索结果列表</source>
-        <translation>Search results</translation>
-    </message>
-    <message>
-        <source>（已经准备好，随时可以开始进行域名搜索了～）</source>
-        <translation>(Ready. Start a domain name search at any time~)</translation>
-    </message>
-    <message>
-        <source>还没有被注册的域名列表</source>
-        <translation>Free domain names</translation>
-    </message>
-    <message>
-        <source>已经被注册的域名列表</source>
-        <translation>Registered domain names</translation>
-    </message>
-    <message>
-        <source>未能确定</source>
-        <translation>Undecided</translation>
-    </message>
-    <message>
-        <source> 如果需要，请尽快注册本列表中的域名。</source>
-        <translation> Register the names in this list soon if you want them.</translation>
-    </message>
-    <message>
-        <source>保存当前列表</source>
-        <translation>Save this list</translation>
-    </message>
-    <message>
-        <source> 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。</source>
-        <translation> Check again after a name expires, or contact its owner to buy it.</translation>
-    </message>
-    <message>
-        <source>不显示在本列表中</source>
-        <translation>Do not show them here</translation>
-    </message>
-    <message>
-        <source>禁止后可有效减少内存占用及加快搜索速度。</source>
-        <translation>Not listing them saves memory and speeds up the search.</translation>
-    </message>
-    <message>
-        <source> 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。</source>
-        <translation> These names could not be decided (the server gave no verdict); check them again later.</translation>
-    </message>
-    <message>
-        <source>中文名称：</source>
-        <translation>Chinese name:</translation>
-    </message>
-    <message>
-        <source>汉语拼音：</source>
-        <translation>Pinyin:</translation>
-    </message>
-    <message>
-        <source>转换</source>
-        <translation>Convert</translation>
-    </message>
-    <message>
-        <source>批量</source>
-        <translation>Bulk</translation>
-    </message>
-    <message>
-        <source>域名全称：</source>
-        <translation>Full domain name:</translation>
-    </message>
-    <message>
-        <source>查询注册信息</source>
-        <translation>Look up registration</translation>
-    </message>
-    <message>
-        <source>联系我们 |</source>
-        <translation>Contact us |</translation>
-    </message>
-    <message>
-        <source>发邮件告诉我们</source>
-        <translation>Send us an e-mail</translation>
-    </message>
-    <message>
-        <source>检查新版本</source>
-        <translation>Check for updates</translation>
-    </message>
-    <message>
-        <source>立即检查程序的最新版本</source>
-        <translation>Check for a newer version now</translation>
-    </message>
-    <message>
-        <source>- 欢迎浏览我们的网站，网址是 </source>
-        <translation>- Visit our website at </translation>
-    </message>
-    <message>
-        <source>到我们的网站上去看看吧。</source>
-        <translation>Have a look at our website.</translation>
-    </message>
-    <message>
         <source>      保存的代理服务器密码已无法读取，请在系统设置中重新输入。      </source>
         <translation>      The saved proxy password can no longer be read. Please enter it again in the settings.      </translation>
-    </message>
-    <message>
-        <source>注册当前选定的域名</source>
-        <translation>Register the selected name</translation>
-    </message>
-    <message>
-        <source>通过 Google 了解域名名称的含义</source>
-        <translation>Look the name up on Google</translation>
-    </message>
-    <message>
-        <source>通过 Baidu 了解域名名称的含义</source>
-        <translation>Look the name up on Baidu</translation>
-    </message>
-    <message>
-        <source>了解在 Alexa 上面的排名状况</source>
-        <translation>See its Alexa ranking</translation>
-    </message>
-    <message>
-        <source>复制当前域名到剪贴板</source>
-        <translation>Copy the name to the clipboard</translation>
-    </message>
-    <message>
-        <source>打开当前选择的网站</source>
-        <translation>Open the selected website</translation>
-    </message>
-    <message>
-        <source>了解本域名的详细注册情况</source>
-        <translation>Show the registration details</translation>
-    </message>
-    <message>
-        <source>重新查询当前选定的域名</source>
-        <translation>Check the selected name again</translation>
-    </message>
-    <message>
-        <source>重新查询列表中全部的域名</source>
-        <translation>Check every name in the list again</translation>
-    </message>
-    <message>
-        <source>      要在浏览器中打开 网站(</source>
-        <translation>      Open the website (</translation>
-    </message>
-    <message>
-        <source>) 进行浏览吗？      </source>
-        <translation>) in the browser?      </translation>
-    </message>
-    <message>
-        <source>      域名已经被复制到剪贴板。      </source>
-        <translation>      The name has been copied to the clipboard.      </translation>
-    </message>
-    <message>
-        <source>     请先输入您要进行查询的域名全称，例如abc.com等。     </source>
-        <translation>     Please enter the full domain name to look up first, e.g. abc.com.     </translation>
-    </message>
-    <message>
-        <source>        当前列表没有域名信息，保存操作取消。        </source>
-        <translation>        The list is empty; nothing was saved.        </translation>
-    </message>
-    <message>
-        <source>保存域名列表</source>
-        <translation>Save domain list</translation>
-    </message>
-    <message>
-        <source>CSV 文件 (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
-        <source>JSON 文件 (*.json)</source>
-        <translation>JSON files (*.json)</translation>
-    </message>
-    <message>
-        <source>文本文件 (*.txt)</source>
-        <translation>Text files (*.txt)</translation>
-    </message>
-    <message>
-        <source>正在保存域名列表...</source>
-        <translation>Saving the domain list...</translation>
-    </message>
-    <message>
-        <source>        无法写入文件：%1（%2）        </source>
-        <translation>        Could not write the file: %1 (%2)        </translation>
-    </message>
-    <message>
-        <source>        已经成功导出域名字典。        </source>
-        <translation>        The word library has been exported.        </translation>
-    </message>
-    <message>
-        <source>        已经成功导出域名列表。        </source>
-        <translation>        The domain list has been exported.        </translation>
     </message>
     <message>
         <source>      发现新版本 %1。请用系统的软件包管理器升级本程序。      </source>
@@ -844,174 +660,12 @@
         <translation>       The update did not finish; the program files are unchanged: %1       </translation>
     </message>
     <message>
-        <source>     请先输入您要进行转换的中文名称。     </source>
-        <translation>     Please enter the Chinese name to convert first.     </translation>
-    </message>
-    <message>
-        <source>     您好，已经完成中文名称到汉语拼音的转换。     <byte value="xd"/><byte value="xd"/>     由于多音字的原因，本转换建议只作为参考使用。     </source>
-        <translation>     The Chinese names have been converted to pinyin.     <byte value="xd"/><byte value="xd"/>     As some characters have several readings, take the result as a suggestion only.     </translation>
-    </message>
-    <message>
         <source>        上次搜索未完成，是否继续？        </source>
         <translation>        The last search did not finish. Continue it?        </translation>
     </message>
     <message>
         <source>        无法继续上次的搜索：%1。文件保留在 %2。        </source>
         <translation>        Could not continue the last search: %1. The file is kept at %2.        </translation>
-    </message>
-    <message>
-        <source>域名：</source>
-        <translation>Domain:</translation>
-    </message>
-    <message>
-        <source>名称前缀</source>
-        <translation>Prefix</translation>
-    </message>
-    <message>
-        <source>主体域名的前固定文字</source>
-        <translation>Fixed text before the name</translation>
-    </message>
-    <message>
-        <source>搜索方式</source>
-        <translation>Search method</translation>
-    </message>
-    <message>
-        <source>域名生成方式</source>
-        <translation>How names are made</translation>
-    </message>
-    <message>
-        <source>随机方式生成</source>
-        <translation>Random</translation>
-    </message>
-    <message>
-        <source>顺序方式生成</source>
-        <translation>Sequential</translation>
-    </message>
-    <message>
-        <source>字典方式生成</source>
-        <translation>Dictionary</translation>
-    </message>
-    <message>
-        <source>单词列表方式</source>
-        <translation>Word list</translation>
-    </message>
-    <message>
-        <source>单个域名查询</source>
-        <translation>Single name</translation>
-    </message>
-    <message>
-        <source>包含字符类型</source>
-        <translation>Characters</translation>
-    </message>
-    <message>
-        <source>纯英文字符</source>
-        <translation>Letters only</translation>
-    </message>
-    <message>
-        <source>纯数字字符</source>
-        <translation>Digits only</translation>
-    </message>
-    <message>
-        <source>英文数字混合</source>
-        <translation>Letters and digits</translation>
-    </message>
-    <message>
-        <source>自定义字符</source>
-        <translation>Own characters</translation>
-    </message>
-    <message>
-        <source>（</source>
-        <translation>(</translation>
-    </message>
-    <message>
-        <source>位数</source>
-        <translation>characters,</translation>
-    </message>
-    <message>
-        <source>重复次数</source>
-        <translation>repeats</translation>
-    </message>
-    <message>
-        <source>）</source>
-        <translation>)</translation>
-    </message>
-    <message>
-        <source>字符列表</source>
-        <translation>Character list</translation>
-    </message>
-    <message>
-        <source>搜索单词字典文件</source>
-        <translation>Dictionary file to search</translation>
-    </message>
-    <message>
-        <source>选择文件</source>
-        <translation>Choose file</translation>
-    </message>
-    <message>
-        <source>（重复次数</source>
-        <translation>(repeats</translation>
-    </message>
-    <message>
-        <source>编辑查询单词列表</source>
-        <translation>Edit the word list</translation>
-    </message>
-    <message>
-        <source>域名名称</source>
-        <translation>Domain name</translation>
-    </message>
-    <message>
-        <source>域名的主体名称</source>
-        <translation>The main part of the name</translation>
-    </message>
-    <message>
-        <source>名称后缀</source>
-        <translation>Suffix</translation>
-    </message>
-    <message>
-        <source>主体域名的后固定文字</source>
-        <translation>Fixed text after the name</translation>
-    </message>
-    <message>
-        <source>域名类型</source>
-        <translation>Extensions</translation>
-    </message>
-    <message>
-        <source>域名的类型</source>
-        <translation>The extension of the name</translation>
-    </message>
-    <message>
-        <source>选择要查询的多域名的后缀</source>
-        <translation>Choose the extensions to check</translation>
-    </message>
-    <message>
-        <source>开始搜索</source>
-        <translation>Start search</translation>
-    </message>
-    <message>
-        <source>搜索速度与网络速度及网站反应速度相关，<byte value="xd"/>
-另外在不同的时段也有较大的区别。</source>
-        <translation>The speed depends on your network and on the servers,<byte value="xd"/>
-and it varies a lot with the time of day.</translation>
-    </message>
-    <message>
-        <source>停止搜索</source>
-        <translation>Stop search</translation>
-    </message>
-    <message>
-        <source>字典文件</source>
-        <translation>Dictionary files</translation>
-    </message>
-    <message>
-        <source>所有文件 (*)</source>
-        <translation>All files (*)</translation>
-    </message>
-    <message>
-        <source>正在读取词库文件...</source>
-        <translation>Reading the dictionary file...</translation>
-    </message>
-    <message>
-        <source>      无法读取词库文件：%1（%2）      </source>
-        <translation>      Could not read the dictionary file: %1 (%2)      </translation>
     </message>
     <message>
         <source>字典 - 共有%1个词汇</source>
@@ -1062,34 +716,12 @@ and it varies a lot with the time of day.</translation>
         <translation type="vanished">        The search is over, but %1 names are undecided; check them again later.        </translation>
     </message>
     <message>
-        <source>注册局状态</source>
-        <translation>Registries</translation>
-    </message>
-    <message>
-        <source>查看每个注册局的状态、应答数和速度</source>
-        <translation>Each registry&apos;s state, answers and pace</translation>
-    </message>
-    <message>
         <source>只用 %1 个线程：打开文件数上限（ulimit -n）为 %2</source>
         <translation>only %1 workers: the open-file limit (ulimit -n) is %2</translation>
     </message>
     <message>
         <source>        无法写入文件：%1（%2）。搜索已停止，可在问题解决后继续。        </source>
         <translation>        Could not write the file: %1 (%2). The search has stopped and can go on once that is solved.        </translation>
-    </message>
-    <message numerus="yes">
-        <source>字典 - 共有%n个词汇</source>
-        <translation>
-            <numerusform>Dictionary - %n word</numerusform>
-            <numerusform>Dictionary - %n words</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>      在词库中共有 %n 个词汇。</source>
-        <translation>
-            <numerusform>      The dictionary holds %n word.</numerusform>
-            <numerusform>      The dictionary holds %n words.</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>        搜索已经结束，但有 %n 个域名未能确定，可以稍后再次查询。        </source>
@@ -1261,6 +893,72 @@ and it varies a lot with the time of day.</translation>
     </message>
 </context>
 <context>
+    <name>TLinkBar</name>
+    <message>
+        <source>联系我们 |</source>
+        <translation>Contact us |</translation>
+    </message>
+    <message>
+        <source>发邮件告诉我们</source>
+        <translation>Send us an e-mail</translation>
+    </message>
+    <message>
+        <source>检查新版本</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>立即检查程序的最新版本</source>
+        <translation>Check for a newer version now</translation>
+    </message>
+    <message>
+        <source>- 欢迎浏览我们的网站，网址是 </source>
+        <translation>- Visit our website at </translation>
+    </message>
+    <message>
+        <source>到我们的网站上去看看吧。</source>
+        <translation>Have a look at our website.</translation>
+    </message>
+</context>
+<context>
+    <name>TPinyinPanel</name>
+    <message>
+        <source>中文名称：</source>
+        <translation>Chinese name:</translation>
+    </message>
+    <message>
+        <source>汉语拼音：</source>
+        <translation>Pinyin:</translation>
+    </message>
+    <message>
+        <source>转换</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>批量</source>
+        <translation>Bulk</translation>
+    </message>
+    <message>
+        <source>域名全称：</source>
+        <translation>Full domain name:</translation>
+    </message>
+    <message>
+        <source>查询注册信息</source>
+        <translation>Look up registration</translation>
+    </message>
+    <message>
+        <source>     请先输入您要进行查询的域名全称，例如abc.com等。     </source>
+        <translation>     Please enter the full domain name to look up first, e.g. abc.com.     </translation>
+    </message>
+    <message>
+        <source>     请先输入您要进行转换的中文名称。     </source>
+        <translation>     Please enter the Chinese name to convert first.     </translation>
+    </message>
+    <message>
+        <source>     您好，已经完成中文名称到汉语拼音的转换。     <byte value="xd"/><byte value="xd"/>     由于多音字的原因，本转换建议只作为参考使用。     </source>
+        <translation>     The Chinese names have been converted to pinyin.     <byte value="xd"/><byte value="xd"/>     As some characters have several readings, take the result as a suggestion only.     </translation>
+    </message>
+</context>
+<context>
     <name>TRegistryView</name>
     <message>
         <source>正常</source>
@@ -1309,6 +1007,320 @@ and it varies a lot with the time of day.</translation>
     <message>
         <source>问题</source>
         <translation>Problem</translation>
+    </message>
+</context>
+<context>
+    <name>TResultTabs</name>
+    <message>
+        <source>域名搜索结果列表</source>
+        <translation>Search results</translation>
+    </message>
+    <message>
+        <source>（已经准备好，随时可以开始进行域名搜索了～）</source>
+        <translation>(Ready. Start a domain name search at any time~)</translation>
+    </message>
+    <message>
+        <source>还没有被注册的域名列表</source>
+        <translation>Free domain names</translation>
+    </message>
+    <message>
+        <source>已经被注册的域名列表</source>
+        <translation>Registered domain names</translation>
+    </message>
+    <message>
+        <source>未能确定</source>
+        <translation>Undecided</translation>
+    </message>
+    <message>
+        <source> 如果需要，请尽快注册本列表中的域名。</source>
+        <translation> Register the names in this list soon if you want them.</translation>
+    </message>
+    <message>
+        <source>保存当前列表</source>
+        <translation>Save this list</translation>
+    </message>
+    <message>
+        <source> 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。</source>
+        <translation> Check again after a name expires, or contact its owner to buy it.</translation>
+    </message>
+    <message>
+        <source>不显示在本列表中</source>
+        <translation>Do not show them here</translation>
+    </message>
+    <message>
+        <source>禁止后可有效减少内存占用及加快搜索速度。</source>
+        <translation>Not listing them saves memory and speeds up the search.</translation>
+    </message>
+    <message>
+        <source> 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。</source>
+        <translation> These names could not be decided (the server gave no verdict); check them again later.</translation>
+    </message>
+    <message>
+        <source>注册当前选定的域名</source>
+        <translation>Register the selected name</translation>
+    </message>
+    <message>
+        <source>通过 Google 了解域名名称的含义</source>
+        <translation>Look the name up on Google</translation>
+    </message>
+    <message>
+        <source>通过 Baidu 了解域名名称的含义</source>
+        <translation>Look the name up on Baidu</translation>
+    </message>
+    <message>
+        <source>了解在 Alexa 上面的排名状况</source>
+        <translation>See its Alexa ranking</translation>
+    </message>
+    <message>
+        <source>复制当前域名到剪贴板</source>
+        <translation>Copy the name to the clipboard</translation>
+    </message>
+    <message>
+        <source>打开当前选择的网站</source>
+        <translation>Open the selected website</translation>
+    </message>
+    <message>
+        <source>了解本域名的详细注册情况</source>
+        <translation>Show the registration details</translation>
+    </message>
+    <message>
+        <source>重新查询当前选定的域名</source>
+        <translation>Check the selected name again</translation>
+    </message>
+    <message>
+        <source>重新查询列表中全部的域名</source>
+        <translation>Check every name in the list again</translation>
+    </message>
+    <message>
+        <source>      要在浏览器中打开 网站(</source>
+        <translation>      Open the website (</translation>
+    </message>
+    <message>
+        <source>) 进行浏览吗？      </source>
+        <translation>) in the browser?      </translation>
+    </message>
+    <message>
+        <source>      域名已经被复制到剪贴板。      </source>
+        <translation>      The name has been copied to the clipboard.      </translation>
+    </message>
+    <message>
+        <source>        当前列表没有域名信息，保存操作取消。        </source>
+        <translation>        The list is empty; nothing was saved.        </translation>
+    </message>
+    <message>
+        <source>保存域名列表</source>
+        <translation>Save domain list</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>正在保存域名列表...</source>
+        <translation>Saving the domain list...</translation>
+    </message>
+    <message>
+        <source>        无法写入文件：%1（%2）        </source>
+        <translation>        Could not write the file: %1 (%2)        </translation>
+    </message>
+    <message>
+        <source>        已经成功导出域名字典。        </source>
+        <translation>        The word library has been exported.        </translation>
+    </message>
+    <message>
+        <source>        已经成功导出域名列表。        </source>
+        <translation>        The domain list has been exported.        </translation>
+    </message>
+    <message>
+        <source>注册局状态</source>
+        <translation>Registries</translation>
+    </message>
+    <message>
+        <source>查看每个注册局的状态、应答数和速度</source>
+        <translation>Each registry&apos;s state, answers and pace</translation>
+    </message>
+</context>
+<context>
+    <name>TRulePanel</name>
+    <message>
+        <source>域名组合规则设置</source>
+        <translation>Name rules</translation>
+    </message>
+    <message>
+        <source>域名：</source>
+        <translation>Domain:</translation>
+    </message>
+    <message>
+        <source>名称前缀</source>
+        <translation>Prefix</translation>
+    </message>
+    <message>
+        <source>主体域名的前固定文字</source>
+        <translation>Fixed text before the name</translation>
+    </message>
+    <message>
+        <source>搜索方式</source>
+        <translation>Search method</translation>
+    </message>
+    <message>
+        <source>域名生成方式</source>
+        <translation>How names are made</translation>
+    </message>
+    <message>
+        <source>随机方式生成</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>顺序方式生成</source>
+        <translation>Sequential</translation>
+    </message>
+    <message>
+        <source>字典方式生成</source>
+        <translation>Dictionary</translation>
+    </message>
+    <message>
+        <source>单词列表方式</source>
+        <translation>Word list</translation>
+    </message>
+    <message>
+        <source>单个域名查询</source>
+        <translation>Single name</translation>
+    </message>
+    <message>
+        <source>包含字符类型</source>
+        <translation>Characters</translation>
+    </message>
+    <message>
+        <source>纯英文字符</source>
+        <translation>Letters only</translation>
+    </message>
+    <message>
+        <source>纯数字字符</source>
+        <translation>Digits only</translation>
+    </message>
+    <message>
+        <source>英文数字混合</source>
+        <translation>Letters and digits</translation>
+    </message>
+    <message>
+        <source>自定义字符</source>
+        <translation>Own characters</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>位数</source>
+        <translation>characters,</translation>
+    </message>
+    <message>
+        <source>重复次数</source>
+        <translation>repeats</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>字符列表</source>
+        <translation>Character list</translation>
+    </message>
+    <message>
+        <source>搜索单词字典文件</source>
+        <translation>Dictionary file to search</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>（重复次数</source>
+        <translation>(repeats</translation>
+    </message>
+    <message>
+        <source>编辑查询单词列表</source>
+        <translation>Edit the word list</translation>
+    </message>
+    <message>
+        <source>域名名称</source>
+        <translation>Domain name</translation>
+    </message>
+    <message>
+        <source>域名的主体名称</source>
+        <translation>The main part of the name</translation>
+    </message>
+    <message>
+        <source>名称后缀</source>
+        <translation>Suffix</translation>
+    </message>
+    <message>
+        <source>主体域名的后固定文字</source>
+        <translation>Fixed text after the name</translation>
+    </message>
+    <message>
+        <source>域名类型</source>
+        <translation>Extensions</translation>
+    </message>
+    <message>
+        <source>域名的类型</source>
+        <translation>The extension of the name</translation>
+    </message>
+    <message>
+        <source>选择要查询的多域名的后缀</source>
+        <translation>Choose the extensions to check</translation>
+    </message>
+    <message>
+        <source>开始搜索</source>
+        <translation>Start search</translation>
+    </message>
+    <message>
+        <source>搜索速度与网络速度及网站反应速度相关，<byte value="xd"/>
+另外在不同的时段也有较大的区别。</source>
+        <translation>The speed depends on your network and on the servers,<byte value="xd"/>
+and it varies a lot with the time of day.</translation>
+    </message>
+    <message>
+        <source>停止搜索</source>
+        <translation>Stop search</translation>
+    </message>
+    <message>
+        <source>字典文件</source>
+        <translation>Dictionary files</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>正在读取词库文件...</source>
+        <translation>Reading the dictionary file...</translation>
+    </message>
+    <message>
+        <source>      无法读取词库文件：%1（%2）      </source>
+        <translation>      Could not read the dictionary file: %1 (%2)      </translation>
+    </message>
+    <message numerus="yes">
+        <source>字典 - 共有%n个词汇</source>
+        <translation>
+            <numerusform>Dictionary - %n word</numerusform>
+            <numerusform>Dictionary - %n words</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>      在词库中共有 %n 个词汇。</source>
+        <translation>
+            <numerusform>      The dictionary holds %n word.</numerusform>
+            <numerusform>      The dictionary holds %n words.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
