@@ -14,6 +14,7 @@
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -73,9 +74,13 @@ int main(int argc, char **argv)
     window.resize(1180, 720);
     window.show();
     dm.SetExtensions({"cn", "org"});
-    window.acShowExtListExecute();
-    window.cbSort->setCurrentIndex(3); // the word list
-    window.btStart->click();
+    auto *start = window.findChild<QAbstractButton *>(QStringLiteral("btStart"));
+    auto *stop = window.findChild<QAbstractButton *>(QStringLiteral("btStop"));
+    auto *mode = window.findChild<QComboBox *>(QStringLiteral("cbSort"));
+    if (!start || !stop || !mode)
+        return 1;
+    mode->setCurrentIndex(3); // the word list
+    start->click();
 
     QElapsedTimer running;
     running.start();
@@ -84,8 +89,8 @@ int main(int argc, char **argv)
         QThread::msleep(20);
     }
     const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    window.btStop->click();
-    while (!window.btStart->isEnabled())
+    stop->click();
+    while (!start->isEnabled())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return saved ? 0 : 1;
 }
