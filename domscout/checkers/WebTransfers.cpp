@@ -126,8 +126,9 @@ void SetUp(CURL *e, const TWebSettings &settings, const std::string &url, bool f
     curl_easy_setopt(e, CURLOPT_USERAGENT, settings.UserAgent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
         static_cast<long>(settings.PreferHttp2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_0));
-    // Rather a stream on a connection being opened than one more connection.
-    if (settings.PreferHttp2)
+    // Rather a stream on a connection being opened than one more connection
+    // (HTTP/2 is only ever offered over TLS).
+    if (settings.PreferHttp2 && AsciiLower(std::string_view(url).substr(0, 8)) == "https://")
         curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.MaxRedirects));
