@@ -3,7 +3,7 @@
 // least 5,000,000 labels a second. The machine's speed varies, so each
 // figure is also given against a plain loop doing the same work, timed in
 // the same run.
-#include "checkers/SharedRandom.h"
+#include "util/SharedRandom.h"
 #include "engine/CandidateSource.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "ScriptedResolver.h"
 #include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

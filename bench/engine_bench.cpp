@@ -24,7 +24,7 @@
 //                        peak no higher than before the event loops, 25 MB.
 #include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "wire/WhoisPeers.h"
 

@@ -10,7 +10,7 @@
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 #include "checkers/WhoisClient.h"
 #include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -14,12 +14,12 @@
 //              [registry queries/s, default 2000; 0: no scans]
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
-#include "checkers/ZoneIndex.h"
+#include "zone/ZoneIndex.h"
 #include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
-#include "engine/ZoneImport.h"
-#include "engine/ZoneSet.h"
-#include "engine/pDM_Common.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneSet.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "CliOptions.h"
 
 #include "checkers/CheckMethod.h"
-#include "checkers/TextTools.h"
-#include "engine/pUnit_Const.h"
+#include "util/TextTools.h"
+#include "engine/Extensions.h"
 #include "settings/RunDefaults.h"
 #include "Version.h"
 

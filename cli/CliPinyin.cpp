@@ -3,7 +3,7 @@
 #include "CliOptions.h"
 #include "ExitCodes.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "pinyin/PinyinLine.h"
 
 #include <cerrno>

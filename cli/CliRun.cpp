@@ -3,12 +3,12 @@
 #include "ExitCodes.h"
 
 #include "RecordWriter.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "settings/DataFolder.h"
 

@@ -3,9 +3,9 @@
 #include "CliOptions.h"
 #include "ExitCodes.h"
 
-#include "checkers/TextTools.h"
-#include "engine/ZoneImport.h"
-#include "engine/ZoneSet.h"
+#include "util/TextTools.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneSet.h"
 #include "settings/DataFolder.h"
 
 #include <QDateTime>

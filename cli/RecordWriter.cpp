@@ -1,8 +1,8 @@
 #include "RecordWriter.h"
 
-#include "checkers/IdnName.h"
-#include "checkers/TextTools.h"
-#include "engine/RecordFormat.h"
+#include "util/IdnName.h"
+#include "util/TextTools.h"
+#include "records/RecordFormat.h"
 
 #include <cerrno>
 

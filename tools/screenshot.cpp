@@ -5,9 +5,9 @@
 //     screenshot OUTPUT.png [en|zh]
 
 #include "FakeServers.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/Language.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"

@@ -1,6 +1,6 @@
 #include "checkers/CheckMethod.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <string>
 

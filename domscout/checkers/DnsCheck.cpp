@@ -1,6 +1,6 @@
 #include "checkers/DnsCheck.h"
 
-#include "checkers/SharedRandom.h"
+#include "util/SharedRandom.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

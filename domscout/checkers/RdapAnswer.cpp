@@ -1,7 +1,7 @@
 #include "checkers/RdapAnswer.h"
 
 #include "checkers/RecordFacts.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "checkers/WhoisAnswer.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "checkers/RdapBootstrap.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QByteArray>
 #include <QFile>

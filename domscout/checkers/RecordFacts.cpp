@@ -1,6 +1,6 @@
 #include "checkers/RecordFacts.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "checkers/WebTransfers.h"
 
 #include "checkers/Outcome.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <curl/curl.h>
 #include <sys/epoll.h>

@@ -1,7 +1,7 @@
 #include "checkers/WhoisAnswer.h"
 
 #include "checkers/RecordFacts.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <algorithm>
 #include <cctype>

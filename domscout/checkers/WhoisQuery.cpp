@@ -1,9 +1,9 @@
 #include "checkers/WhoisQuery.h"
 
 #include "Version.h"
-#include "checkers/HostPort.h"
-#include "checkers/SharedRandom.h"
-#include "checkers/TextTools.h"
+#include "util/HostPort.h"
+#include "util/SharedRandom.h"
+#include "util/TextTools.h"
 #include "checkers/WhoisAnswer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/CandidateSource.h"
 
-#include "checkers/IdnName.h"
-#include "checkers/NameTools.h"
-#include "checkers/TextTools.h"
+#include "util/IdnName.h"
+#include "util/NameTools.h"
+#include "util/TextTools.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/ResultStore.h"
 #include "engine/RunContext.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneSet.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

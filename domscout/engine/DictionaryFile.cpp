@@ -1,6 +1,6 @@
 #include "engine/DictionaryFile.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include "settings/AtomicFile.h"
 

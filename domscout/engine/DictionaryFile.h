@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "engine/WorkProgress.h"
+#include "util/WorkProgress.h"
 
 #include <cstdint>
 #include <string>

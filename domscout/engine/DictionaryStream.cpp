@@ -1,6 +1,6 @@
 #include "engine/DictionaryStream.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "settings/AtomicFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WorkProgress.h"
+#include "util/WorkProgress.h"
 
 #include <QString>
 

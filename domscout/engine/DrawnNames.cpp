@@ -1,6 +1,6 @@
 #include "DrawnNames.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 void TDrawnNames::Clear()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkers/UiLanguage.h"
+#include "util/UiLanguage.h"
 
 #include <QLocale>
 

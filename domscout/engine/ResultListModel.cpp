@@ -1,9 +1,9 @@
 #include "engine/ResultListModel.h"
 
-#include "checkers/IdnName.h"
+#include "util/IdnName.h"
 #include "checkers/RecordFacts.h"
-#include "checkers/TextTools.h"
-#include "engine/ListCompare.h"
+#include "util/TextTools.h"
+#include "util/ListCompare.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "engine/ResultStore.h"
 
-#include "checkers/IdnName.h"
-#include "checkers/TextTools.h"
+#include "util/IdnName.h"
+#include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "engine/RouteProofs.h"
 
-#include "checkers/SharedRandom.h"
+#include "util/SharedRandom.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/RunConfig.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "engine/RunState.h"
 
-#include "checkers/NameTools.h"
-#include "engine/pUnit_Const.h"
+#include "util/NameTools.h"
+#include "engine/Extensions.h"
 #include "settings/AtomicFile.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include "engine/CandidateSource.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneSet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 
 #include "Version.h"
 #include "checkers/DnsCheck.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/CheckLoop.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
-#include "engine/ZoneSet.h"
-#include "engine/pDM_Common.h"
+#include "zone/ZoneSet.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "settings/WhoisTable.h"
 

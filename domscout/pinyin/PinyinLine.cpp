@@ -1,6 +1,6 @@
 #include "pinyin/PinyinLine.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 SpellStyle BatchSpellStyle(bool removeBlanks)
 {

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "settings/SecretProtector.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "settings/AtomicFile.h"
 #include "settings/DataFolder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "settings/IniFile.h"
 #include "settings/RunDefaults.h"
 #include "settings/SecretProtector.h"

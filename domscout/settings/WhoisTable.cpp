@@ -1,6 +1,6 @@
 #include "settings/WhoisTable.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "checkers/WhoisAnswer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/PinyinPanel.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/WebLinks.h"
 #include "pinyin/HzSpell.h"
 #include "ui/MessageBox.h"

@@ -1,9 +1,9 @@
 #include "ui/ResultTabs.h"
 
-#include "engine/ListExport.h"
+#include "records/ListExport.h"
 #include "engine/ResultListModel.h"
 #include "engine/WebLinks.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "ui/ClickableLabel.h"
 #include "ui/ElidedLabel.h"

@@ -1,8 +1,8 @@
 #include "ui/RulePanel.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "ui/GradientBand.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"

@@ -1,5 +1,5 @@
 #include "engine/Language.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/DataFolder.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"

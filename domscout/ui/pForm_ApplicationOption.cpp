@@ -1,9 +1,9 @@
 #include "ui/pForm_ApplicationOption.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/RunConfig.h"
-#include "engine/ZoneSet.h"
-#include "engine/pDM_Common.h"
+#include "zone/ZoneSet.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "ui/ChineseFont.h"

@@ -1,6 +1,6 @@
 #include "ui/pForm_BatchConvertPY.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "pinyin/PinyinLine.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"

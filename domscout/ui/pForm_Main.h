@@ -2,7 +2,7 @@
 
 #include "engine/RdapBootstrapFile.h"
 #include "engine/RegistryWaits.h"
-#include "engine/ResultLog.h"
+#include "records/ResultLog.h"
 #include "engine/RunConfig.h"
 
 #include <QPointer>

@@ -3,11 +3,11 @@
 // so that an unfinished run can go on at the next start.
 #include "ui/pForm_Main.h"
 
-#include "engine/ResultLog.h"
+#include "records/ResultLog.h"
 #include "engine/RunConfig.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
 #include "ui/ResultTabs.h"

@@ -1,7 +1,7 @@
 #include "ui/pForm_Zones.h"
 
-#include "engine/ZoneImport.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneSet.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WidgetNames.h"

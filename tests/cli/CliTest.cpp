@@ -3,11 +3,11 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "RecordWriter.h"
-#include "engine/ResultLog.h"
+#include "records/ResultLog.h"
 #include "engine/RunState.h"
-#include "engine/ZoneSet.h"
-#include "engine/pDM_Common.h"
-#include "checkers/ZoneIndex.h"
+#include "zone/ZoneSet.h"
+#include "engine/DataModule.h"
+#include "zone/ZoneIndex.h"
 #include "settings/AtomicFile.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "FakeServers.h"
 #include "checkers/WhoisAnswer.h"
 #include "checkers/WhoisClient.h"
-#include "engine/pUnit_Const.h"
+#include "engine/Extensions.h"
 #include "settings/AtomicFile.h"
 
 #include <QElapsedTimer>

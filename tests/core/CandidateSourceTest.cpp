@@ -1,5 +1,5 @@
 #include "engine/CandidateSource.h"
-#include "checkers/SharedRandom.h"
+#include "util/SharedRandom.h"
 #include "engine/DictionaryFile.h"
 #include "engine/DictionaryStream.h"
 #include "settings/AtomicFile.h"

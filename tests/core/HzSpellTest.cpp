@@ -1,5 +1,5 @@
 #include "pinyin/HzSpell.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "pinyin/HzSpellTables.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/ListCompare.h"
+#include "util/ListCompare.h"
 #include "engine/ResultListModel.h"
 
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "engine/ListExport.h"
-#include "checkers/TextTools.h"
+#include "records/ListExport.h"
+#include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/ResultListModel.h"
 #include "settings/AtomicFile.h"

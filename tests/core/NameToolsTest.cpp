@@ -1,7 +1,7 @@
-#include "checkers/NameTools.h"
-#include "checkers/IdnName.h"
-#include "checkers/SharedRandom.h"
-#include "engine/pUnit_Const.h"
+#include "util/NameTools.h"
+#include "util/IdnName.h"
+#include "util/SharedRandom.h"
+#include "engine/Extensions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "checkers/ReasonCode.h"
 #include "checkers/Outcome.h"
 #include "engine/Language.h"
-#include "engine/RecordFormat.h"
+#include "records/RecordFormat.h"
 
 #include <gtest/gtest.h>
 

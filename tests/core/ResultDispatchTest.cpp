@@ -1,4 +1,4 @@
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "engine/ResultStore.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,6 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "FileFacts.h"
-#include "engine/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 #include "settings/AtomicFile.h"
 
 #include <QProcess>

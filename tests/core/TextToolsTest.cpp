@@ -1,4 +1,4 @@
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 #include "UpdateSigning.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "UpdateSigning.h"
-#include "engine/UpdateChecker.h"
-#include "engine/UpdateInfo.h"
-#include "engine/UpdateStaging.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateInfo.h"
+#include "update/UpdateStaging.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "FakeServers.h"
 #include "OutcomeKind.h"
-#include "checkers/HostPort.h"
+#include "util/HostPort.h"
 #include "checkers/WhoisAnswer.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"

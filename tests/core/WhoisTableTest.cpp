@@ -1,5 +1,5 @@
 #include "FakeServers.h"
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/AtomicFile.h"
 

@@ -1,9 +1,9 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
-#include "checkers/ZoneIndex.h"
-#include "checkers/ZoneParser.h"
-#include "engine/ZoneImport.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneIndex.h"
+#include "zone/ZoneParser.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneSet.h"
 #include "settings/AtomicFile.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Fuzz target: any line as a JSON record, and the record formats of what
 // it reads. A record written and read back is the same record (the time it
 // was checked to the second, as records give it).
-#include "engine/RecordFormat.h"
+#include "records/RecordFormat.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as update information, once as they came (the
 // signature must refuse them) and once signed with a key of the target's
 // own, so that the lines behind the signature are read too.
-#include "engine/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 
 #include <sodium.h>
 

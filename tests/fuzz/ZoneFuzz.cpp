@@ -2,9 +2,9 @@
 // then imported as a whole: every label the parser picked out must be found
 // in the index the import wrote. An import goes through hundreds of files,
 // so only every 16th input with labels in it is imported.
-#include "checkers/ZoneIndex.h"
-#include "checkers/ZoneParser.h"
-#include "engine/ZoneImport.h"
+#include "zone/ZoneIndex.h"
+#include "zone/ZoneParser.h"
+#include "zone/ZoneImport.h"
 
 #include <QTemporaryDir>
 

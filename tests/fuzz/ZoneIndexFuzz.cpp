@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a zone index file. One that opens must answer
 // look-ups without reading outside the file.
-#include "checkers/ZoneIndex.h"
+#include "zone/ZoneIndex.h"
 
 #include <QTemporaryDir>
 

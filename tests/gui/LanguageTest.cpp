@@ -1,6 +1,6 @@
 #include "engine/Language.h"
 #include "engine/ResultListModel.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneSet.h"
 #include "MainWindowHarness.h"
 #include "ui/RegistryView.h"
 #include "ui/pForm_ApplicationOption.h"

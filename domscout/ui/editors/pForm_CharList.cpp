@@ -1,8 +1,8 @@
 #include "ui/editors/pForm_CharList.h"
 
-#include "checkers/NameTools.h"
-#include "checkers/TextTools.h"
-#include "engine/pDM_Common.h"
+#include "util/NameTools.h"
+#include "util/TextTools.h"
+#include "engine/DataModule.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 

@@ -1,7 +1,7 @@
 #include "ui/editors/pForm_ExtList.h"
 
-#include "engine/pDM_Common.h"
-#include "engine/pUnit_Const.h"
+#include "engine/DataModule.h"
+#include "engine/Extensions.h"
 #include "ui/WidgetNames.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "ui/editors/pForm_WordBox.h"
 
-#include "checkers/TextTools.h"
-#include "engine/pDM_Common.h"
+#include "util/TextTools.h"
+#include "engine/DataModule.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "engine/WorkProgress.h"
+#include "util/WorkProgress.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "engine/UpdateStaging.h"
+#include "update/UpdateStaging.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 #include "settings/AtomicFile.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "checkers/ZoneIndex.h"
+#include "zone/ZoneIndex.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "engine/ZoneImport.h"
+#include "zone/ZoneImport.h"
 
-#include "checkers/TextTools.h"
-#include "checkers/ZoneIndex.h"
-#include "checkers/ZoneParser.h"
-#include "engine/ZoneSet.h"
+#include "util/TextTools.h"
+#include "zone/ZoneIndex.h"
+#include "zone/ZoneParser.h"
+#include "zone/ZoneSet.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "engine/ResultLog.h"
+#include "records/ResultLog.h"
 
-#include "engine/RecordFormat.h"
+#include "records/RecordFormat.h"
 
 #include <QFile>
 

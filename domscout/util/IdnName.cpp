@@ -1,7 +1,7 @@
-#include "checkers/IdnName.h"
+#include "util/IdnName.h"
 
-#include "checkers/NameTools.h"
-#include "checkers/TextTools.h"
+#include "util/NameTools.h"
+#include "util/TextTools.h"
 
 #include <idn2.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MainThreadDispatcher.h"
-#include "engine/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 #include "resources/MakerInfo.h"
 
 #include <QObject>

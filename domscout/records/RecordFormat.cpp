@@ -1,8 +1,8 @@
-#include "engine/RecordFormat.h"
+#include "records/RecordFormat.h"
 
-#include "checkers/IdnName.h"
+#include "util/IdnName.h"
 #include "checkers/RecordFacts.h"
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QDate>
 #include <QDateTime>

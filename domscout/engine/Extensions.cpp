@@ -1,6 +1,6 @@
-#include "pUnit_Const.h"
+#include "engine/Extensions.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
-#include "engine/UpdateChecker.h"
+#include "update/UpdateChecker.h"
 
 #include "checkers/WebClient.h"
-#include "engine/UpdateStaging.h"
+#include "update/UpdateStaging.h"
 
 #include <QDir>
 

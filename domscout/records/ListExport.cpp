@@ -1,7 +1,7 @@
-#include "engine/ListExport.h"
+#include "records/ListExport.h"
 
-#include "checkers/TextTools.h"
-#include "engine/RecordFormat.h"
+#include "util/TextTools.h"
+#include "records/RecordFormat.h"
 #include "engine/ResultListModel.h"
 
 #include <QLocale>

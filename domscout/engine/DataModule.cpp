@@ -1,7 +1,7 @@
-#include "engine/pDM_Common.h"
+#include "engine/DataModule.h"
 
 #include "engine/RdapBootstrapFile.h"
-#include "engine/ZoneSet.h"
+#include "zone/ZoneSet.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/AtomicFile.h"
 

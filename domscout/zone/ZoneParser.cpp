@@ -1,7 +1,7 @@
-#include "checkers/ZoneParser.h"
+#include "zone/ZoneParser.h"
 
-#include "checkers/NameTools.h"
-#include "checkers/TextTools.h"
+#include "util/NameTools.h"
+#include "util/TextTools.h"
 
 #include <cctype>
 #include <cstring>

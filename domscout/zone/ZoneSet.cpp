@@ -1,6 +1,6 @@
-#include "engine/ZoneSet.h"
+#include "zone/ZoneSet.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QDir>

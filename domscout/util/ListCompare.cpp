@@ -1,6 +1,6 @@
-#include "engine/ListCompare.h"
+#include "util/ListCompare.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <QDate>
 #include <QLocale>

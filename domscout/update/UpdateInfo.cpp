@@ -1,6 +1,6 @@
-#include "engine/UpdateInfo.h"
+#include "update/UpdateInfo.h"
 
-#include "checkers/TextTools.h"
+#include "util/TextTools.h"
 
 #include <sodium.h>
 

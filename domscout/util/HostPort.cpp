@@ -1,4 +1,4 @@
-#include "checkers/HostPort.h"
+#include "util/HostPort.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkers/ZoneIndex.h"
+#include "zone/ZoneIndex.h"
 
 #include <QDateTime>
 #include <QString>
