@@ -136,7 +136,7 @@ Task<bool> TCheckLoop::Decide(TJob job)
     }
     if (!run_->scheduler->Finish(job, outcome))
         co_return false; // this one comes back later
-    if (job.settled && !job.settledBy.empty()) {
+    if (job.settled && job.settledBy != DecidedBy::None) {
         name.method = job.settledBy;
         name.server = run_->zones ? run_->zones->SourceOf(job.ext) : std::string();
     } else if (job.settled) {

@@ -37,7 +37,7 @@ void TNameChecker::NameTheRegistryNotAsked(TCheckedName &name) const
     if (route == run_.routes.end() || route->second.methods.empty())
         return;
     name.method = route->second.methods.front();
-    if (name.method == "rdap") {
+    if (name.method == DecidedBy::Rdap) {
         name.server = route->second.rdapBase;
     } else if (const auto servers = run_.whoisServers.find(name.ext);
                servers != run_.whoisServers.end() && !servers->second.empty()) {
@@ -48,13 +48,13 @@ void TNameChecker::NameTheRegistryNotAsked(TCheckedName &name) const
 Task<Outcome> TNameChecker::Check(TCheckedName &name, bool lastTry)
 {
     if (co_await DecidedByDns(name.domainName, name.ext)) {
-        name.method = "dns";
+        name.method = DecidedBy::Dns;
         co_return Outcome::Taken();
     }
     const auto route = run_.routes.find(name.ext);
     if (route == run_.routes.end() || route->second.methods.empty())
         co_return Outcome::Unknown(ReasonCode::NoRdap);
-    const std::vector<std::string> &methods = route->second.methods;
+    const std::vector<DecidedBy> &methods = route->second.methods;
     Outcome outcome = co_await Ask(methods.front(), name);
     // The other method gets its turn when the first stays undecided: at
     // once when asking it again would not help, else on the last try.
@@ -64,31 +64,36 @@ Task<Outcome> TNameChecker::Check(TCheckedName &name, bool lastTry)
     co_return outcome;
 }
 
+std::string TNameChecker::ProofKey(const std::string &ext, DecidedBy route)
+{
+    return ext + "/" + std::string(DecidedByText(route));
+}
+
 Task<TRouteProofs::Result> TNameChecker::Prove(
-    const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask)
+    const std::string &ext, DecidedBy route, const std::string &routeText, TRouteProofs::AskOn ask)
 {
     const TRouteProofs::Result proof = co_await run_.proofs->EnsureOn(
-        loop_, ext + "/" + route, routeText, run_.routes.at(ext).canaries, run_.scheduler->Recoveries(ext),
+        loop_, ProofKey(ext, route), routeText, run_.routes.at(ext).canaries, run_.scheduler->Recoveries(ext),
         std::move(ask));
     co_return proof;
 }
 
-bool TNameChecker::ProvenNow(const std::string &ext, const std::string &route) const
+bool TNameChecker::ProvenNow(const std::string &ext, DecidedBy route) const
 {
     return run_.routes.at(ext).canaries.off
-        || run_.proofs->ProvenNow(ext + "/" + route, run_.scheduler->Recoveries(ext));
+        || run_.proofs->ProvenNow(ProofKey(ext, route), run_.scheduler->Recoveries(ext));
 }
 
-Task<Outcome> TNameChecker::AskCanary(std::string method, TCheckedName name, std::string canary)
+Task<Outcome> TNameChecker::AskCanary(DecidedBy method, TCheckedName name, std::string canary)
 {
     // The route's own answer: a whois canary is not confirmed on the web.
     name.domainName = std::move(canary);
-    if (method == "rdap")
+    if (method == DecidedBy::Rdap)
         co_return co_await CheckRdap(name);
     co_return co_await CheckWhois(name);
 }
 
-Task<Outcome> TNameChecker::Ask(std::string method, TCheckedName &name)
+Task<Outcome> TNameChecker::Ask(DecidedBy method, TCheckedName &name)
 {
     if (ProvenNow(name.ext, method))
         co_return co_await AskRoute(method, name);
@@ -97,7 +102,7 @@ Task<Outcome> TNameChecker::Ask(std::string method, TCheckedName &name)
         return AskCanary(method, asked, canary);
     };
     const TRouteProofs::Result proof
-        = co_await Prove(name.ext, method, method == "rdap" ? "RDAP" : "whois", std::move(askCanary));
+        = co_await Prove(name.ext, method, method == DecidedBy::Rdap ? "RDAP" : "whois", std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
         name.method = method;
         co_return proof.outcome;
@@ -105,9 +110,9 @@ Task<Outcome> TNameChecker::Ask(std::string method, TCheckedName &name)
     co_return co_await AskRoute(method, name);
 }
 
-Task<Outcome> TNameChecker::AskRoute(std::string method, TCheckedName &name)
+Task<Outcome> TNameChecker::AskRoute(DecidedBy method, TCheckedName &name)
 {
-    if (method == "rdap")
+    if (method == DecidedBy::Rdap)
         co_return co_await CheckRdap(name);
     const Outcome outcome = co_await CheckWhois(name);
     // The web report confirms a port-43 free for com and net; it can turn it
@@ -119,13 +124,13 @@ Task<Outcome> TNameChecker::AskRoute(std::string method, TCheckedName &name)
 
 Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
 {
-    name.method = "web";
-    if (ProvenNow(name.ext, "web"))
+    name.method = DecidedBy::Web;
+    if (ProvenNow(name.ext, DecidedBy::Web))
         co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
         return AskWebWhois(transfers_, webReportSettings_, canary, webReportHost_);
     };
-    const TRouteProofs::Result proof = co_await Prove(name.ext, "web", "web", std::move(askCanary));
+    const TRouteProofs::Result proof = co_await Prove(name.ext, DecidedBy::Web, "web", std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven)
         co_return proof.outcome;
     co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
@@ -133,7 +138,7 @@ Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
 
 Task<Outcome> TNameChecker::CheckRdap(TCheckedName &name)
 {
-    name.method = "rdap";
+    name.method = DecidedBy::Rdap;
     name.server = run_.routes.at(name.ext).rdapBase;
     co_return co_await AskRdap(transfers_, rdapSettings_, name.server, name.domainName);
 }
@@ -174,7 +179,7 @@ Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
 
 Task<Outcome> TNameChecker::CheckWhois(TCheckedName &name)
 {
-    name.method = "whois";
+    name.method = DecidedBy::Whois;
     const auto found = run_.whoisServers.find(name.ext);
     if (found == run_.whoisServers.end())
         co_return Outcome::Unknown(ReasonCode::NoServer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/DecidedBy.h"
 #include "checkers/Outcome.h"
 #include "checkers/WebTransfers.h"
 #include "engine/RouteProofs.h"
@@ -30,14 +31,16 @@ public:
 private:
     // Asks the extension's route `method` once it has proved itself on its
     // canaries; a broken route decides nothing.
-    Task<Outcome> Ask(std::string method, TCheckedName &name);
+    Task<Outcome> Ask(DecidedBy method, TCheckedName &name);
     // The route's answer alone, for a name or a canary.
-    Task<Outcome> AskRoute(std::string method, TCheckedName &name);
-    Task<Outcome> AskCanary(std::string method, TCheckedName name, std::string canary);
+    Task<Outcome> AskRoute(DecidedBy method, TCheckedName &name);
+    Task<Outcome> AskCanary(DecidedBy method, TCheckedName name, std::string canary);
+    // What a route's proof is kept under: "com/whois".
+    static std::string ProofKey(const std::string &ext, DecidedBy route);
     Task<TRouteProofs::Result> Prove(
-        const std::string &ext, const std::string &route, const std::string &routeText, TRouteProofs::AskOn ask);
+        const std::string &ext, DecidedBy route, const std::string &routeText, TRouteProofs::AskOn ask);
     // The extension's route holds without asking anything now.
-    bool ProvenNow(const std::string &ext, const std::string &route) const;
+    bool ProvenNow(const std::string &ext, DecidedBy route) const;
     Task<Outcome> CheckRdap(TCheckedName &name);
     Task<bool> DecidedByDns(std::string domainName, std::string ext);
     Task<Outcome> CheckWhois(TCheckedName &name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/DecidedBy.h"
 #include "checkers/ReasonCode.h"
 
 #include <QAbstractTableModel>
@@ -19,7 +20,7 @@ struct TResultRow {
     std::string Reason;    // why it could not be decided, or a taken registration ending (UTF-8)
     ReasonCode Code = ReasonCode::None; // Reason for machines; None also when an older file named none
     int32_t Tries = 0;
-    std::string Method; // how it was decided: "rdap", "whois", "web", "dns"
+    DecidedBy Method = DecidedBy::None;
     std::string Server; // who answered
     std::chrono::system_clock::time_point CheckedAt{};
 

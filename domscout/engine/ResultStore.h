@@ -23,7 +23,7 @@ struct TCheckedName {
     std::string ext;
     ReasonCode reasonCode = ReasonCode::None;
     std::string reason; // reasonCode as shown to the user (UTF-8); empty for a plain verdict
-    std::string method; // "dns", "whois" or "web"
+    DecidedBy method = DecidedBy::None;
     std::string server; // the server that answered, where one did
     std::chrono::system_clock::time_point checkedAt{};
 };

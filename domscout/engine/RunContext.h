@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/DecidedBy.h"
 #include "checkers/DnsCheck.h"
 #include "checkers/WhoisServer.h"
 #include "engine/RouteProofs.h"
@@ -24,10 +25,10 @@ struct TRunContext {
     RunConfig config;
     // The whois servers of each chosen extension.
     std::map<std::string, std::vector<TWhoisServer>> whoisServers;
-    // How each chosen extension is asked: the methods in order ("rdap",
-    // "whois"; the second is the fallback) and the RDAP base address.
+    // How each chosen extension is asked: the methods in order (RDAP,
+    // whois; the second is the fallback) and the RDAP base address.
     struct Route {
-        std::vector<std::string> methods;
+        std::vector<DecidedBy> methods;
         std::string rdapBase;
         // A port-43 free is confirmed by the web report (com, net).
         bool webConfirm = false;

@@ -105,7 +105,7 @@ void TScheduler::Refill()
             TJob job{label, ext, 0, {}, {}, 0, false};
             if (zones_ && zones_->Registered(label, ext)) {
                 job.settled = Outcome::Taken(0, ReasonCode::Zone);
-                job.settledBy = kZoneMethod;
+                job.settledBy = DecidedBy::Zone;
                 zoned_.push_back(std::move(job));
             } else {
                 lanes_.at(laneOf_.at(ext)).pending.push_back(std::move(job));
@@ -354,7 +354,7 @@ TSchedulerSnapshot TScheduler::Snapshot(size_t drawnFrom) const
         snapshot.undecided.push_back(job);
     for (TJob &job : snapshot.undecided) {
         job.settled.reset(); // a pause is this run's, not the next one's
-        job.settledBy.clear();
+        job.settledBy = DecidedBy::None;
         job.probe = false;
     }
     return snapshot;

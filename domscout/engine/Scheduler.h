@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/DecidedBy.h"
 #include "checkers/Outcome.h"
 #include "checkers/WhoisServer.h"
 #include "engine/RegistryBudget.h"
@@ -33,7 +34,7 @@ struct TJob {
     // down), or the zone file has its name (then `settledBy` names that
     // method).
     std::optional<Outcome> settled;
-    std::string settledBy;
+    DecidedBy settledBy = DecidedBy::None;
     uint64_t id = 0;    // given when handed out
     bool probe = false; // it probes a registry that is down
 };

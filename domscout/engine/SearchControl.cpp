@@ -209,10 +209,10 @@ void TSearchControl::Begin(
         const CheckMethod method
             = run->config.method != CheckMethod::Auto ? run->config.method : MethodOf(dm_.WhoisTable(), ext);
         if (method != CheckMethod::Whois && !route.rdapBase.empty())
-            route.methods.push_back("rdap");
+            route.methods.push_back(DecidedBy::Rdap);
         if (method != CheckMethod::Rdap && (!servers.empty() || route.methods.empty()))
-            route.methods.push_back("whois"); // without a server: the "not set up" outcome
-        if (!route.methods.empty() && route.methods.front() == "rdap")
+            route.methods.push_back(DecidedBy::Whois); // without a server: the "not set up" outcome
+        if (!route.methods.empty() && route.methods.front() == DecidedBy::Rdap)
             services[ext] = QUrl(QString::fromStdString(route.rdapBase)).host().toStdString();
         route.webConfirm = ext == "com" || ext == "net";
         const std::string canary = CanaryOf(dm_.WhoisTable(), ext);

@@ -1,5 +1,6 @@
 #include "records/RecordFormat.h"
 
+#include "checkers/DecidedBy.h"
 #include "util/IdnName.h"
 #include "checkers/RecordFacts.h"
 #include "util/TextTools.h"
@@ -82,7 +83,7 @@ std::vector<std::string> Values(const TCheckedName &name)
 {
     // The name is GBK in the core (ASCII for every name a registry holds).
     return {GbkToQString(name.domainName).toStdString(), name.ext, VerdictText(name.verdict), name.reason,
-        ExpiryIso(name.expiryDate), name.method, name.server, TimeIso(name.checkedAt),
+        ExpiryIso(name.expiryDate), std::string(DecidedByText(name.method)), name.server, TimeIso(name.checkedAt),
         IdnUnicodeName(name.domainName), std::string(ReasonCodeName(name.reasonCode))};
 }
 
@@ -135,7 +136,7 @@ std::optional<TCheckedName> FromJsonObject(std::string_view line)
     name.reason = text("reason").toStdString();
     name.reasonCode = ReasonCodeNamed(text("reason_code").toStdString()).value_or(ReasonCode::None);
     name.expiryDate = ExpiryDaysOf(QDate::fromString(text("expiry"), Qt::ISODate));
-    name.method = text("method").toStdString();
+    name.method = DecidedByFromText(text("method").toStdString()).value_or(DecidedBy::None);
     name.server = text("server").toStdString();
     // The clock holds some 290 years either side of 1970: a time beyond a
     // sane span is no time at all.

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr char kZoneMethod[] = "zone";
 
 // One index in the zone folder, as the windows and the command line list it.
 struct TZoneInfo {

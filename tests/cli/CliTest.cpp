@@ -406,7 +406,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
     name.domainName = "a.cn";
     name.ext = "cn";
     name.reason = "x,\"y\"\n\\";
-    name.method = "whois";
+    name.method = DecidedBy::Whois;
     EXPECT_TRUE(TRecordWriter::Record(name, CliOptions::Format::Csv)
                     .starts_with("a.cn,cn,unknown,\"x,\"\"y\"\"\n\\\",,whois,"));
     const QJsonObject record

@@ -84,7 +84,7 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
         ASSERT_TRUE(engine.WaitForEnd()) << c.what;
         ASSERT_EQ(records.size(), 1u) << c.what;
         EXPECT_EQ(records[0].verdict, c.verdict) << c.what;
-        EXPECT_EQ(records[0].method, c.method) << c.what;
+        EXPECT_EQ(DecidedByText(records[0].method), c.method) << c.what;
         EXPECT_EQ(records[0].reason, c.reason) << c.what;
         size_t rdapAsked = 0;
         for (const FakeHttpServer::Request &request : http.Requests())

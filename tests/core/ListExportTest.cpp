@@ -124,7 +124,7 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     TResultListModel list(TResultListModel::Kind::Unknown);
     TResultRow plain("busy.cn", 4, 0, "查询过于频繁", 3);
     plain.Code = ReasonCode::Throttled;
-    plain.Method = "whois";
+    plain.Method = DecidedBy::Whois;
     plain.Server = "whois.cnnic.cn";
     plain.CheckedAt = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01
     list.Append(plain);

@@ -85,7 +85,7 @@ TEST(RouteProof, ARouteThatFailsItsCanaryDecidesNothing)
         std::map<std::string, Verdict> verdicts;
         for (const TCheckedName &record : RunNames(engine, {"org"})) {
             verdicts[record.domainName] = record.verdict;
-            EXPECT_EQ(record.method, c.method) << c.what << ": " << record.domainName;
+            EXPECT_EQ(DecidedByText(record.method), c.method) << c.what << ": " << record.domainName;
             if (record.verdict == Verdict::Unknown) {
                 EXPECT_NE(record.reason.find(c.reasonHolds), std::string::npos) << c.what << ": " << record.reason;
             }
@@ -138,7 +138,7 @@ TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
     };
     std::map<std::string, std::pair<Verdict, std::string>> records;
     for (const TCheckedName &record : RunNames(engine, {"org", "cn"}))
-        records[record.domainName] = {record.verdict, record.method};
+        records[record.domainName] = {record.verdict, std::string(DecidedByText(record.method))};
     EXPECT_EQ(records, (std::map<std::string, std::pair<Verdict, std::string>>{
                            {"taken.org", {Verdict::Taken, "whois"}},
                            {"free.org", {Verdict::Free, "whois"}},

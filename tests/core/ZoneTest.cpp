@@ -413,7 +413,7 @@ TEST(ZoneScan, NamesInAFreshZoneAreTakenWithoutAQueryAndTheRestAreAsked)
     int zoned = 0;
     for (int row = 0; row < taken.Count(); ++row) {
         const TResultRow &item = taken.Row(row);
-        if (item.Method == "zone") {
+        if (item.Method == DecidedBy::Zone) {
             ++zoned;
             EXPECT_EQ(item.Reason, "区域文件");
             EXPECT_EQ(item.Server.rfind("cn.zoneidx", 0), 0u);
