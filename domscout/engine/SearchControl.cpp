@@ -6,17 +6,16 @@
 #include "engine/CheckLoop.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
+#include "engine/RunPlan.h"
 #include "zone/ZoneSet.h"
 #include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
-#include "settings/WhoisTable.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <future>
@@ -185,45 +184,12 @@ void TSearchControl::Begin(
         throw std::runtime_error(
             QCoreApplication::translate("SearchControl", "单词列表太长，无法保存搜索进度；请改用词库文件")
                 .toStdString());
-    std::map<std::string, TServerLimits> limits;
-    std::map<std::string, std::string> services; // extensions asked through an RDAP service: its host
-    std::vector<QString> problems;
-    for (const std::string &ext : run->config.extensions) {
-        // An entry without a server or a free phrase could decide nothing:
-        // it is left out and named, instead of filing names as undecided.
-        std::vector<TWhoisServer> servers = WhoisServersOf(dm_.WhoisTable(), ext);
-        for (size_t index = 0; index < servers.size(); ++index) {
-            if (IsBlank(servers[index].address))
-                problems.push_back(QCoreApplication::translate("SearchControl", "[%1] whois_%2 没有设置服务器")
-                                       .arg(QString::fromStdString(ext))
-                                       .arg(index));
-            else if (servers[index].token.empty())
-                problems.push_back(QCoreApplication::translate("SearchControl", "[%1] token_%2 没有设置")
-                                       .arg(QString::fromStdString(ext))
-                                       .arg(index));
-        }
-        std::erase_if(
-            servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });
-        TRunContext::Route &route = run->routes[ext];
-        route.rdapBase = RdapBaseOf(dm_.WhoisTable(), ext, dm_.RdapBootstrap());
-        const CheckMethod method
-            = run->config.method != CheckMethod::Auto ? run->config.method : MethodOf(dm_.WhoisTable(), ext);
-        if (method != CheckMethod::Whois && !route.rdapBase.empty())
-            route.methods.push_back(DecidedBy::Rdap);
-        if (method != CheckMethod::Rdap && (!servers.empty() || route.methods.empty()))
-            route.methods.push_back(DecidedBy::Whois); // without a server: the "not set up" outcome
-        if (!route.methods.empty() && route.methods.front() == DecidedBy::Rdap)
-            services[ext] = QUrl(QString::fromStdString(route.rdapBase)).host().toStdString();
-        route.webConfirm = ext == "com" || ext == "net";
-        const std::string canary = CanaryOf(dm_.WhoisTable(), ext);
-        route.canaries.off = AsciiLower(canary) == kCanaryNone;
-        route.canaries.registered = canary.empty() ? RegisteredCanaryName(ext) : AsciiLower(canary);
-        route.canaries.free = FreeCanaryName(ext);
-        run->whoisServers[ext] = std::move(servers);
-        limits[ext] = WhoisLimitsOf(dm_.WhoisTable(), ext);
-    }
+    TRunPlan plan = PlanRun(run->config.extensions, run->config.method, dm_.WhoisTable(), dm_.RdapBootstrap());
+    run->routes = std::move(plan.routes);
+    run->whoisServers = std::move(plan.whoisServers);
+    std::vector<QString> problems = std::move(plan.problems);
     run->scheduler = std::make_unique<TScheduler>(
-        dm_.Source(), run->config.extensions, std::move(limits), RetryPolicyOf(run->config), services);
+        dm_.Source(), run->config.extensions, std::move(plan.limits), RetryPolicyOf(run->config), plan.services);
     // Names asked again by hand go to their registries, never to a zone file.
     if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
         auto zones

@@ -1,0 +1,62 @@
+#include "engine/RunPlan.h"
+
+#include "checkers/RdapBootstrap.h"
+#include "engine/RouteProofs.h"
+#include "settings/IniFile.h"
+#include "settings/WhoisTable.h"
+#include "util/TextTools.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Extensions whose port-43 free the web report confirms.
+bool ConfirmedOnTheWeb(const std::string &ext)
+{
+    return ext == "com" || ext == "net";
+}
+
+} // namespace
+
+TRunPlan PlanRun(const std::vector<std::string> &extensions, CheckMethod method, const TIniFile &whoisTable,
+    const TRdapBootstrap &bootstrap)
+{
+    TRunPlan plan;
+    for (const std::string &ext : extensions) {
+        // An entry without a server or a free phrase could decide nothing:
+        // it is left out and named, instead of filing names as undecided.
+        std::vector<TWhoisServer> servers = WhoisServersOf(whoisTable, ext);
+        for (size_t index = 0; index < servers.size(); ++index) {
+            if (IsBlank(servers[index].address))
+                plan.problems.push_back(QCoreApplication::translate("SearchControl", "[%1] whois_%2 没有设置服务器")
+                                            .arg(QString::fromStdString(ext))
+                                            .arg(index));
+            else if (servers[index].token.empty())
+                plan.problems.push_back(QCoreApplication::translate("SearchControl", "[%1] token_%2 没有设置")
+                                            .arg(QString::fromStdString(ext))
+                                            .arg(index));
+        }
+        std::erase_if(
+            servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });
+        TRunContext::Route &route = plan.routes[ext];
+        route.rdapBase = RdapBaseOf(whoisTable, ext, bootstrap);
+        const CheckMethod chosen = method != CheckMethod::Auto ? method : MethodOf(whoisTable, ext);
+        if (chosen != CheckMethod::Whois && !route.rdapBase.empty())
+            route.methods.push_back(DecidedBy::Rdap);
+        if (chosen != CheckMethod::Rdap && (!servers.empty() || route.methods.empty()))
+            route.methods.push_back(DecidedBy::Whois); // without a server: the "not set up" outcome
+        if (!route.methods.empty() && route.methods.front() == DecidedBy::Rdap)
+            plan.services[ext] = QUrl(QString::fromStdString(route.rdapBase)).host().toStdString();
+        route.webConfirm = ConfirmedOnTheWeb(ext);
+        const std::string canary = CanaryOf(whoisTable, ext);
+        route.canaries.off = AsciiLower(canary) == kCanaryNone;
+        route.canaries.registered = canary.empty() ? RegisteredCanaryName(ext) : AsciiLower(canary);
+        route.canaries.free = FreeCanaryName(ext);
+        plan.whoisServers[ext] = std::move(servers);
+        plan.limits[ext] = WhoisLimitsOf(whoisTable, ext);
+    }
+    return plan;
+}

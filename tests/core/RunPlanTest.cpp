@@ -1,0 +1,63 @@
+#include "checkers/RdapBootstrap.h"
+#include "engine/RunPlan.h"
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kTable[] = "[org]\r\ncount=1\r\nwhois_0=whois.org.example\r\ntoken_0=NOT FOUND\r\n"
+                      "rdap=https://rdap.org.example/\r\n"
+                      "[info]\r\ncount=1\r\nwhois_0=whois.info.example\r\ntoken_0=NOT FOUND\r\n"
+                      "rdap=https://rdap.org.example/v1/\r\nmethod=whois\r\n"
+                      "[com]\r\ncount=1\r\nwhois_0=whois.com.example\r\ntoken_0=No match for\r\n"
+                      "canary=Example.COM\r\n"
+                      "[cn]\r\ncount=2\r\nwhois_0=whois.cn.example\r\ntoken_0=no matching record\r\n"
+                      "whois_1=\r\ntoken_1=x\r\ncanary=none\r\n"
+                      "[xyz]\r\ncount=0\r\n";
+
+} // namespace
+
+TEST(RunPlan, EachExtensionGetsItsRoutesInOrderWithTheirProofsAndBudgets)
+{
+    const TIniFile table = TIniFile::Parse(kTable);
+    const TRdapBootstrap noBootstrap;
+    struct Case {
+        const char *what;
+        const char *ext;
+        CheckMethod method;
+        std::vector<DecidedBy> routes;
+        const char *service; // "" when it keeps a budget of its own
+    };
+    const std::vector<Case> cases = {
+        {"RDAP first, whois after it", "org", CheckMethod::Auto, {DecidedBy::Rdap, DecidedBy::Whois}, "rdap.org.example"},
+        {"the run asks whois", "org", CheckMethod::Whois, {DecidedBy::Whois}, ""},
+        {"the run asks RDAP", "org", CheckMethod::Rdap, {DecidedBy::Rdap}, "rdap.org.example"},
+        {"the table asks whois", "info", CheckMethod::Auto, {DecidedBy::Whois}, ""},
+        {"no RDAP service known", "com", CheckMethod::Auto, {DecidedBy::Whois}, ""},
+        {"RDAP asked for where none is known", "com", CheckMethod::Rdap, {}, ""},
+        {"nothing set up: whois says so", "xyz", CheckMethod::Auto, {DecidedBy::Whois}, ""},
+    };
+    for (const Case &c : cases) {
+        const TRunPlan plan = PlanRun({c.ext}, c.method, table, noBootstrap);
+        EXPECT_EQ(plan.routes.at(c.ext).methods, c.routes) << c.what;
+        EXPECT_EQ(plan.services.count(c.ext) ? plan.services.at(c.ext) : std::string(), c.service) << c.what;
+    }
+
+    const TRunPlan plan = PlanRun({"com", "net", "org", "cn"}, CheckMethod::Auto, table, noBootstrap);
+    EXPECT_TRUE(plan.routes.at("com").webConfirm);
+    EXPECT_TRUE(plan.routes.at("net").webConfirm);
+    EXPECT_FALSE(plan.routes.at("org").webConfirm);
+    // Canaries: the table's own (lower case), none, or the registry's site;
+    // the free one is a long random name of the extension.
+    EXPECT_EQ(plan.routes.at("com").canaries.registered, "example.com");
+    EXPECT_TRUE(plan.routes.at("cn").canaries.off);
+    EXPECT_EQ(plan.routes.at("org").canaries.registered, "nic.org");
+    EXPECT_TRUE(plan.routes.at("org").canaries.free.ends_with(".org"));
+    EXPECT_GT(plan.routes.at("org").canaries.free.size(), 20u);
+    // An entry that could decide nothing is left out and named.
+    ASSERT_EQ(plan.whoisServers.at("cn").size(), 1u);
+    EXPECT_EQ(plan.whoisServers.at("cn")[0].address, "whois.cn.example");
+    ASSERT_EQ(plan.problems.size(), 1u);
+    EXPECT_EQ(plan.problems[0], QString("[cn] whois_1 没有设置服务器"));
+}
