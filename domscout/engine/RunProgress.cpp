@@ -29,10 +29,15 @@ QString DurationText(std::chrono::seconds left)
 
 void TRunProgress::Start(std::optional<int64_t> total, Clock::time_point now)
 {
+    GoOn(total, 0, now);
+}
+
+void TRunProgress::GoOn(std::optional<int64_t> total, int64_t alreadyDone, Clock::time_point now)
+{
     total_ = total;
-    done_ = 0;
+    done_ = alreadyDone;
     samples_.clear();
-    samples_.push_back({now, 0});
+    samples_.push_back({now, alreadyDone}); // the rate counts this run's names only
 }
 
 void TRunProgress::Update(int64_t done, Clock::time_point now)

@@ -14,6 +14,8 @@ public:
     static constexpr std::chrono::seconds kRateWindow{10};
 
     void Start(std::optional<int64_t> total, Clock::time_point now = Clock::now());
+    // A run that goes on with `alreadyDone` names of `total` decided before.
+    void GoOn(std::optional<int64_t> total, int64_t alreadyDone, Clock::time_point now = Clock::now());
     // Records how many names are decided at `now`.
     void Update(int64_t done, Clock::time_point now = Clock::now());
 

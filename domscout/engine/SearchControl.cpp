@@ -231,15 +231,17 @@ void TSearchControl::Begin(
         progress_.Start(static_cast<int64_t>(again.size()));
         run->scheduler->Seed(std::move(again));
     } else if (resumed) {
-        decidedAtStart_ = dm_.Results().Decided();
+        // The counter goes on from the names the lists hold already.
+        const int64_t decidedBefore = dm_.Results().Decided();
         dm_.Source().Reset(run->config, {}, std::move(dictionary));
         dm_.Source().SetPosition(resumed->sourcePosition);
         for (const std::string &label : resumed->drawnLabels)
             dm_.Source().RememberDrawnLabel(label);
         const std::optional<int64_t> labels = dm_.Source().Remaining();
-        progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())
-                            + static_cast<int64_t>(resumed->undecided.size()))
-                               : std::nullopt);
+        progress_.GoOn(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())
+                                + static_cast<int64_t>(resumed->undecided.size()) + decidedBefore)
+                              : std::nullopt,
+            decidedBefore);
         run->scheduler->SetFiled(std::move(filed));
         run->scheduler->Seed(resumed->undecided);
     } else {

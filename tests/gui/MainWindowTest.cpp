@@ -545,6 +545,9 @@ TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
     Find<QPushButton>(&first, "btStart")->click();
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() >= 20; }));
     Find<QPushButton>(&first, "btStop")->click();
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return Find<QPushButton>(&first, "btStart")->isEnabled(); }));
+    const int64_t decidedBefore = ui.engine.dm->Results().Decided();
+    ASSERT_GT(decidedBefore, 0);
 
     // The next start goes on with the dictionary run, and its panel says so.
     whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
@@ -559,5 +562,8 @@ TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
     EXPECT_EQ(Find<QLineEdit>(&next, "EditPrefix")->text(), QStringLiteral("my"));
     EXPECT_EQ(Find<QLineEdit>(&next, "EditExt")->text(), QStringLiteral("cn"));
     EXPECT_FALSE(Find<QComboBox>(&next, "cbSort")->isEnabled());
+    // Its counter goes on from the names listed before, out of the whole run.
+    ASSERT_TRUE(EngineHarness::WaitFor([&] { return next.SearchControl().Progress().Done() >= decidedBefore; }));
+    EXPECT_EQ(next.SearchControl().Progress().Total(), std::optional<int64_t>(400)); // 400 words under cn
     EXPECT_TRUE(next.close());
 }
