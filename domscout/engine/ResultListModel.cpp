@@ -34,7 +34,16 @@ TResultListModel::TResultListModel(Kind kind, QObject *parent)
 
 int TResultListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() || hidden_ ? 0 : Count();
+}
+
+void TResultListModel::SetHidden(bool hidden)
+{
+    if (hidden == hidden_)
+        return;
+    beginResetModel();
+    hidden_ = hidden;
+    endResetModel();
 }
 
 int TResultListModel::columnCount(const QModelIndex &parent) const
@@ -145,11 +154,9 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TResultListModel::Append(TResultRow row)
 {
-    const int at = Count();
-    beginInsertRows({}, at, at);
-    shownOrder_.push_back(static_cast<uint32_t>(rows_.size()));
-    rows_.push_back(std::move(row));
-    endInsertRows();
+    std::vector<TResultRow> one;
+    one.push_back(std::move(row));
+    AppendRows(std::move(one));
 }
 
 void TResultListModel::AppendRows(std::vector<TResultRow> rows)
@@ -157,11 +164,13 @@ void TResultListModel::AppendRows(std::vector<TResultRow> rows)
     if (rows.empty())
         return;
     const int at = Count();
-    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    if (!hidden_)
+        beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
     for (size_t i = 0; i < rows.size(); ++i)
         shownOrder_.push_back(static_cast<uint32_t>(rows_.size() + i));
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    endInsertRows();
+    if (!hidden_)
+        endInsertRows();
 }
 
 int TResultListModel::RemoveNames(const std::set<std::string> &names)

@@ -57,6 +57,10 @@ public:
     // Takes out every row whose name is in `names`; returns how many.
     int RemoveNames(const std::set<std::string> &names);
     int Count() const { return static_cast<int>(rows_.size()); }
+    // A hidden list keeps every row but shows none: its views see no rows
+    // until it is shown again.
+    void SetHidden(bool hidden);
+    bool Hidden() const { return hidden_; }
     const TResultRow &Row(int row) const { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
     // The text that column `column` shows for row `row` (column 0: the name).
     QString ItemText(int row, int column) const;
@@ -76,6 +80,7 @@ public:
 
 private:
     Kind kind_;
+    bool hidden_ = false;
     std::vector<TResultRow> rows_;     // in the order they came
     std::vector<uint32_t> shownOrder_; // where in rows_ each shown row is stored
     std::vector<int> sortTags_;

@@ -26,6 +26,7 @@ TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new Q
 {
     flushTimer_->setInterval(kFlushIntervalMs);
     connect(flushTimer_, &QTimer::timeout, this, &TResultStore::Flush);
+    taken_.SetHidden(hideTakenNames_);
 }
 
 void TResultStore::Add(TCheckedName name)
@@ -66,7 +67,7 @@ void TResultStore::Flush()
             break;
         case Verdict::Taken:
             ++takenCount_;
-            if (keepRows_ && !hideTakenNames_)
+            if (keepRows_)
                 takenRows.push_back(RowOf(name, name.reason));
             break;
         case Verdict::Unknown:
@@ -87,8 +88,7 @@ void TResultStore::Flush()
         emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(freeCount_));
     }
     if (takenCount_ != takenBefore)
-        emit TakenTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(takenCount_));
+        emit TakenTabCaptionChanged(TakenCaption());
     if (unknownCount_ != unknownBefore)
         emit UnknownTabCaptionChanged(
             QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownCount_));
@@ -110,8 +110,24 @@ void TResultStore::Reset()
     unknownCount_ = 0;
     emit StatusCaptionChanged(QCoreApplication::translate("ResultStore", "（正在准备搜索进程，请稍候...）"));
     emit FreeTabCaptionChanged(QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 0 个】"));
-    emit TakenTabCaptionChanged(QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 0 个】"));
+    emit TakenTabCaptionChanged(TakenCaption());
     emit UnknownTabCaptionChanged(QCoreApplication::translate("ResultStore", "未能确定 【共 0 个】"));
+}
+
+void TResultStore::SetHideTakenNames(bool hide)
+{
+    hideTakenNames_ = hide;
+    taken_.SetHidden(hide);
+    emit TakenTabCaptionChanged(TakenCaption());
+}
+
+QString TResultStore::TakenCaption() const
+{
+    QString caption
+        = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(takenCount_);
+    if (hideTakenNames_ && takenCount_ > 0)
+        caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(takenCount_);
+    return caption;
 }
 
 void TResultStore::ForgetUndecided(const std::set<std::string> &names)

@@ -71,8 +71,9 @@ public:
     // Whether flushed names go into the lists (the window) or only pass by
     // through Batch (a stream such as the command line's, memory flat).
     void SetKeepRows(bool keep) { keepRows_ = keep; }
-    // Keeps taken names out of the taken list (the check box on that list).
-    void SetHideTakenNames(bool hide) { hideTakenNames_ = hide; }
+    // Hides the taken list's rows (the check box on that list): they are
+    // kept, and shown again, every one, once it is unticked.
+    void SetHideTakenNames(bool hide);
     bool HideTakenNames() const { return hideTakenNames_; }
 
 signals:
@@ -85,6 +86,9 @@ signals:
     void Batch(const std::vector<TCheckedName> &names);
 
 private:
+    // "已经被注册的域名列表 【共 5 个】 5 个已隐藏".
+    QString TakenCaption() const;
+
     mutable std::mutex lock_;
     std::vector<TCheckedName> pending_;
     int64_t decided_ = 0;

@@ -44,10 +44,12 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(store.FreeCount(), 2);
     EXPECT_EQ(store.TakenCount(), 2);
     EXPECT_EQ(store.FreeList().Count(), 2);
-    EXPECT_EQ(store.TakenList().Count(), 0); // hidden by default
+    // The taken list is hidden by default: its rows are kept, its views see none.
+    EXPECT_EQ(store.TakenList().Count(), 2);
+    EXPECT_EQ(store.TakenList().rowCount(), 0);
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（已经检查域名 odd.info 的注册情况...）"));
     EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 2 个】"));
-    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
+    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】 2 个已隐藏"));
     EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
 
     const QStringList freeRow = {QStringLiteral("free.cn"), QStringLiteral("4"), QStringLiteral("双击进行注册"),
@@ -57,10 +59,12 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(
         store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
 
-    store.SetHideTakenNames(false); // unchecking during a run lists only later names
+    store.SetHideTakenNames(false); // unticked during a run: every name filed so far shows, and later ones
+    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
     store.Add(Decided("later.com", 5, false));
     store.Flush();
-    ASSERT_EQ(store.TakenList().Count(), 1);
+    ASSERT_EQ(store.TakenList().rowCount(), 3);
+    store.TakenList().SortByColumn(0, true);
     const QStringList takenRow = {QStringLiteral("later.com"), QStringLiteral("5"), QStringLiteral("未知"),
         QStringLiteral("双击打开网站"), QStringLiteral("右键菜单扩展功能"), QString()};
     for (int column = 0; column < 6; ++column)

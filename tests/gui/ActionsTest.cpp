@@ -62,6 +62,7 @@ TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
     for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     Focus(Find<QTreeView>(&w, "ListView1"), 0);
     Focus(Find<QTreeView>(&w, "ListView2"), 0);
@@ -77,6 +78,7 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     TForm_Main &w = *ui.window;
     UrlCatcher urls;
     ui.engine.dm->Results().FreeList().Append({"a&b.com.cn", 3, 0});
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     Focus(Find<QTreeView>(&w, "ListView1"), 0);
     Focus(Find<QTreeView>(&w, "ListView2"), 0);
@@ -182,6 +184,7 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
     ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
     QString openedIn; // the folder the last save dialog opened in
     const auto saveTo = [&openedIn](const QString &path) {
@@ -423,6 +426,7 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
     MessageBox::ClearAutoAnswer();
 
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    Find<QCheckBox>(ui.window.get(), "CheckBox1")->setChecked(false); // the taken list shows its rows
     ui.engine.dm->Results().TakenList().Append({"evil@x.com", 10, 0});
     Focus(Find<QTreeView>(ui.window.get(), "ListView2"), 0);
     UrlCatcher urls;

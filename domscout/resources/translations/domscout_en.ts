@@ -154,6 +154,10 @@
         <translation>Registered domain names [%1 in all]</translation>
     </message>
     <message>
+        <source> %1 个已隐藏</source>
+        <translation> %1 hidden</translation>
+    </message>
+    <message>
         <source>未能确定 【共 %1 个】</source>
         <translation>Undecided [%1 in all]</translation>
     </message>
