@@ -4,7 +4,6 @@
 #include "util/EventLoop.h"
 #include "util/Task.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>

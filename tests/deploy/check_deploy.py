@@ -69,17 +69,17 @@ containers = pod.get("containers") or []
 check(len(containers) == 1, "one container in the Job's pods")
 container = containers[0] if containers else {}
 
-pod_specs = [pod] + [p.get("spec", {}) for p in by_kind.get("Pod", [])]
-for spec in pod_specs:
-    security = spec.get("securityContext", {})
+pod_bodies = [pod] + [p.get("spec", {}) for p in by_kind.get("Pod", [])]
+for body in pod_bodies:
+    security = body.get("securityContext", {})
     check(security.get("runAsNonRoot") is True and security.get("runAsUser") == image_uid
           and security.get("runAsGroup") == image_gid, "pods run as the image's user")
     check(security.get("fsGroup") == image_gid, "fsGroup is the image's group")
-    for each in spec.get("containers", []):
+    for each in body.get("containers", []):
         check(each.get("image") == f"domscout-cli:{version}", f"image domscout-cli:{version} (the project's version)")
         check(each.get("imagePullPolicy") == "IfNotPresent", "imagePullPolicy IfNotPresent")
-    mounted = {m.get("name") for each in spec.get("containers", []) for m in each.get("volumeMounts", [])}
-    declared = {v.get("name"): v for v in spec.get("volumes", [])}
+    mounted = {m.get("name") for each in body.get("containers", []) for m in each.get("volumeMounts", [])}
+    declared = {v.get("name"): v for v in body.get("volumes", [])}
     check(mounted and mounted <= set(declared), "every mounted volume is declared")
     check(not any("configMap" in v for v in declared.values()), "no ConfigMap volume")
     check(any(v.get("persistentVolumeClaim", {}).get("claimName") == claim.get("metadata", {}).get("name")
