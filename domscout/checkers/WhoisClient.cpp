@@ -37,6 +37,15 @@ TWhoisExchange Failed(WhoisFailure failure)
     return TWhoisExchange{failure, {}};
 }
 
+int PendingError(int fd)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return errno;
+    return error;
+}
+
 WhoisFailure FailureOfWait(Wake wake)
 {
     return wake == Wake::TimedOut ? WhoisFailure::TimedOut : WhoisFailure::Cancelled;
@@ -112,6 +121,12 @@ Task<TWhoisExchange> ExchangeWhois(TEventLoop &loop, TWhoisTarget target, std::s
                     co_return Failed(WhoisFailure::Cancelled);
                 if (wake == Wake::TimedOut && connected)
                     co_return Failed(WhoisFailure::TimedOut);
+                if (connected && (socket.Seen() & EPOLLERR)) {
+                    // Read out, or it would end the next wait at once again.
+                    if (const int error = PendingError(fd); error != 0)
+                        co_return Failed(OutOfResources(error) ? WhoisFailure::NoResources : WhoisFailure::Reset);
+                    socket.Clear(EPOLLERR);
+                }
                 if (!connected) {
                     // Writable without an error: connected. A refusal shows
                     // as an error (or a hang-up) on the socket.
@@ -133,46 +148,63 @@ Task<TWhoisExchange> ExchangeWhois(TEventLoop &loop, TWhoisTarget target, std::s
         if (nextAddress)
             continue;
 
-        // Wait first, then read: a server answers after a while, so a read
-        // straight away would only find nothing. Once the server's close has
-        // been seen, a short read means the whole answer is in.
-        TWhoisExchange exchange;
-        char buffer[16384];
-        for (;;) {
-            const bool closedByServer = (socket.Seen() & (EPOLLRDHUP | EPOLLHUP)) != 0;
-            if (!closedByServer && !(socket.Seen() & EPOLLIN)) {
-                const Wake wake = co_await socket.WaitFor(EPOLLIN, nearer(target.idleTimeoutMs));
-                if (wake != Wake::Ready)
-                    co_return Failed(FailureOfWait(wake));
-                continue;
-            }
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                if (exchange.answer.size() + static_cast<size_t>(n) > kMostWhoisAnswerBytes)
-                    co_return Failed(WhoisFailure::TooLong);
-                exchange.answer.append(buffer, static_cast<size_t>(n));
-                if (static_cast<size_t>(n) < sizeof buffer) {
-                    if (closedByServer)
-                        break;
-                    socket.Clear(EPOLLIN); // drained: the next bytes raise a new edge
-                }
-            } else if (n == 0) {
-                break;
-            } else if (errno == EINTR) {
-                continue;
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                socket.Clear(EPOLLIN);
-                if (closedByServer)
-                    break; // hung up and drained
-            } else {
-                co_return Failed(OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Reset);
-            }
-        }
-        if (loop.Cancelled())
+        TWhoisExchange exchange = co_await ReadWhoisAnswer(socket, queryDeadline, target.idleTimeoutMs);
+        if (exchange.failure == WhoisFailure::None && loop.Cancelled())
             co_return Failed(WhoisFailure::Cancelled);
         co_return exchange;
     }
     co_return Failed(last);
+}
+
+Task<TWhoisExchange> ReadWhoisAnswer(
+    TEventLoop::Socket &socket, std::chrono::steady_clock::time_point queryDeadline, int idleTimeoutMs)
+{
+    const int fd = socket.Fd();
+    // Wait first, then read: a server answers after a while, so a read
+    // straight away would only find nothing. Once the server's close has
+    // been seen, a short read means the whole answer is in. An error
+    // mark ends every wait at once, so it is always read out: the kernel
+    // may raise it a moment before the hang-up that goes with it.
+    TWhoisExchange exchange;
+    char buffer[16384];
+    for (;;) {
+        const bool closedByServer = (socket.Seen() & (EPOLLRDHUP | EPOLLHUP)) != 0;
+        const bool errorMarked = (socket.Seen() & EPOLLERR) != 0;
+        if (!closedByServer && !errorMarked && !(socket.Seen() & EPOLLIN)) {
+            const Clock::time_point idleDeadline = Clock::now() + std::chrono::milliseconds(idleTimeoutMs);
+            const Wake wake = co_await socket.WaitFor(EPOLLIN, std::min(queryDeadline, idleDeadline));
+            if (wake != Wake::Ready)
+                co_return Failed(FailureOfWait(wake));
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            if (exchange.answer.size() + static_cast<size_t>(n) > kMostWhoisAnswerBytes)
+                co_return Failed(WhoisFailure::TooLong);
+            exchange.answer.append(buffer, static_cast<size_t>(n));
+            if (static_cast<size_t>(n) < sizeof buffer) {
+                if (closedByServer)
+                    break;
+                socket.Clear(EPOLLIN); // drained: the next bytes raise a new edge
+            }
+        } else if (n == 0) {
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            socket.Clear(EPOLLIN);
+            if (closedByServer)
+                break; // hung up and drained
+            if (errorMarked) {
+                if (const int error = PendingError(fd); error != 0)
+                    co_return Failed(OutOfResources(error) ? WhoisFailure::NoResources : WhoisFailure::Reset);
+                socket.Clear(EPOLLERR); // nothing to it: wait for the answer
+            }
+        } else {
+            co_return Failed(OutOfResources(errno) ? WhoisFailure::NoResources : WhoisFailure::Reset);
+        }
+    }
+    co_return exchange;
 }
 
 void TWhoisClient::Disconnect()

@@ -4,6 +4,7 @@
 #include "util/EventLoop.h"
 #include "util/Task.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,11 @@ struct TWhoisExchange {
 // KB: a longer answer is cut at kMostWhoisAnswerBytes and fails. Cancelling
 // the loop ends it at once as Cancelled.
 Task<TWhoisExchange> ExchangeWhois(TEventLoop &loop, TWhoisTarget target, std::string query);
+
+// Reads the answer off `socket`, a connection the query has gone out on,
+// until the server closes it: the second half of ExchangeWhois.
+Task<TWhoisExchange> ReadWhoisAnswer(
+    TEventLoop::Socket &socket, std::chrono::steady_clock::time_point queryDeadline, int idleTimeoutMs);
 
 inline constexpr size_t kMostWhoisAnswerBytes = 256 * 1024;
 

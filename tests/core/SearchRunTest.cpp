@@ -527,9 +527,11 @@ TEST(SearchRun, ARegistrysLimitsHoldAtItsServer)
     ASSERT_TRUE(limited.WaitForEnd());
     const std::vector<std::chrono::steady_clock::time_point> times = whois.QueryTimes();
     ASSERT_EQ(times.size(), 6u);
-    // Starts lie at least 100 ms apart: six arrivals span at least five gaps,
-    // less one connect's worth of slack.
-    EXPECT_GE(times.back() - times.front(), std::chrono::milliseconds(450));
+    // Starts lie at least 100 ms apart. The first query also waits for its
+    // server's address to be looked up, so the arrivals after it are
+    // measured: five span at least four gaps, less one connect's worth of
+    // slack.
+    EXPECT_GE(times.back() - times[1], std::chrono::milliseconds(350));
     EXPECT_EQ(limited.dm->Results().TakenCount(), 6);
 }
 

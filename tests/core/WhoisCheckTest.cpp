@@ -2,13 +2,22 @@
 #include "OutcomeKind.h"
 #include "util/HostPort.h"
 #include "checkers/WhoisAnswer.h"
+#include "checkers/WhoisClient.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/WhoisTable.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/net_tstamp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +171,52 @@ TEST(WhoisClient, DisconnectCutsAPendingReadAndEveryLaterQuery)
     stopper.join();
     EXPECT_FALSE(client.Query("a.com", answer));
     EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
+TEST(WhoisClient, AnErrorMarkWithoutAHangUpIsReadOutAndTheAnswerStillRead)
+{
+    // A transmit time stamp waits on the socket's error queue: the socket is
+    // marked with an error while the connection stays up, as it may be for
+    // a moment before a reset's hang-up shows. The read must not take the
+    // mark for news again and again, nor for the end.
+    FakeWhoisServer server([](const std::string &query) { return "hello " + query; });
+    server.SetDelayMs(200);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const int stamps = SOF_TIMESTAMPING_TX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE | SOF_TIMESTAMPING_OPT_TSONLY;
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPING, &stamps, sizeof stamps), 0);
+    const std::string query = "a.com\r\n";
+    ASSERT_EQ(::send(fd, query.data(), query.size(), MSG_NOSIGNAL), static_cast<ssize_t>(query.size()));
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+
+    TEventLoop loop;
+    TEventLoop::Socket socket(loop, fd);
+    std::optional<TWhoisExchange> exchange;
+    std::atomic<bool> ended{false};
+    Spawn(
+        ReadWhoisAnswer(socket, std::chrono::steady_clock::now() + std::chrono::seconds(10), 10000),
+        [&](TWhoisExchange done) {
+            exchange = std::move(done);
+            ended = true;
+            loop.Quit();
+        },
+        [&](std::exception_ptr) { loop.Quit(); });
+    // A read that spins never gives the loop back; cancelling ends it.
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        loop.Cancel();
+    });
+    loop.Run();
+    watchdog.join();
+    ASSERT_TRUE(exchange.has_value());
+    EXPECT_EQ(exchange->failure, WhoisFailure::None);
+    EXPECT_EQ(exchange->answer, "hello a.com");
 }
 
 TEST(HostPort, Table)
