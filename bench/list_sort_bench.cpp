@@ -34,7 +34,7 @@ int main(int argc, char **argv)
         for (int c = 0; c < length; ++c)
             label.push_back(static_cast<char>('a' + random() % 26));
         names.push_back(label + ".com");
-        list.Append({names.back(), length, 0});
+        list.Append({.domainName = names.back(), .labelLength = length});
     }
 
     const auto referenceStart = std::chrono::steady_clock::now();

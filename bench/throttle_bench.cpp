@@ -133,8 +133,8 @@ Tally RunEngine(int names, const RegistryBehaviour &behaviour)
 
     Tally tally;
     std::set<std::string> seen;
-    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &batch) {
-        for (const TCheckedName &name : batch)
+    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TDecidedName> &batch) {
+        for (const TDecidedName &name : batch)
             tally.Count(name.domainName, name.verdict, seen);
     });
     TSearchControl control(dm);

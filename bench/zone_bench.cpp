@@ -208,8 +208,8 @@ std::pair<double, int64_t> Scan(const QString &dictionary, int64_t names, const 
     dm.Results().SetKeepRows(false);
     int64_t decided = 0;
     int64_t wrong = 0;
-    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &batch) {
-        for (const TCheckedName &name : batch) {
+    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TDecidedName> &batch) {
+        for (const TDecidedName &name : batch) {
             ++decided;
             wrong += name.verdict == Verdict::Unknown || (name.verdict == Verdict::Taken) != inZone(name.domainName);
         }

@@ -247,8 +247,8 @@ int RunCli(const CliOptions &given)
     bool outputClosed = false; // the reader went away (a pipe into head)
     // A record that cannot be written stops the run; the state keeps its
     // name, so that --resume reports it.
-    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &names) {
-        for (const TCheckedName &name : names) {
+    QObject::connect(&dm.Results(), &TResultStore::Batch, [&](const std::vector<TDecidedName> &names) {
+        for (const TDecidedName &name : names) {
             if (name.verdict == Verdict::Unknown) {
                 ++undecided;
                 ++undecidedReasons[name.reason];

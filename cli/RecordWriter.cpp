@@ -19,12 +19,12 @@ bool TRecordWriter::Begin()
     return Flushed();
 }
 
-bool TRecordWriter::Write(const std::vector<TCheckedName> &names)
+bool TRecordWriter::Write(const std::vector<TDecidedName> &names)
 {
     if (error_ != 0)
         return false;
     errno = 0;
-    for (const TCheckedName &name : names)
+    for (const TDecidedName &name : names)
         std::fputs((Record(name, format_) + "\n").c_str(), out_);
     return Flushed();
 }
@@ -37,7 +37,7 @@ bool TRecordWriter::Flushed()
     return false;
 }
 
-std::string TRecordWriter::Record(const TCheckedName &name, CliOptions::Format format)
+std::string TRecordWriter::Record(const TDecidedName &name, CliOptions::Format format)
 {
     switch (format) {
     case CliOptions::Format::Jsonl:

@@ -20,12 +20,12 @@ public:
     // not be written and flushed (Error).
     bool Begin();
     // False when the records could not be written and flushed (Error).
-    bool Write(const std::vector<TCheckedName> &names);
+    bool Write(const std::vector<TDecidedName> &names);
     // The errno value of the failed write, 0 while none failed.
     int Error() const { return error_; }
 
     // The record as text, without the line end (for tests and the writer).
-    static std::string Record(const TCheckedName &name, CliOptions::Format format);
+    static std::string Record(const TDecidedName &name, CliOptions::Format format);
 
 private:
     bool Flushed();

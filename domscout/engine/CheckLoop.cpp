@@ -3,6 +3,7 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/ResultStore.h"
 #include "engine/RunContext.h"
+#include "util/IdnName.h"
 #include "zone/ZoneSet.h"
 
 #include <sys/resource.h>
@@ -115,9 +116,9 @@ void TCheckLoop::Fill()
 
 Task<bool> TCheckLoop::Decide(TJob job)
 {
-    TCheckedName name;
+    TDecidedName name;
     name.domainName = job.label + "." + job.ext;
-    name.labelLength = static_cast<int32_t>(job.label.size());
+    name.labelLength = IdnWrittenLabelLength(name.domainName, static_cast<int32_t>(job.label.size()));
     name.ext = job.ext;
     Outcome outcome;
     if (job.settled) {

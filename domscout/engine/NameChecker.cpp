@@ -29,7 +29,7 @@ TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
     webReportSettings_.CaFile = run.config.caFile;
 }
 
-void TNameChecker::NameTheRegistryNotAsked(TCheckedName &name) const
+void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name) const
 {
     // Paused or down: the record names the route and server its name was
     // waiting for.
@@ -45,7 +45,7 @@ void TNameChecker::NameTheRegistryNotAsked(TCheckedName &name) const
     }
 }
 
-Task<Outcome> TNameChecker::Check(TCheckedName &name, bool lastTry)
+Task<Outcome> TNameChecker::Check(TDecidedName &name, bool lastTry)
 {
     if (co_await DecidedByDns(name.domainName, name.ext)) {
         name.method = DecidedBy::Dns;
@@ -84,7 +84,7 @@ bool TNameChecker::ProvenNow(const std::string &ext, DecidedBy route) const
         || run_.proofs->ProvenNow(ProofKey(ext, route), run_.scheduler->Recoveries(ext));
 }
 
-Task<Outcome> TNameChecker::AskCanary(DecidedBy method, TCheckedName name, std::string canary)
+Task<Outcome> TNameChecker::AskCanary(DecidedBy method, TDecidedName name, std::string canary)
 {
     // The route's own answer: a whois canary is not confirmed on the web.
     name.domainName = std::move(canary);
@@ -93,7 +93,7 @@ Task<Outcome> TNameChecker::AskCanary(DecidedBy method, TCheckedName name, std::
     co_return co_await CheckWhois(name);
 }
 
-Task<Outcome> TNameChecker::Ask(DecidedBy method, TCheckedName &name)
+Task<Outcome> TNameChecker::Ask(DecidedBy method, TDecidedName &name)
 {
     if (ProvenNow(name.ext, method))
         co_return co_await AskRoute(method, name);
@@ -110,7 +110,7 @@ Task<Outcome> TNameChecker::Ask(DecidedBy method, TCheckedName &name)
     co_return co_await AskRoute(method, name);
 }
 
-Task<Outcome> TNameChecker::AskRoute(DecidedBy method, TCheckedName &name)
+Task<Outcome> TNameChecker::AskRoute(DecidedBy method, TDecidedName &name)
 {
     if (method == DecidedBy::Rdap)
         co_return co_await CheckRdap(name);
@@ -122,7 +122,7 @@ Task<Outcome> TNameChecker::AskRoute(DecidedBy method, TCheckedName &name)
     co_return outcome;
 }
 
-Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
+Task<Outcome> TNameChecker::ConfirmOnTheWeb(TDecidedName &name)
 {
     name.method = DecidedBy::Web;
     if (ProvenNow(name.ext, DecidedBy::Web))
@@ -136,7 +136,7 @@ Task<Outcome> TNameChecker::ConfirmOnTheWeb(TCheckedName &name)
     co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
 }
 
-Task<Outcome> TNameChecker::CheckRdap(TCheckedName &name)
+Task<Outcome> TNameChecker::CheckRdap(TDecidedName &name)
 {
     name.method = DecidedBy::Rdap;
     name.server = run_.routes.at(name.ext).rdapBase;
@@ -177,7 +177,7 @@ Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
     co_return resolves.value_or(false);
 }
 
-Task<Outcome> TNameChecker::CheckWhois(TCheckedName &name)
+Task<Outcome> TNameChecker::CheckWhois(TDecidedName &name)
 {
     name.method = DecidedBy::Whois;
     const auto found = run_.whoisServers.find(name.ext);

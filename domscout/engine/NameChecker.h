@@ -9,7 +9,7 @@
 
 #include <string>
 
-struct TCheckedName;
+struct TDecidedName;
 struct TRunContext;
 
 // Asks a run's names on one event loop: the DNS fast check, then the
@@ -24,27 +24,27 @@ public:
     // `lastTry`: the scheduler will not give the name again, so an
     // extension's second method is its last chance in this try. `name`
     // must outlive the task.
-    Task<Outcome> Check(TCheckedName &name, bool lastTry);
+    Task<Outcome> Check(TDecidedName &name, bool lastTry);
     // Method and server of a name handed out undecided without a query.
-    void NameTheRegistryNotAsked(TCheckedName &name) const;
+    void NameTheRegistryNotAsked(TDecidedName &name) const;
 
 private:
     // Asks the extension's route `method` once it has proved itself on its
     // canaries; a broken route decides nothing.
-    Task<Outcome> Ask(DecidedBy method, TCheckedName &name);
+    Task<Outcome> Ask(DecidedBy method, TDecidedName &name);
     // The route's answer alone, for a name or a canary.
-    Task<Outcome> AskRoute(DecidedBy method, TCheckedName &name);
-    Task<Outcome> AskCanary(DecidedBy method, TCheckedName name, std::string canary);
+    Task<Outcome> AskRoute(DecidedBy method, TDecidedName &name);
+    Task<Outcome> AskCanary(DecidedBy method, TDecidedName name, std::string canary);
     // What a route's proof is kept under: "com/whois".
     static std::string ProofKey(const std::string &ext, DecidedBy route);
     Task<TRouteProofs::Result> Prove(
         const std::string &ext, DecidedBy route, const std::string &routeText, TRouteProofs::AskOn ask);
     // The extension's route holds without asking anything now.
     bool ProvenNow(const std::string &ext, DecidedBy route) const;
-    Task<Outcome> CheckRdap(TCheckedName &name);
+    Task<Outcome> CheckRdap(TDecidedName &name);
     Task<bool> DecidedByDns(std::string domainName, std::string ext);
-    Task<Outcome> CheckWhois(TCheckedName &name);
-    Task<Outcome> ConfirmOnTheWeb(TCheckedName &name);
+    Task<Outcome> CheckWhois(TDecidedName &name);
+    Task<Outcome> ConfirmOnTheWeb(TDecidedName &name);
 
     TEventLoop &loop_;
     const TRunContext &run_;

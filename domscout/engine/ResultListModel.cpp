@@ -61,6 +61,19 @@ int TResultListModel::columnCount(const QModelIndex &parent) const
     return static_cast<int>(kUnknownCaptions.size());
 }
 
+Verdict TResultListModel::Holds() const
+{
+    switch (kind_) {
+    case Kind::Free:
+        return Verdict::Free;
+    case Kind::Taken:
+        return Verdict::Taken;
+    case Kind::Unknown:
+        break;
+    }
+    return Verdict::Unknown;
+}
+
 QString TResultListModel::ExpiryText(double expiryDate)
 {
     if (expiryDate == 0)
@@ -71,31 +84,31 @@ QString TResultListModel::ExpiryText(double expiryDate)
 
 QString TResultListModel::ItemText(int row, int column) const
 {
-    const TResultRow &item = Row(row);
+    const TDecidedName &item = Row(row);
     if (column == 0) {
         // Names are asked in ASCII; an IDN is shown in its own script beside that.
-        if (IsAscii(item.DomainName))
-            return QString::fromStdString(IdnDisplayName(item.DomainName));
-        return GbkToQString(item.DomainName);
+        if (IsAscii(item.domainName))
+            return QString::fromStdString(IdnDisplayName(item.domainName));
+        return GbkToQString(item.domainName);
     }
     if (column == 1)
-        return QString::number(item.LabelLength);
+        return QString::number(item.labelLength);
     if (kind_ == Kind::Unknown) {
         switch (column) {
         case 2:
-            return QString::fromStdString(item.Reason);
+            return QString::fromStdString(item.reason);
         case 3:
-            return QString::number(item.Tries);
+            return QString::number(item.tries);
         default:
             return {};
         }
     }
     if (kind_ == Kind::Taken && column == 2) {
         // A registration that is ending says so beside its date.
-        if (item.Reason.empty())
-            return ExpiryText(item.ExpiryDate);
-        return ExpiryText(item.ExpiryDate)
-            + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.Reason));
+        if (item.reason.empty())
+            return ExpiryText(item.expiryDate);
+        return ExpiryText(item.expiryDate)
+            + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.reason));
     }
     return HintText(column);
 }
@@ -152,14 +165,14 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-void TResultListModel::Append(TResultRow row)
+void TResultListModel::Append(TDecidedName row)
 {
-    std::vector<TResultRow> one;
+    std::vector<TDecidedName> one;
     one.push_back(std::move(row));
     AppendRows(std::move(one));
 }
 
-void TResultListModel::AppendRows(std::vector<TResultRow> rows)
+void TResultListModel::AppendRows(std::vector<TDecidedName> rows)
 {
     if (rows.empty())
         return;
@@ -177,10 +190,10 @@ int TResultListModel::RemoveNames(const std::set<std::string> &names)
 {
     beginResetModel();
     const size_t before = rows_.size();
-    std::vector<TResultRow> kept;
+    std::vector<TDecidedName> kept;
     kept.reserve(rows_.size());
     for (const uint32_t stored : shownOrder_) {
-        if (names.count(rows_[stored].DomainName) == 0)
+        if (names.count(rows_[stored].domainName) == 0)
             kept.push_back(std::move(rows_[stored]));
     }
     rows_ = std::move(kept);
@@ -233,7 +246,7 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     // once for a run of equal texts).
     std::vector<std::string> madeTexts(column >= 2 ? count : 0);
     const auto textOf = [&](size_t row) -> std::string_view {
-        return column == 0 ? std::string_view(Row(static_cast<int>(row)).DomainName) : madeTexts[row];
+        return column == 0 ? std::string_view(Row(static_cast<int>(row)).domainName) : madeTexts[row];
     };
     std::vector<TSortEntry> entries(count);
     size_t numberCount = 0;
@@ -256,13 +269,13 @@ void TResultListModel::SortByColumn(int column, bool ascending)
         if (column == 1) {
             entry.row = shownAt[at];
             kind.isNumber = true;
-            kind.number = rows_[at].LabelLength;
-            allEqual = allEqual && rows_[at].LabelLength == rows_[at > 0 ? at - 1 : 0].LabelLength;
+            kind.number = rows_[at].labelLength;
+            allEqual = allEqual && rows_[at].labelLength == rows_[at > 0 ? at - 1 : 0].labelLength;
         } else if (column == 0) {
             entry.row = shownAt[at];
-            text = rows_[at].DomainName;
+            text = rows_[at].domainName;
             kind = ReadListText(text);
-            allEqual = allEqual && text == rows_[at > 0 ? at - 1 : 0].DomainName;
+            allEqual = allEqual && text == rows_[at > 0 ? at - 1 : 0].domainName;
         } else {
             entry.row = static_cast<uint32_t>(at);
             QString shown = ItemText(static_cast<int>(at), column);

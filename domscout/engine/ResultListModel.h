@@ -1,42 +1,18 @@
 #pragma once
 
-#include "checkers/DecidedBy.h"
-#include "checkers/ReasonCode.h"
+#include "records/DecidedRows.h"
 
 #include <QAbstractTableModel>
 
-#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
-
-// One checked name as the result lists hold it.
-struct TResultRow {
-    std::string DomainName; // GBK bytes
-    int32_t LabelLength = 0;
-    double ExpiryDate = 0; // days since 1899-12-30; 0 = not known
-    std::string Reason;    // why it could not be decided, or a taken registration ending (UTF-8)
-    ReasonCode Code = ReasonCode::None; // Reason for machines; None also when an older file named none
-    int32_t Tries = 0;
-    DecidedBy Method = DecidedBy::None;
-    std::string Server; // who answered
-    std::chrono::system_clock::time_point CheckedAt{};
-
-    TResultRow() = default;
-    TResultRow(
-        std::string domainName, int32_t labelLength, double expiryDate = 0, std::string reason = {}, int32_t tries = 0)
-        : DomainName(std::move(domainName)), LabelLength(labelLength), ExpiryDate(expiryDate),
-          Reason(std::move(reason)), Tries(tries)
-    {
-    }
-};
 
 // A result list: the names still free (five columns), the names taken (six
 // columns) or the names that could not be decided (five: name, length,
 // reason, tries). Rows are typed; the column texts are made when asked for.
-class TResultListModel : public QAbstractTableModel {
+class TResultListModel : public QAbstractTableModel, public TDecidedRows {
     Q_OBJECT
 
 public:
@@ -50,20 +26,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     Kind ListKind() const { return kind_; }
-    void Append(TResultRow row);
+    Verdict Holds() const override;
+    void Append(TDecidedName row);
     // Many rows in one insertion (one notice to the views).
-    void AppendRows(std::vector<TResultRow> rows);
+    void AppendRows(std::vector<TDecidedName> rows);
     void Clear();
     // Takes out every row whose name is in `names`; returns how many.
     int RemoveNames(const std::set<std::string> &names);
-    int Count() const { return static_cast<int>(rows_.size()); }
+    int Count() const override { return static_cast<int>(rows_.size()); }
     // A hidden list keeps every row but shows none: its views see no rows
     // until it is shown again.
     void SetHidden(bool hidden);
     bool Hidden() const { return hidden_; }
-    const TResultRow &Row(int row) const { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
+    const TDecidedName &Row(int row) const override { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
     // The text that column `column` shows for row `row` (column 0: the name).
-    QString ItemText(int row, int column) const;
+    QString ItemText(int row, int column) const override;
     // The text a column shows on every row alike ("双击进行注册"), or empty
     // for a column of the rows' own values.
     QString HintText(int column) const;
@@ -81,7 +58,7 @@ public:
 private:
     Kind kind_;
     bool hidden_ = false;
-    std::vector<TResultRow> rows_;     // in the order they came
+    std::vector<TDecidedName> rows_;     // in the order they came
     std::vector<uint32_t> shownOrder_; // where in rows_ each shown row is stored
     std::vector<int> sortTags_;
 };

@@ -1,26 +1,9 @@
 #include "engine/ResultStore.h"
 
-#include "util/IdnName.h"
 #include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-
-namespace {
-
-TResultRow RowOf(const TCheckedName &name, std::string reason)
-{
-    // An IDN's length is that of its label as written, not of its xn-- form.
-    const int32_t writtenLength = IdnWrittenLabelLength(name.domainName, name.labelLength);
-    TResultRow row(name.domainName, writtenLength, name.expiryDate, std::move(reason), name.tries);
-    row.Code = name.reasonCode;
-    row.Method = name.method;
-    row.Server = name.server;
-    row.CheckedAt = name.checkedAt;
-    return row;
-}
-
-} // namespace
 
 TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new QTimer(this))
 {
@@ -29,7 +12,7 @@ TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new Q
     taken_.SetHidden(hideTakenNames_);
 }
 
-void TResultStore::Add(TCheckedName name)
+void TResultStore::Add(TDecidedName name)
 {
     std::lock_guard guard(lock_);
     pending_.push_back(std::move(name));
@@ -44,7 +27,7 @@ int64_t TResultStore::Decided() const
 
 void TResultStore::Flush()
 {
-    std::vector<TCheckedName> batch;
+    std::vector<TDecidedName> batch;
     {
         std::lock_guard guard(lock_);
         batch.swap(pending_);
@@ -52,28 +35,28 @@ void TResultStore::Flush()
     if (batch.empty())
         return;
     const std::string lastName = batch.back().domainName;
-    std::vector<TResultRow> freeRows;
-    std::vector<TResultRow> takenRows;
-    std::vector<TResultRow> unknownRows;
+    std::vector<TDecidedName> freeRows;
+    std::vector<TDecidedName> takenRows;
+    std::vector<TDecidedName> unknownRows;
     const int32_t freeBefore = freeCount_;
     const int32_t takenBefore = takenCount_;
     const int32_t unknownBefore = unknownCount_;
-    for (const TCheckedName &name : batch) {
+    for (const TDecidedName &name : batch) {
         switch (name.verdict) {
         case Verdict::Free:
             ++freeCount_;
             if (keepRows_)
-                freeRows.push_back(RowOf(name, {}));
+                freeRows.push_back(name);
             break;
         case Verdict::Taken:
             ++takenCount_;
             if (keepRows_)
-                takenRows.push_back(RowOf(name, name.reason));
+                takenRows.push_back(name);
             break;
         case Verdict::Unknown:
             ++unknownCount_;
             if (keepRows_)
-                unknownRows.push_back(RowOf(name, name.reason));
+                unknownRows.push_back(name);
             break;
         }
     }

@@ -1,32 +1,16 @@
 #pragma once
 
-#include "checkers/Outcome.h"
 #include "engine/ResultListModel.h"
+#include "records/DecidedName.h"
 
 #include <QObject>
 #include <QString>
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
-
-// One decided name as a worker hands it over.
-struct TCheckedName {
-    std::string domainName; // GBK bytes, with the extension
-    int32_t labelLength = 0;
-    double expiryDate = 0; // days since 1899-12-30; 0 = not known
-    Verdict verdict = Verdict::Unknown;
-    int32_t tries = 1;
-    std::string ext;
-    ReasonCode reasonCode = ReasonCode::None;
-    std::string reason; // reasonCode as shown to the user (UTF-8); empty for a plain verdict
-    DecidedBy method = DecidedBy::None;
-    std::string server; // the server that answered, where one did
-    std::chrono::system_clock::time_point checkedAt{};
-};
 
 // Where every decided name of a run ends up. Workers add from any thread
 // under the store's own lock; the main thread files what has arrived in one
@@ -41,7 +25,7 @@ public:
     explicit TResultStore(QObject *parent = nullptr);
 
     // Any thread.
-    void Add(TCheckedName name);
+    void Add(TDecidedName name);
     // Decided names so far, filed or not (any thread).
     int64_t Decided() const;
 
@@ -83,14 +67,14 @@ signals:
     void UnknownTabCaptionChanged(const QString &caption);
     void TrayHintChanged(const QString &hint);
     // A flush filed these names (in the order they were decided).
-    void Batch(const std::vector<TCheckedName> &names);
+    void Batch(const std::vector<TDecidedName> &names);
 
 private:
     // "已经被注册的域名列表 【共 5 个】 5 个已隐藏".
     QString TakenCaption() const;
 
     mutable std::mutex lock_;
-    std::vector<TCheckedName> pending_;
+    std::vector<TDecidedName> pending_;
     int64_t decided_ = 0;
 
     TResultListModel free_{TResultListModel::Kind::Free};

@@ -2,7 +2,6 @@
 
 #include "util/TextTools.h"
 #include "records/RecordFormat.h"
-#include "engine/ResultListModel.h"
 
 #include <QLocale>
 
@@ -34,10 +33,10 @@ QString DatedName(const QString &prefix, const QDateTime &now)
 } // namespace
 
 std::string DetailedList(
-    const TResultListModel &list, const QString &windowCaption, const QDateTime &now, const TWorkProgress &progress)
+    const TDecidedRows &list, const QString &windowCaption, const QDateTime &now, const TWorkProgress &progress)
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
-    const bool taken = list.ListKind() == TResultListModel::Kind::Taken;
+    const bool taken = list.Holds() == Verdict::Taken;
     // Names as the list shows them: an IDN in its own script beside its xn-- form.
     std::string out;
     AddLine(out, QStringToGbk(windowCaption));
@@ -60,10 +59,10 @@ std::string DetailedList(
             ticker.Step(row + 1);
             AddLine(out,
                 RightAligned(QStringToGbk(list.ItemText(row, 0)), 20) + " "
-                    + RightAligned(std::to_string(list.Row(row).LabelLength), 5) + " "
+                    + RightAligned(std::to_string(list.Row(row).labelLength), 5) + " "
                     + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
         }
-    } else if (list.ListKind() == TResultListModel::Kind::Unknown) {
+    } else if (list.Holds() == Verdict::Unknown) {
         AddLine(out, QStringToGbk(QStringLiteral("未能确定的域名列表：")));
         AddLine(out, "");
         for (int row = 0; row < list.Count(); ++row) {
@@ -81,67 +80,35 @@ std::string DetailedList(
     return out;
 }
 
-namespace {
-
-TCheckedName RecordOf(const TResultListModel &list, int row)
-{
-    const TResultRow &item = list.Row(row);
-    TCheckedName name;
-    name.domainName = item.DomainName;
-    const size_t dot = item.DomainName.find('.');
-    name.ext = dot == std::string::npos ? std::string() : item.DomainName.substr(dot + 1);
-    switch (list.ListKind()) {
-    case TResultListModel::Kind::Free:
-        name.verdict = Verdict::Free;
-        break;
-    case TResultListModel::Kind::Taken:
-        name.verdict = Verdict::Taken;
-        break;
-    case TResultListModel::Kind::Unknown:
-        name.verdict = Verdict::Unknown;
-        break;
-    }
-    name.reason = item.Reason;
-    name.reasonCode = item.Code;
-    name.expiryDate = item.ExpiryDate;
-    name.tries = item.Tries;
-    name.method = item.Method;
-    name.server = item.Server;
-    name.checkedAt = item.CheckedAt;
-    return name;
-}
-
-} // namespace
-
-std::string CsvList(const TResultListModel &list, const TWorkProgress &progress)
+std::string CsvList(const TDecidedRows &list, const TWorkProgress &progress)
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     std::string out = "\xEF\xBB\xBF" + RecordFormat::CsvHeader() + "\r\n";
     for (int row = 0; row < list.Count(); ++row) {
         ticker.Step(row + 1);
-        out += RecordFormat::CsvLine(RecordOf(list, row)) + "\r\n";
+        out += RecordFormat::CsvLine(list.Row(row)) + "\r\n";
     }
     return out;
 }
 
-std::string JsonList(const TResultListModel &list, const TWorkProgress &progress)
+std::string JsonList(const TDecidedRows &list, const TWorkProgress &progress)
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     std::string out = "[";
     for (int row = 0; row < list.Count(); ++row) {
         ticker.Step(row + 1);
-        out += (row ? ",\n" : "\n") + RecordFormat::JsonObject(RecordOf(list, row));
+        out += (row ? ",\n" : "\n") + RecordFormat::JsonObject(list.Row(row));
     }
     return out + "\n]\n";
 }
 
-std::string WordLibrary(const TResultListModel &list, const TWorkProgress &progress)
+std::string WordLibrary(const TDecidedRows &list, const TWorkProgress &progress)
 {
     TProgressTicker ticker(progress, list.Count(), kRowsPerTick);
     std::string out;
     for (int row = 0; row < list.Count(); ++row) {
         ticker.Step(row + 1);
-        const std::string &name = list.Row(row).DomainName;
+        const std::string &name = list.Row(row).domainName;
         const size_t dot = name.find('.');
         AddLine(out, dot == std::string::npos ? std::string() : name.substr(0, dot));
     }

@@ -79,7 +79,7 @@ std::string CsvField(const std::string &given)
 
 namespace RecordFormat {
 
-std::vector<std::string> Values(const TCheckedName &name)
+std::vector<std::string> Values(const TDecidedName &name)
 {
     // The name is GBK in the core (ASCII for every name a registry holds).
     return {GbkToQString(name.domainName).toStdString(), name.ext, VerdictText(name.verdict), name.reason,
@@ -95,7 +95,7 @@ std::string CsvHeader()
     return header;
 }
 
-std::string CsvLine(const TCheckedName &name)
+std::string CsvLine(const TDecidedName &name)
 {
     const std::vector<std::string> values = Values(name);
     std::string line;
@@ -104,7 +104,7 @@ std::string CsvLine(const TCheckedName &name)
     return line;
 }
 
-std::string JsonObject(const TCheckedName &name)
+std::string JsonObject(const TDecidedName &name)
 {
     const std::vector<std::string> values = Values(name);
     std::string line;
@@ -113,7 +113,7 @@ std::string JsonObject(const TCheckedName &name)
     return line + "}";
 }
 
-std::optional<TCheckedName> FromJsonObject(std::string_view line)
+std::optional<TDecidedName> FromJsonObject(std::string_view line)
 {
     QJsonParseError error{};
     const QJsonDocument document
@@ -122,12 +122,12 @@ std::optional<TCheckedName> FromJsonObject(std::string_view line)
         return std::nullopt;
     const QJsonObject record = document.object();
     const auto text = [&record](const char *field) { return record.value(QLatin1String(field)).toString(); };
-    TCheckedName name;
+    TDecidedName name;
     name.domainName = QStringToGbk(text("name"));
     const size_t dot = name.domainName.find('.');
     if (name.domainName.empty() || dot == 0 || dot == std::string::npos)
         return std::nullopt;
-    name.labelLength = static_cast<int32_t>(dot);
+    name.labelLength = IdnWrittenLabelLength(name.domainName, static_cast<int32_t>(dot));
     name.ext = text("ext").toStdString();
     const QString verdict = text("verdict");
     name.verdict = verdict == QLatin1String("free") ? Verdict::Free

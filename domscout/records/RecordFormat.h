@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ResultStore.h"
+#include "records/DecidedName.h"
 
 #include <optional>
 #include <string>
@@ -19,19 +19,19 @@ inline constexpr const char *kFields[]
 // other name), the reason's code (ReasonCodeName, empty without one),
 // empty where not known. The two newest columns come last, so that a reader
 // of the older columns by position reads them as before.
-std::vector<std::string> Values(const TCheckedName &name);
+std::vector<std::string> Values(const TDecidedName &name);
 
 // "name,ext,..." without a line end.
 std::string CsvHeader();
 // Fields with a comma, quote or line break are quoted, quotes doubled; a
 // field that begins with =, +, -, @, tab or CR gets a leading ' first, so
 // that no spreadsheet takes it for a formula.
-std::string CsvLine(const TCheckedName &name);
+std::string CsvLine(const TDecidedName &name);
 // {"name":"…",…} on one line.
-std::string JsonObject(const TCheckedName &name);
+std::string JsonObject(const TDecidedName &name);
 // A JsonObject line read back; nothing for a line that is not one (a line a
 // crash cut short). A record written before reasons had codes (or with a
 // code this version does not know) reads with ReasonCode::None.
-std::optional<TCheckedName> FromJsonObject(std::string_view line);
+std::optional<TDecidedName> FromJsonObject(std::string_view line);
 
 } // namespace RecordFormat

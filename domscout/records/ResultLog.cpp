@@ -33,11 +33,11 @@ bool TResultLog::Open(const QString &path, bool keepRecords)
     return file_ != nullptr;
 }
 
-bool TResultLog::Append(const std::vector<TCheckedName> &names)
+bool TResultLog::Append(const std::vector<TDecidedName> &names)
 {
     if (!file_)
         return error_ == 0;
-    for (const TCheckedName &name : names)
+    for (const TDecidedName &name : names)
         std::fputs((RecordFormat::JsonObject(name) + "\n").c_str(), file_);
     if (std::fflush(file_) != 0 || std::ferror(file_)) {
         error_ = errno != 0 ? errno : EIO;
@@ -61,14 +61,14 @@ void TResultLog::Remove()
         QFile::remove(path_);
 }
 
-std::vector<TCheckedName> TResultLog::Read(const QString &path)
+std::vector<TDecidedName> TResultLog::Read(const QString &path)
 {
-    std::vector<TCheckedName> names;
+    std::vector<TDecidedName> names;
     std::unordered_map<std::string, size_t> where;
     std::ifstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
     std::string line;
     while (std::getline(file, line)) {
-        std::optional<TCheckedName> name = RecordFormat::FromJsonObject(line);
+        std::optional<TDecidedName> name = RecordFormat::FromJsonObject(line);
         if (!name)
             continue;
         const auto [found, fresh] = where.emplace(name->domainName, names.size());

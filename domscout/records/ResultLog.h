@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ResultStore.h"
+#include "records/DecidedName.h"
 
 #include <QString>
 
@@ -22,7 +22,7 @@ public:
     bool Open(const QString &path, bool keepRecords);
     // False when the records could not be written and flushed, or the log
     // could not be opened (Error): the log is closed then.
-    bool Append(const std::vector<TCheckedName> &names);
+    bool Append(const std::vector<TDecidedName> &names);
     // The errno value of the last failure, 0 when none.
     int Error() const { return error_; }
     const QString &Path() const { return path_; }
@@ -33,7 +33,7 @@ public:
     // The records of a log; for a name recorded more than once the last
     // one, in the order the names first came. Cut or broken lines are
     // passed over.
-    static std::vector<TCheckedName> Read(const QString &path);
+    static std::vector<TDecidedName> Read(const QString &path);
 
 private:
     std::FILE *file_ = nullptr;

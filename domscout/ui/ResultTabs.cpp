@@ -286,10 +286,10 @@ void TResultTabs::RecheckUndecided(bool all)
     std::vector<std::string> names;
     if (all) {
         for (int row = 0; row < list.Count(); ++row)
-            names.push_back(list.Row(row).DomainName);
+            names.push_back(list.Row(row).domainName);
     } else if (!FocusedName(undecidedList_).isEmpty()) {
         // The name as it was asked: an IDN is shown in its own script beside it.
-        names.push_back(list.Row(undecidedList_->currentIndex().row()).DomainName);
+        names.push_back(list.Row(undecidedList_->currentIndex().row()).domainName);
     }
     if (!names.empty())
         emit RecheckAsked(names);

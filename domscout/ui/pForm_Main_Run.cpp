@@ -191,7 +191,7 @@ void TForm_Main::SetUpRunKeeping()
     if (StatePath().isEmpty())
         return;
     searchControl_->SetStateFile(StatePath());
-    connect(&dm_.Results(), &TResultStore::Batch, this, [this](const std::vector<TCheckedName> &names) {
+    connect(&dm_.Results(), &TResultStore::Batch, this, [this](const std::vector<TDecidedName> &names) {
         if (!resultLog_.Append(names))
             searchControl_->RecordsFailed(resultLog_.Path(), resultLog_.Error());
     });
@@ -245,7 +245,7 @@ void TForm_Main::OfferResume()
     }
     // What the run filed, from its records: a crash may have come long
     // after the state's own counts were written.
-    std::vector<TCheckedName> filedNames = TResultLog::Read(ResultLogPath());
+    std::vector<TDecidedName> filedNames = TResultLog::Read(ResultLogPath());
     if (!MessageBox::Question(
             this, tr("        上次搜索未完成，是否继续？        ") + DescribeRun(*state, filedNames.size()))) {
         RemoveRunState(statePath);
@@ -256,7 +256,7 @@ void TForm_Main::OfferResume()
     // state (a crash) is not asked again.
     dm_.Results().Reset();
     std::unordered_set<std::string> filed;
-    for (TCheckedName &name : filedNames) {
+    for (TDecidedName &name : filedNames) {
         filed.insert(name.domainName);
         dm_.Results().Add(std::move(name));
     }

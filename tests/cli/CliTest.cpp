@@ -402,7 +402,7 @@ TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
 
 TEST(Cli, CsvAndJsonFieldsAreQuoted)
 {
-    TCheckedName name;
+    TDecidedName name;
     name.domainName = "a.cn";
     name.ext = "cn";
     name.reason = "x,\"y\"\n\\";
@@ -417,7 +417,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
 
 TEST(Cli, TextRecordsShowControlCharactersEscaped)
 {
-    TCheckedName name;
+    TDecidedName name;
     name.domainName = "a.cn\nd.cn";
     name.ext = "cn";
     name.reason = "\x1B]0;owned\x07";
@@ -762,7 +762,7 @@ TEST(CliState, TheRunsOwnFilesAreNeverWrittenOrReadThroughALink)
     ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("log.jsonl"))));
     TResultLog log;
     EXPECT_FALSE(log.Open(dir.filePath(QStringLiteral("log.jsonl")), false));
-    EXPECT_FALSE(log.Append({TCheckedName{}}));
+    EXPECT_FALSE(log.Append({TDecidedName{}}));
     std::string kept;
     ASSERT_TRUE(ReadWholeFile(target, kept));
     EXPECT_EQ(kept, precious);

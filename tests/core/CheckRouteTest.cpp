@@ -77,9 +77,9 @@ TEST(CheckRoute, TheMethodOfEachExtensionAndItsFallback)
         RunConfig config = engine.Config(RunMode::SingleName);
         config.singleName = "name";
         config.method = c.runMethod;
-        std::vector<TCheckedName> records;
+        std::vector<TDecidedName> records;
         QObject::connect(&engine.dm->Results(), &TResultStore::Batch,
-            [&](const std::vector<TCheckedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
+            [&](const std::vector<TDecidedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
         engine.control->StartSearch(config);
         ASSERT_TRUE(engine.WaitForEnd()) << c.what;
         ASSERT_EQ(records.size(), 1u) << c.what;
@@ -148,8 +148,8 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
         config.charKind = CharKind::Digits;
         config.nameLength = length;
         config.maxTries = 1;
-        std::vector<TCheckedName> records;
-        QObject::connect(&engine.dm->Results(), &TResultStore::Batch, [&](const std::vector<TCheckedName> &batch) {
+        std::vector<TDecidedName> records;
+        QObject::connect(&engine.dm->Results(), &TResultStore::Batch, [&](const std::vector<TDecidedName> &batch) {
             records.insert(records.end(), batch.begin(), batch.end());
         });
         engine.control->StartSearch(config);
@@ -157,9 +157,9 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
         return records;
     };
 
-    const std::vector<TCheckedName> trusted = run(caFile, 2);
+    const std::vector<TDecidedName> trusted = run(caFile, 2);
     ASSERT_EQ(trusted.size(), 100u);
-    for (const TCheckedName &record : trusted)
+    for (const TDecidedName &record : trusted)
         EXPECT_EQ(record.verdict, record.domainName.starts_with("7") ? Verdict::Free : Verdict::Taken)
             << record.domainName;
     // A hundred names over four workers: a handshake per worker at most,
@@ -170,9 +170,9 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
     // Without the authority's file the certificate is refused: nothing is
     // decided, and verification is never turned off to get an answer.
     const size_t before = rdap.RequestCount();
-    const std::vector<TCheckedName> untrusted = run("", 0);
+    const std::vector<TDecidedName> untrusted = run("", 0);
     ASSERT_EQ(untrusted.size(), 2u);
-    for (const TCheckedName &record : untrusted) {
+    for (const TDecidedName &record : untrusted) {
         EXPECT_EQ(record.verdict, Verdict::Unknown) << record.domainName;
         EXPECT_EQ(record.reasonCode, ReasonCode::TlsFailed) << record.domainName;
         EXPECT_EQ(record.reason, "安全连接失败") << record.domainName;

@@ -41,21 +41,21 @@ TEST(CompareListItems, NumbersDatesTextsAndEmptyLast)
 TEST(CompareListItems, ItemsOfAListByColumn)
 {
     TResultListModel list(TResultListModel::Kind::Taken);
-    list.Append({"b.com", 1, 0});
-    list.Append({"A.com", 10, 0});
-    list.Append({"c.com", 9, 0});
+    list.Append({.domainName = "b.com", .labelLength = 1});
+    list.Append({.domainName = "A.com", .labelLength = 10});
+    list.Append({.domainName = "c.com", .labelLength = 9});
     EXPECT_EQ(CompareListItems(list, 0, 1, 0), 1);
     EXPECT_EQ(CompareListItems(list, 1, 2, 1), 1);
     EXPECT_EQ(CompareListItems(list, 0, 1, 2), 0); // both "未知"
     EXPECT_EQ(CompareListItems(list, 0, 1, 5), 0); // the caption-less last column
 
     list.ColumnClick(5);
-    EXPECT_EQ(list.Row(0).DomainName, "b.com"); // equal rows keep their order
+    EXPECT_EQ(list.Row(0).domainName, "b.com"); // equal rows keep their order
     list.ColumnClick(0);
-    EXPECT_EQ(list.Row(0).DomainName, "A.com");
+    EXPECT_EQ(list.Row(0).domainName, "A.com");
     EXPECT_EQ(list.SortTag(0), 1);
     list.ColumnClick(0);
-    EXPECT_EQ(list.Row(0).DomainName, "c.com");
+    EXPECT_EQ(list.Row(0).domainName, "c.com");
     EXPECT_EQ(list.SortTag(0), 2);
 }
 
@@ -72,7 +72,7 @@ std::vector<std::string> OrderByCompareListItems(const TResultListModel &list, i
     });
     std::vector<std::string> tags;
     for (const int row : rows)
-        tags.push_back(list.Row(row).Server);
+        tags.push_back(list.Row(row).server);
     return tags;
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> ShownTags(const TResultListModel &list)
 {
     std::vector<std::string> tags;
     for (int row = 0; row < list.Count(); ++row)
-        tags.push_back(list.Row(row).Server);
+        tags.push_back(list.Row(row).server);
     return tags;
 }
 
@@ -117,8 +117,12 @@ TEST(CompareListItems, ColumnSortAgreesWithStableSortByCompareListItems)
     };
     const auto fill = [](TResultListModel &list, const std::vector<Row> &rows) {
         for (size_t i = 0; i < rows.size(); ++i) {
-            TResultRow row(rows[i].name, rows[i].length, rows[i].expiry, rows[i].reason, rows[i].tries);
-            row.Server = std::to_string(i); // tells equal rows apart
+            TDecidedName row{.domainName = rows[i].name,
+                .labelLength = rows[i].length,
+                .reason = rows[i].reason,
+                .expiryDate = rows[i].expiry,
+                .tries = rows[i].tries};
+            row.server = std::to_string(i); // tells equal rows apart
             list.Append(std::move(row));
         }
     };
@@ -156,13 +160,13 @@ TEST(CompareListItems, SortedListTakesNewRowsAtTheEndAndRemovesInPlace)
 {
     TResultListModel list(TResultListModel::Kind::Free);
     for (const char *name : {"c.com", "a.com", "d.com", "b.com"})
-        list.Append({name, 1});
+        list.Append({.domainName = name, .labelLength = 1});
     list.ColumnClick(0);
-    list.Append({"aa.com", 2});
+    list.Append({.domainName = "aa.com", .labelLength = 2});
     EXPECT_EQ(list.RemoveNames({"b.com"}), 1);
     std::vector<std::string> shown;
     for (int row = 0; row < list.Count(); ++row)
-        shown.push_back(list.Row(row).DomainName);
+        shown.push_back(list.Row(row).domainName);
     EXPECT_EQ(shown, (std::vector<std::string>{"a.com", "c.com", "d.com", "aa.com"}));
     EXPECT_EQ(list.ItemText(3, 0), QStringLiteral("aa.com"));
 }

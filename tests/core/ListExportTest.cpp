@@ -27,8 +27,8 @@ std::string Gbk(const char16_t *text)
 TEST(ListExport, DetailedFreeListOfTwoRows)
 {
     TResultListModel list(TResultListModel::Kind::Free);
-    list.Append({"abc.com", 3, 0});
-    list.Append({"xy.cn", 2, 0});
+    list.Append({.domainName = "abc.com", .labelLength = 3});
+    list.Append({.domainName = "xy.cn", .labelLength = 2});
     const std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
         + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-') + "\r\n\r\n"
         + Gbk(u"未注册域名列表：") + "\r\n\r\nabc.com\r\nxy.cn\r\n";
@@ -38,7 +38,7 @@ TEST(ListExport, DetailedFreeListOfTwoRows)
 TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
 {
     TResultListModel list(TResultListModel::Kind::Taken);
-    list.Append({"google.com", 6, 0});
+    list.Append({.domainName = "google.com", .labelLength = 6});
     std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
         + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-') + "\r\n\r\n\r\n"
         + Gbk(u"已注册域名列表：") + "\r\n\r\n" + std::string(12, ' ') + Gbk(u"域名名称") + "  " + Gbk(u"长度")
@@ -47,7 +47,7 @@ TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
     EXPECT_EQ(ListExport::DetailedList(list, kCaption, kWhen), expected);
 
     TResultListModel longName(TResultListModel::Kind::Taken);
-    longName.Append({"averyveryverylongname.com", 21, 0}); // 25 bytes: the row shifts right
+    longName.Append({.domainName = "averyveryverylongname.com", .labelLength = 21}); // 25 bytes: the row shifts right
     const std::string text = ListExport::DetailedList(longName, kCaption, kWhen);
     EXPECT_TRUE(text.ends_with("averyveryverylongname.com    21" + std::string(12, ' ') + Gbk(u"未知") + "\r\n"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10);
@@ -56,15 +56,15 @@ TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
 TEST(ListExport, WordLibraryIsReadBackAsTheSameNames)
 {
     TResultListModel list(TResultListModel::Kind::Free);
-    list.Append({"abc.com", 3, 0});
-    list.Append({"abc.com.cn", 3, 0});
-    list.Append({"nodot", 5, 0});
+    list.Append({.domainName = "abc.com", .labelLength = 3});
+    list.Append({.domainName = "abc.com.cn", .labelLength = 3});
+    list.Append({.domainName = "nodot", .labelLength = 5});
     const std::string text = ListExport::WordLibrary(list);
     EXPECT_EQ(text, "abc\r\nabc\r\n\r\n");
 
     TResultListModel two(TResultListModel::Kind::Taken);
-    two.Append({"hello.net", 5, 0});
-    two.Append({"world.org", 5, 0});
+    two.Append({.domainName = "hello.net", .labelLength = 5});
+    two.Append({.domainName = "world.org", .labelLength = 5});
     EXPECT_EQ(ParseDictionaryText(ListExport::WordLibrary(two)), (std::vector<std::string>{"hello", "world"}));
 }
 
@@ -82,9 +82,9 @@ TEST(ListExport, DefaultFileNamesCarryTheShortWeekday)
 TEST(ListExport, LongWorkReportsProgressAndStopsWhenAsked)
 {
     TResultListModel list(TResultListModel::Kind::Taken);
-    std::vector<TResultRow> rows;
+    std::vector<TDecidedName> rows;
     for (int i = 0; i < 10000; ++i)
-        rows.push_back({"n" + std::to_string(i) + ".com", 6, 0});
+        rows.push_back({.domainName = "n" + std::to_string(i) + ".com", .labelLength = 6});
     list.AppendRows(std::move(rows));
     std::vector<int64_t> seen;
     const TWorkProgress record = [&seen](int64_t done, int64_t total) {
@@ -110,8 +110,8 @@ TEST(ListExport, LongWorkReportsProgressAndStopsWhenAsked)
 TEST(ListExport, TheUndecidedListNamesEachReason)
 {
     TResultListModel list(TResultListModel::Kind::Unknown);
-    list.Append({"busy.cn", 4, 0, "查询过于频繁", 1});
-    list.Append({"xn--fiq228c.cn", 2, 0, "连接超时", 1});
+    list.Append({.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 1});
+    list.Append({.domainName = "xn--fiq228c.cn", .labelLength = 2, .reason = "连接超时", .tries = 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
     EXPECT_TRUE(text.ends_with(Gbk(u"未能确定的域名列表：") + "\r\n\r\nbusy.cn  " + Gbk(u"查询过于频繁") + "\r\n"
         + Gbk(u"中文.cn (xn--fiq228c.cn)  连接超时") + "\r\n"))
@@ -122,15 +122,15 @@ TEST(ListExport, TheUndecidedListNamesEachReason)
 TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
 {
     TResultListModel list(TResultListModel::Kind::Unknown);
-    TResultRow plain("busy.cn", 4, 0, "查询过于频繁", 3);
-    plain.Code = ReasonCode::Throttled;
-    plain.Method = DecidedBy::Whois;
-    plain.Server = "whois.cnnic.cn";
-    plain.CheckedAt = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01
+    TDecidedName plain{.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3};
+    plain.reasonCode = ReasonCode::Throttled;
+    plain.method = DecidedBy::Whois;
+    plain.server = "whois.cnnic.cn";
+    plain.checkedAt = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01
     list.Append(plain);
-    list.Append({"odd.cn", 3, 0, "a \"quoted\", two-line\nreason\\", 1});
-    TResultRow idn("xn--fiq228c.cn", 2, 0, "connection timed out", 1);
-    idn.Code = ReasonCode::Timeout;
+    list.Append({.domainName = "odd.cn", .ext = "cn", .labelLength = 3, .reason = "a \"quoted\", two-line\nreason\\", .tries = 1});
+    TDecidedName idn{.domainName = "xn--fiq228c.cn", .ext = "cn", .labelLength = 2, .reason = "connection timed out", .tries = 1};
+    idn.reasonCode = ReasonCode::Timeout;
     list.Append(idn);
 
     const std::string csv = ListExport::CsvList(list);
@@ -157,7 +157,12 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 5); // one object per line
 
     TResultListModel taken(TResultListModel::Kind::Taken);
-    taken.Append({"old.com", 3, static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2027, 5, 6))), "赎回期", 1});
+    taken.Append({.domainName = "old.com",
+        .ext = "com",
+        .labelLength = 3,
+        .verdict = Verdict::Taken,
+        .reason = "赎回期",
+        .expiryDate = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2027, 5, 6)))});
     EXPECT_TRUE(ListExport::CsvList(taken).ends_with("old.com,com,taken,赎回期,2027-05-06,,,,,\r\n"))
         << ListExport::CsvList(taken);
 }
@@ -175,12 +180,12 @@ TEST(ListExport, NoCellStartsAFormulaAndNoTextLineCarriesAControlCharacter)
     };
     for (const auto &[reason, cell] : cells) {
         TResultListModel list(TResultListModel::Kind::Unknown);
-        list.Append({"a.cn", 1, 0, reason, 1});
+        list.Append({.domainName = "a.cn", .ext = "cn", .labelLength = 1, .reason = reason});
         EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,cn,unknown," + cell + ",,,,,,\r\n")) << reason;
     }
 
     TResultListModel list(TResultListModel::Kind::Unknown);
-    list.Append({"a\x1B[2J.cn", 4, 0, "busy\r\nd.cn free", 1});
+    list.Append({.domainName = "a\x1B[2J.cn", .labelLength = 4, .reason = "busy\r\nd.cn free", .tries = 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
     EXPECT_TRUE(text.ends_with("a\\x1B[2J.cn  busy\\x0D\\x0Ad.cn free\r\n")) << text;
     EXPECT_EQ(ListExport::WordLibrary(list), "a\\x1B[2J\r\n");

@@ -87,7 +87,7 @@ TEST(ReasonCode, TheCommandLineTakesItsLanguageFromTheLocale)
 
 TEST(RecordFormat, ARecordCarriesItsReasonCodeAndUnicodeNameAndReadsBack)
 {
-    TCheckedName name;
+    TDecidedName name;
     name.domainName = "xn--fiq228c.org";
     name.labelLength = 11;
     name.ext = "org";
@@ -99,7 +99,7 @@ TEST(RecordFormat, ARecordCarriesItsReasonCodeAndUnicodeNameAndReadsBack)
         R"({"name":"xn--fiq228c.org","ext":"org","verdict":"unknown","reason":"连接超时","expiry":"","method":"",)"
         R"("server":"","checked_at":"","unicode":"中文.org","reason_code":"timeout"})");
     EXPECT_EQ(RecordFormat::CsvLine(name), "xn--fiq228c.org,org,unknown,连接超时,,,,,中文.org,timeout");
-    const std::optional<TCheckedName> back = RecordFormat::FromJsonObject(json);
+    const std::optional<TDecidedName> back = RecordFormat::FromJsonObject(json);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->reasonCode, ReasonCode::Timeout);
     EXPECT_EQ(back->reason, "连接超时");
@@ -115,7 +115,7 @@ TEST(RecordFormat, ARecordWithoutACodeReadsWithNone)
         R"({"name":"busy.org","ext":"org","verdict":"unknown","reason":"查询过于频繁","reason_code":7})",
     };
     for (const char *line : lines) {
-        const std::optional<TCheckedName> name = RecordFormat::FromJsonObject(line);
+        const std::optional<TDecidedName> name = RecordFormat::FromJsonObject(line);
         ASSERT_TRUE(name) << line;
         EXPECT_EQ(name->reasonCode, ReasonCode::None) << line;
         EXPECT_EQ(name->reason, "查询过于频繁") << line;

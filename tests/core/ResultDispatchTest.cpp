@@ -12,9 +12,9 @@
 
 namespace {
 
-TCheckedName Decided(std::string name, int32_t labelLength, bool free, Verdict otherwise = Verdict::Taken)
+TDecidedName Decided(std::string name, int32_t labelLength, bool free, Verdict otherwise = Verdict::Taken)
 {
-    TCheckedName decided;
+    TDecidedName decided;
     decided.domainName = std::move(name);
     decided.labelLength = labelLength;
     decided.verdict = free ? Verdict::Free : otherwise;

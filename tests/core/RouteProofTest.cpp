@@ -20,11 +20,11 @@ std::string TruthfulWhois(const std::string &query)
     return Registered(query) ? RegisteredAnswer(query) : "NOT FOUND\r\n";
 }
 
-std::vector<TCheckedName> RunNames(EngineHarness &engine, const std::vector<std::string> &extensions)
+std::vector<TDecidedName> RunNames(EngineHarness &engine, const std::vector<std::string> &extensions)
 {
-    std::vector<TCheckedName> records;
+    std::vector<TDecidedName> records;
     QObject::connect(&engine.dm->Results(), &TResultStore::Batch,
-        [&](const std::vector<TCheckedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
+        [&](const std::vector<TDecidedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
     engine.dm->SetWordList({"taken", "free"});
     engine.dm->SetExtensions(extensions);
     engine.control->StartSearch(engine.Config(RunMode::WordList));
@@ -83,7 +83,7 @@ TEST(RouteProof, ARouteThatFailsItsCanaryDecidesNothing)
             "[org]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=NOT FOUND\r\n" + rdapKey + c.moreKeys,
             Settings(2, false, "127.0.0.1:1"));
         std::map<std::string, Verdict> verdicts;
-        for (const TCheckedName &record : RunNames(engine, {"org"})) {
+        for (const TDecidedName &record : RunNames(engine, {"org"})) {
             verdicts[record.domainName] = record.verdict;
             EXPECT_EQ(DecidedByText(record.method), c.method) << c.what << ": " << record.domainName;
             if (record.verdict == Verdict::Unknown) {
@@ -115,7 +115,7 @@ TEST(RouteProof, AWebReportThatCallsEverythingFreeConfirmsNothing)
     EngineHarness engine("[com]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=No match for\r\nrdap=none\r\n",
         Settings(2, false, web.Address()));
     std::map<std::string, Verdict> verdicts;
-    for (const TCheckedName &record : RunNames(engine, {"com"})) {
+    for (const TDecidedName &record : RunNames(engine, {"com"})) {
         verdicts[record.domainName] = record.verdict;
         if (record.verdict == Verdict::Unknown) {
             EXPECT_NE(record.reason.find("已知域名不符（web: "), std::string::npos) << record.reason;
@@ -137,7 +137,7 @@ TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
             : std::nullopt;
     };
     std::map<std::string, std::pair<Verdict, std::string>> records;
-    for (const TCheckedName &record : RunNames(engine, {"org", "cn"}))
+    for (const TDecidedName &record : RunNames(engine, {"org", "cn"}))
         records[record.domainName] = {record.verdict, std::string(DecidedByText(record.method))};
     EXPECT_EQ(records, (std::map<std::string, std::pair<Verdict, std::string>>{
                            {"taken.org", {Verdict::Taken, "whois"}},

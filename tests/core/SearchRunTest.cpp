@@ -20,7 +20,7 @@ std::set<std::string> AllListed(const TDM_Common &dm)
     std::set<std::string> names;
     for (const TResultListModel *list : {&dm.Results().FreeList(), &dm.Results().TakenList()}) {
         for (int row = 0; row < list->Count(); ++row)
-            names.insert(list->Row(row).DomainName);
+            names.insert(list->Row(row).domainName);
     }
     return names;
 }
@@ -75,15 +75,15 @@ TEST(SearchRun, WebCheckDecidesComAndNetAndSectionsWithoutServerAreUnknown)
 
     std::set<std::string> free;
     for (int row = 0; row < engine.dm->Results().FreeList().Count(); ++row)
-        free.insert(engine.dm->Results().FreeList().Row(row).DomainName);
+        free.insert(engine.dm->Results().FreeList().Row(row).domainName);
     EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
     EXPECT_EQ(engine.dm->Results().TakenCount(), 3); // taken.com, taken.net, taken.org
     EXPECT_EQ(web.Requests().size(), 4u);            // only the com and net names that whois called free
     // No server for cn: both cn names are undecided, never taken.
     const TResultListModel &unknown = engine.dm->Results().UnknownList();
     ASSERT_EQ(unknown.Count(), 2);
-    EXPECT_TRUE(unknown.Row(0).DomainName.ends_with(".cn"));
-    EXPECT_EQ(unknown.Row(0).Reason, "whois服务器设置错误");
+    EXPECT_TRUE(unknown.Row(0).domainName.ends_with(".cn"));
+    EXPECT_EQ(unknown.Row(0).reason, "whois服务器设置错误");
 }
 
 TEST(SearchRun, FastCheckDecidesResolvingNamesWithoutWhois)
@@ -163,7 +163,7 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
     EXPECT_EQ(engine.control->QueriesInFlight(), 10);
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"myname.cn"}); // typed blanks are no part of a name
-    EXPECT_EQ(engine.dm->Results().FreeList().Row(0).LabelLength, 6);
+    EXPECT_EQ(engine.dm->Results().FreeList().Row(0).labelLength, 6);
 }
 
 TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
@@ -439,10 +439,10 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
         const TResultStore &results = engine.dm->Results();
         EXPECT_EQ(results.FreeCount() + results.TakenCount(), 0) << c.what;
         ASSERT_EQ(results.UnknownList().Count(), 1) << c.what;
-        EXPECT_EQ(results.UnknownList().Row(0).DomainName, "name.org");
-        EXPECT_EQ(results.UnknownList().Row(0).Reason, c.reason) << c.what;
+        EXPECT_EQ(results.UnknownList().Row(0).domainName, "name.org");
+        EXPECT_EQ(results.UnknownList().Row(0).reason, c.reason) << c.what;
         // Every one of them may pass later, an unreadable answer too: asked three times in all.
-        EXPECT_EQ(results.UnknownList().Row(0).Tries, 3) << c.what;
+        EXPECT_EQ(results.UnknownList().Row(0).tries, 3) << c.what;
     }
 }
 
@@ -462,7 +462,7 @@ TEST(SearchRun, AThrottledNameIsAskedAgainLaterAndFiledOnceWithItsTries)
     ASSERT_TRUE(engine.WaitForEnd());
     const TResultStore &results = engine.dm->Results();
     ASSERT_EQ(results.FreeList().Count(), 1);
-    EXPECT_EQ(results.FreeList().Row(0).Tries, 3);
+    EXPECT_EQ(results.FreeList().Row(0).tries, 3);
     EXPECT_EQ(results.TakenCount() + results.UnknownCount(), 0);
     EXPECT_EQ(whois.QueryCount(), 3u);
 }
@@ -567,11 +567,11 @@ TEST(SearchRun, ARegistryWhoseQuotaIsUsedOrThatAsksForALongWaitIsPausedAndItsNam
         ASSERT_EQ(unknown.Count() + engine.dm->Results().TakenCount(), 6) << c.what;
         int paused = 0;
         for (int row = 0; row < unknown.Count(); ++row) {
-            if (unknown.Row(row).Reason == c.restReason) {
+            if (unknown.Row(row).reason == c.restReason) {
                 ++paused;
-                EXPECT_EQ(unknown.Row(row).Tries, 0) << c.what;
+                EXPECT_EQ(unknown.Row(row).tries, 0) << c.what;
             } else {
-                EXPECT_EQ(unknown.Row(row).Reason, c.firstReason) << c.what;
+                EXPECT_EQ(unknown.Row(row).reason, c.firstReason) << c.what;
             }
         }
         EXPECT_EQ(paused, static_cast<int>(6 - c.queries)) << c.what;

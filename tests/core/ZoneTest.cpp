@@ -412,12 +412,12 @@ TEST(ZoneScan, NamesInAFreshZoneAreTakenWithoutAQueryAndTheRestAreAsked)
     const TResultListModel &taken = engine.dm->Results().TakenList();
     int zoned = 0;
     for (int row = 0; row < taken.Count(); ++row) {
-        const TResultRow &item = taken.Row(row);
-        if (item.Method == DecidedBy::Zone) {
+        const TDecidedName &item = taken.Row(row);
+        if (item.method == DecidedBy::Zone) {
             ++zoned;
-            EXPECT_EQ(item.Reason, "区域文件");
-            EXPECT_EQ(item.Server.rfind("cn.zoneidx", 0), 0u);
-            EXPECT_TRUE(item.DomainName == "alpha.cn" || item.DomainName == "beta.cn") << item.DomainName;
+            EXPECT_EQ(item.reason, "区域文件");
+            EXPECT_EQ(item.server.rfind("cn.zoneidx", 0), 0u);
+            EXPECT_TRUE(item.domainName == "alpha.cn" || item.domainName == "beta.cn") << item.domainName;
         }
     }
     EXPECT_EQ(zoned, 2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool SameRecord(const TCheckedName &a, const TCheckedName &b)
+bool SameRecord(const TDecidedName &a, const TDecidedName &b)
 {
     using std::chrono::floor;
     using std::chrono::seconds;
@@ -24,11 +24,11 @@ bool SameRecord(const TCheckedName &a, const TCheckedName &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view line(reinterpret_cast<const char *>(data), size);
-    const std::optional<TCheckedName> name = RecordFormat::FromJsonObject(line);
+    const std::optional<TDecidedName> name = RecordFormat::FromJsonObject(line);
     if (!name)
         return 0;
     RecordFormat::CsvLine(*name);
-    const std::optional<TCheckedName> again = RecordFormat::FromJsonObject(RecordFormat::JsonObject(*name));
+    const std::optional<TDecidedName> again = RecordFormat::FromJsonObject(RecordFormat::JsonObject(*name));
     if (!again || !SameRecord(*name, *again))
         std::abort();
     return 0;

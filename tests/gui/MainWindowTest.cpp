@@ -191,11 +191,11 @@ TEST(MainWindow, SortingByLengthTwice)
     TDM_Common &dm = *ui.engine.dm;
     for (const auto &[name, length] :
         std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
-        dm.Results().FreeList().Append(TResultRow{name, length, 0});
+        dm.Results().FreeList().Append({.domainName = name, .labelLength = length});
     const auto lengths = [&] {
         std::vector<int> result;
         for (int row = 0; row < dm.Results().FreeList().Count(); ++row)
-            result.push_back(dm.Results().FreeList().Row(row).LabelLength);
+            result.push_back(dm.Results().FreeList().Row(row).labelLength);
         return result;
     };
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
@@ -203,11 +203,11 @@ TEST(MainWindow, SortingByLengthTwice)
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
     EXPECT_EQ(lengths(), (std::vector<int>{10, 9, 2}));
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 0);
-    EXPECT_EQ(dm.Results().FreeList().Row(0).DomainName, "ab.cn");
+    EXPECT_EQ(dm.Results().FreeList().Row(0).domainName, "ab.cn");
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1); // the length column remembers its last direction
     EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
-    dm.Results().FreeList().Append(TResultRow{"z.cn", 1, 0});
-    EXPECT_EQ(dm.Results().FreeList().Row(3).DomainName, "z.cn"); // later names go to the end
+    dm.Results().FreeList().Append({.domainName = "z.cn", .labelLength = 1});
+    EXPECT_EQ(dm.Results().FreeList().Row(3).domainName, "z.cn"); // later names go to the end
 }
 
 TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
@@ -242,9 +242,9 @@ TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     ui.engine.dm->Results().SetHideTakenNames(false);
-    ui.engine.dm->Results().FreeList().Append({"abc.com.cn", 3, 0});
-    ui.engine.dm->Results().TakenList().Append({"taken.com", 5, 0});
-    ui.engine.dm->Results().UnknownList().Append({"busy.cn", 4, 0, "查询过于频繁", 3});
+    ui.engine.dm->Results().FreeList().Append({.domainName = "abc.com.cn", .labelLength = 3});
+    ui.engine.dm->Results().TakenList().Append({.domainName = "taken.com", .labelLength = 5});
+    ui.engine.dm->Results().UnknownList().Append({.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3});
     QTreeView *const lists[] = {Find<QTreeView>(&w, "ListView1"), Find<QTreeView>(&w, "ListView2"), Find<QTreeView>(&w, "ListView3")};
     for (int tab = 0; tab < 3; ++tab) {
         Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(tab);
@@ -402,7 +402,7 @@ TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
     ASSERT_TRUE(ui.WaitForIdle());
     ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
     EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
-    EXPECT_EQ(ui.engine.dm->Results().UnknownList().Row(0).Code, ReasonCode::Throttled);
+    EXPECT_EQ(ui.engine.dm->Results().UnknownList().Row(0).reasonCode, ReasonCode::Throttled);
 }
 
 TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
@@ -515,7 +515,7 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         for (const TResultListModel *list :
             {&ui.engine.dm->Results().FreeList(), &ui.engine.dm->Results().TakenList()}) {
             for (int row = 0; row < list->Count(); ++row)
-                listed.insert(list->Row(row).DomainName);
+                listed.insert(list->Row(row).domainName);
         }
         EXPECT_EQ(listed.size(), 1000u) << crashed;
         EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 1000u) << crashed;
