@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkers/DecidedBy.h"
 #include "checkers/ReasonCode.h"
 
 #include <algorithm>
@@ -46,6 +47,18 @@ struct Outcome {
     // A Taken name's expiry as the registry gave it: days since 1899-12-30;
     // 0 when not known.
     double expiryDate = 0;
+    // The route asked and the server it asked (a whois server, an RDAP
+    // base, the web report's host); none before a route was asked.
+    DecidedBy method = DecidedBy::None;
+    std::string server;
+
+    // This outcome as the answer of `route` from `asked`.
+    Outcome From(DecidedBy route, std::string asked) &&
+    {
+        method = route;
+        server = std::move(asked);
+        return std::move(*this);
+    }
 
     // The reason in the interface language (UTF-8); empty without one.
     std::string Reason() const { return ReasonText(reasonCode, reasonDetail); }

@@ -6,7 +6,7 @@
 Task<Outcome> AskRdap(
     TWebTransfers &transfers, const TWebSettings &settings, std::string baseUrl, std::string domainName)
 {
-    std::string url = std::move(baseUrl);
+    std::string url = baseUrl;
     if (url.empty() || url.back() != '/')
         url.push_back('/');
     url += "domain/" + PercentEncode(domainName);
@@ -14,9 +14,11 @@ Task<Outcome> AskRdap(
     if (!result.answered) {
         const ReasonCode why = result.failure;
         const std::string detail = why == ReasonCode::Network ? result.errorText : std::string();
-        co_return why == ReasonCode::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why, detail);
+        Outcome failed = why == ReasonCode::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why, detail);
+        co_return std::move(failed).From(DecidedBy::Rdap, std::move(baseUrl));
     }
-    co_return ClassifyRdapAnswer(result.reply.status, result.reply.body, result.reply.retryAfter, domainName);
+    co_return ClassifyRdapAnswer(result.reply.status, result.reply.body, result.reply.retryAfter, domainName)
+        .From(DecidedBy::Rdap, std::move(baseUrl));
 }
 
 Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName)

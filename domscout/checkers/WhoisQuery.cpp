@@ -40,16 +40,14 @@ bool ReportHoldsRecordOf(const std::string &loweredBody, const std::string &doma
 } // namespace
 
 Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
-    TWhoisTarget timeouts, std::string *serverUsed)
+    TWhoisTarget timeouts)
 {
     if (servers.empty())
-        co_return Outcome::Unknown(ReasonCode::NoServer);
+        co_return Outcome::Unknown(ReasonCode::NoServer).From(DecidedBy::Whois, {});
     const size_t count = servers.size();
     const TWhoisServer &server = servers[count == 1 ? 0 : SharedRandom::Below(static_cast<uint32_t>(count))];
-    if (serverUsed)
-        *serverUsed = server.address;
     if (IsBlank(server.address) || server.token.empty())
-        co_return Outcome::Unknown(ReasonCode::NoServer);
+        co_return Outcome::Unknown(ReasonCode::NoServer).From(DecidedBy::Whois, server.address);
 
     const THostPort address = SplitHostPort(server.address, 43);
     TWhoisTarget target = std::move(timeouts);
@@ -68,17 +66,17 @@ Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &server
     }
     if (exchange.failure != WhoisFailure::None) {
         const ReasonCode why = TWhoisClient::FailureReason(exchange.failure);
-        co_return exchange.failure == WhoisFailure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
+        Outcome failed = exchange.failure == WhoisFailure::TooLong ? Outcome::Unknown(why) : Outcome::Unreachable(why);
+        co_return std::move(failed).From(DecidedBy::Whois, server.address);
     }
-    co_return ClassifyWhoisAnswer(exchange.answer, domainName, server.token, server.throttlePhrases);
+    co_return ClassifyWhoisAnswer(exchange.answer, domainName, server.token, server.throttlePhrases)
+        .From(DecidedBy::Whois, server.address);
 }
 
-Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-    std::string *serverUsed)
+Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName)
 {
-    const std::optional<Outcome> outcome = client.Run<Outcome>([&](TEventLoop &loop) {
-        return AskWhois(loop, servers, domainName, client.Target(), serverUsed);
-    });
+    const std::optional<Outcome> outcome = client.Run<Outcome>(
+        [&](TEventLoop &loop) { return AskWhois(loop, servers, domainName, client.Target()); });
     return outcome ? *outcome : Outcome::Unreachable(ReasonCode::Stopped);
 }
 
@@ -111,18 +109,18 @@ Task<Outcome> AskWebWhois(
             break;
     }
     if (!result.answered)
-        co_return Outcome::Unreachable(ReasonCode::WebFailed, result.errorText);
+        co_return Outcome::Unreachable(ReasonCode::WebFailed, result.errorText).From(DecidedBy::Web, reportHost);
     std::string &body = result.reply.body;
     if (IsBlank(body))
-        co_return Outcome::Unreachable(ReasonCode::WebEmpty);
+        co_return Outcome::Unreachable(ReasonCode::WebEmpty).From(DecidedBy::Web, reportHost);
     // The report mirrors the registry's answer; a page that merely echoes
     // the name (a challenge, a "Page Not Found") proves nothing.
     AsciiLowerInPlace(body);
     if (ReportSaysNoMatch(body, AsciiLower(domainName)))
-        co_return Outcome::Free();
+        co_return Outcome::Free().From(DecidedBy::Web, reportHost);
     if (ReportHoldsRecordOf(body, domainName))
-        co_return Outcome::Taken();
-    co_return Outcome::Unreadable(ReasonCode::Unreadable);
+        co_return Outcome::Taken().From(DecidedBy::Web, reportHost);
+    co_return Outcome::Unreadable(ReasonCode::Unreadable).From(DecidedBy::Web, reportHost);
 }
 
 Outcome QueryWebWhois(TWebClient &client, const std::string &domainName, const std::string &reportHost)

@@ -15,14 +15,13 @@
 // time-out above all, ends the tries at once. The answer reads as
 // ClassifyWhoisAnswer says; a failed exchange is Unreachable with its
 // reason, but an overlong answer is Unknown for good; no usable server is
-// Unknown "whois服务器设置错误" and sends nothing. `serverUsed`, when given,
-// gets the server asked.
-Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName,
-    std::string *serverUsed = nullptr);
+// Unknown "whois服务器设置错误" and sends nothing. The outcome names the
+// server asked.
+Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName);
 // The same on `loop`, with the client settings of `timeouts`; `servers`
 // must outlive the task.
 Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
-    TWhoisTarget timeouts, std::string *serverUsed = nullptr);
+    TWhoisTarget timeouts);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts. Free only when the report says

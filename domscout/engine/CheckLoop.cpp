@@ -125,7 +125,7 @@ Task<bool> TCheckLoop::Decide(TJob job)
         outcome = *job.settled;
     } else {
         try {
-            outcome = co_await checker_.Check(name, job.tries + 1 >= run_->config.maxTries);
+            outcome = co_await checker_.Check(name.domainName, name.ext, job.tries + 1 >= run_->config.maxTries);
         } catch (const std::exception &) {
             // No descriptor or memory for this name: it alone stays undecided.
             outcome = Outcome::Passing(ReasonCode::NoResources);
@@ -142,6 +142,9 @@ Task<bool> TCheckLoop::Decide(TJob job)
         name.server = run_->zones ? run_->zones->SourceOf(job.ext) : std::string();
     } else if (job.settled) {
         checker_.NameTheRegistryNotAsked(name);
+    } else {
+        name.method = outcome.method;
+        name.server = std::move(outcome.server);
     }
     name.verdict = outcome.verdict;
     name.reasonCode = outcome.reasonCode;

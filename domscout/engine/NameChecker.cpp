@@ -45,22 +45,20 @@ void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name) const
     }
 }
 
-Task<Outcome> TNameChecker::Check(TDecidedName &name, bool lastTry)
+Task<Outcome> TNameChecker::Check(std::string domainName, std::string ext, bool lastTry)
 {
-    if (co_await DecidedByDns(name.domainName, name.ext)) {
-        name.method = DecidedBy::Dns;
-        co_return Outcome::Taken();
-    }
-    const auto route = run_.routes.find(name.ext);
+    if (co_await DecidedByDns(domainName, ext))
+        co_return Outcome::Taken().From(DecidedBy::Dns, {});
+    const auto route = run_.routes.find(ext);
     if (route == run_.routes.end() || route->second.methods.empty())
         co_return Outcome::Unknown(ReasonCode::NoRdap);
     const std::vector<DecidedBy> &methods = route->second.methods;
-    Outcome outcome = co_await Ask(methods.front(), name);
+    Outcome outcome = co_await Ask(methods.front(), domainName, ext);
     // The other method gets its turn when the first stays undecided: at
     // once when asking it again would not help, else on the last try.
     if (methods.size() > 1 && outcome.verdict == Verdict::Unknown && (!outcome.passing || lastTry)
         && !loop_.Cancelled())
-        outcome = co_await Ask(methods[1], name);
+        outcome = co_await Ask(methods[1], domainName, ext);
     co_return outcome;
 }
 
@@ -84,63 +82,56 @@ bool TNameChecker::ProvenNow(const std::string &ext, DecidedBy route) const
         || run_.proofs->ProvenNow(ProofKey(ext, route), run_.scheduler->Recoveries(ext));
 }
 
-Task<Outcome> TNameChecker::AskCanary(DecidedBy method, TDecidedName name, std::string canary)
+Task<Outcome> TNameChecker::Ask(DecidedBy method, std::string domainName, std::string ext)
 {
+    if (ProvenNow(ext, method))
+        co_return co_await AskRoute(method, domainName, ext);
     // The route's own answer: a whois canary is not confirmed on the web.
-    name.domainName = std::move(canary);
-    if (method == DecidedBy::Rdap)
-        co_return co_await CheckRdap(name);
-    co_return co_await CheckWhois(name);
-}
-
-Task<Outcome> TNameChecker::Ask(DecidedBy method, TDecidedName &name)
-{
-    if (ProvenNow(name.ext, method))
-        co_return co_await AskRoute(method, name);
     // Named, never written inside a co_await (see ExchangeWhois).
-    TRouteProofs::AskOn askCanary = [this, method, asked = name](const std::string &canary) {
-        return AskCanary(method, asked, canary);
+    TRouteProofs::AskOn askCanary = [this, method, ext](const std::string &canary) {
+        return method == DecidedBy::Rdap ? CheckRdap(canary, ext) : CheckWhois(canary, ext);
     };
     const TRouteProofs::Result proof
-        = co_await Prove(name.ext, method, method == DecidedBy::Rdap ? "RDAP" : "whois", std::move(askCanary));
+        = co_await Prove(ext, method, method == DecidedBy::Rdap ? "RDAP" : "whois", std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
-        name.method = method;
-        co_return proof.outcome;
+        Outcome outcome = proof.outcome;
+        outcome.method = method;
+        co_return outcome;
     }
-    co_return co_await AskRoute(method, name);
+    co_return co_await AskRoute(method, domainName, ext);
 }
 
-Task<Outcome> TNameChecker::AskRoute(DecidedBy method, TDecidedName &name)
+Task<Outcome> TNameChecker::AskRoute(DecidedBy method, std::string domainName, std::string ext)
 {
     if (method == DecidedBy::Rdap)
-        co_return co_await CheckRdap(name);
-    const Outcome outcome = co_await CheckWhois(name);
+        co_return co_await CheckRdap(domainName, ext);
+    Outcome outcome = co_await CheckWhois(domainName, ext);
     // The web report confirms a port-43 free for com and net; it can turn it
     // into taken, and when it fails the name stays undecided, never free.
-    if (outcome.verdict == Verdict::Free && run_.routes.at(name.ext).webConfirm)
-        co_return co_await ConfirmOnTheWeb(name);
+    if (outcome.verdict == Verdict::Free && run_.routes.at(ext).webConfirm)
+        co_return co_await ConfirmOnTheWeb(domainName, ext);
     co_return outcome;
 }
 
-Task<Outcome> TNameChecker::ConfirmOnTheWeb(TDecidedName &name)
+Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string ext)
 {
-    name.method = DecidedBy::Web;
-    if (ProvenNow(name.ext, DecidedBy::Web))
-        co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
+    if (ProvenNow(ext, DecidedBy::Web))
+        co_return co_await AskWebWhois(transfers_, webReportSettings_, domainName, webReportHost_);
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
         return AskWebWhois(transfers_, webReportSettings_, canary, webReportHost_);
     };
-    const TRouteProofs::Result proof = co_await Prove(name.ext, DecidedBy::Web, "web", std::move(askCanary));
-    if (proof.standing != TRouteProofs::Standing::Proven)
-        co_return proof.outcome;
-    co_return co_await AskWebWhois(transfers_, webReportSettings_, name.domainName, webReportHost_);
+    const TRouteProofs::Result proof = co_await Prove(ext, DecidedBy::Web, "web", std::move(askCanary));
+    if (proof.standing != TRouteProofs::Standing::Proven) {
+        Outcome outcome = proof.outcome;
+        outcome.method = DecidedBy::Web;
+        co_return outcome;
+    }
+    co_return co_await AskWebWhois(transfers_, webReportSettings_, domainName, webReportHost_);
 }
 
-Task<Outcome> TNameChecker::CheckRdap(TDecidedName &name)
+Task<Outcome> TNameChecker::CheckRdap(std::string domainName, std::string ext)
 {
-    name.method = DecidedBy::Rdap;
-    name.server = run_.routes.at(name.ext).rdapBase;
-    co_return co_await AskRdap(transfers_, rdapSettings_, name.server, name.domainName);
+    co_return co_await AskRdap(transfers_, rdapSettings_, run_.routes.at(ext).rdapBase, domainName);
 }
 
 Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
@@ -177,15 +168,14 @@ Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
     co_return resolves.value_or(false);
 }
 
-Task<Outcome> TNameChecker::CheckWhois(TDecidedName &name)
+Task<Outcome> TNameChecker::CheckWhois(std::string domainName, std::string ext)
 {
-    name.method = DecidedBy::Whois;
-    const auto found = run_.whoisServers.find(name.ext);
+    const auto found = run_.whoisServers.find(ext);
     if (found == run_.whoisServers.end())
-        co_return Outcome::Unknown(ReasonCode::NoServer);
+        co_return Outcome::Unknown(ReasonCode::NoServer).From(DecidedBy::Whois, {});
     TWhoisTarget timeouts;
     timeouts.connectTimeoutMs = run_.config.whoisConnectTimeoutMs;
     timeouts.idleTimeoutMs = run_.config.whoisIdleTimeoutMs;
     timeouts.queryTimeoutMs = run_.config.whoisQueryTimeoutMs;
-    co_return co_await AskWhois(loop_, found->second, name.domainName, timeouts, &name.server);
+    co_return co_await AskWhois(loop_, found->second, domainName, timeouts);
 }

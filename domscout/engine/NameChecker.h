@@ -20,31 +20,30 @@ class TNameChecker {
 public:
     TNameChecker(TEventLoop &loop, const TRunContext &run);
 
-    // Decides one name: its outcome; method and server of `name` are set.
-    // `lastTry`: the scheduler will not give the name again, so an
-    // extension's second method is its last chance in this try. `name`
-    // must outlive the task.
-    Task<Outcome> Check(TDecidedName &name, bool lastTry);
+    // Decides one name: its outcome, naming the route that decided it (or
+    // was asked last) and the server asked. `lastTry`: the scheduler will
+    // not give the name again, so an extension's second method is its last
+    // chance in this try.
+    Task<Outcome> Check(std::string domainName, std::string ext, bool lastTry);
     // Method and server of a name handed out undecided without a query.
     void NameTheRegistryNotAsked(TDecidedName &name) const;
 
 private:
     // Asks the extension's route `method` once it has proved itself on its
     // canaries; a broken route decides nothing.
-    Task<Outcome> Ask(DecidedBy method, TDecidedName &name);
+    Task<Outcome> Ask(DecidedBy method, std::string domainName, std::string ext);
     // The route's answer alone, for a name or a canary.
-    Task<Outcome> AskRoute(DecidedBy method, TDecidedName &name);
-    Task<Outcome> AskCanary(DecidedBy method, TDecidedName name, std::string canary);
+    Task<Outcome> AskRoute(DecidedBy method, std::string domainName, std::string ext);
     // What a route's proof is kept under: "com/whois".
     static std::string ProofKey(const std::string &ext, DecidedBy route);
     Task<TRouteProofs::Result> Prove(
         const std::string &ext, DecidedBy route, const std::string &routeText, TRouteProofs::AskOn ask);
     // The extension's route holds without asking anything now.
     bool ProvenNow(const std::string &ext, DecidedBy route) const;
-    Task<Outcome> CheckRdap(TDecidedName &name);
+    Task<Outcome> CheckRdap(std::string domainName, std::string ext);
     Task<bool> DecidedByDns(std::string domainName, std::string ext);
-    Task<Outcome> CheckWhois(TDecidedName &name);
-    Task<Outcome> ConfirmOnTheWeb(TDecidedName &name);
+    Task<Outcome> CheckWhois(std::string domainName, std::string ext);
+    Task<Outcome> ConfirmOnTheWeb(std::string domainName, std::string ext);
 
     TEventLoop &loop_;
     const TRunContext &run_;

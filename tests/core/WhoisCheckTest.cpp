@@ -64,14 +64,14 @@ TEST(WhoisCheck, OutcomesOfRegistryAnswers)
                                  + "\ntoken_0=" + full.ReadString(c.section, "token_0", "") + "\n"),
                 c.section);
         TWhoisClient client;
-        std::string asked;
-        const Outcome outcome = QueryWhois(client, servers, c.domain, &asked);
+        const Outcome outcome = QueryWhois(client, servers, c.domain);
         EXPECT_EQ(outcome.verdict, c.verdict) << c.domain << ": " << c.answer.substr(0, 60);
         EXPECT_EQ(outcome.reasonCode, c.reason) << c.domain;
         // An answer that arrived is not asked again, nor is an overlong one.
         EXPECT_EQ(server.Queries().size(), 1u) << c.domain;
         EXPECT_EQ(server.Queries().at(0), c.domain);
-        EXPECT_EQ(asked, server.Address());
+        EXPECT_EQ(outcome.method, DecidedBy::Whois);
+        EXPECT_EQ(outcome.server, server.Address());
     }
 }
 
