@@ -44,11 +44,11 @@ TForm_BatchConvertPY::TForm_BatchConvertPY(QWidget *parent) : TSecondaryWindow(t
     setTabOrder(Memo2, BitBtn2);
     setTabOrder(BitBtn2, CheckBox1);
     resize(480, 360);
-    connect(Button1, &QPushButton::clicked, this, &TForm_BatchConvertPY::Button1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm_BatchConvertPY::BitBtn2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm_BatchConvertPY::ConvertLines);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_BatchConvertPY::reject);
 }
 
-void TForm_BatchConvertPY::Button1Click()
+void TForm_BatchConvertPY::ConvertLines()
 {
     if (!IsBlank(Memo2->toPlainText()) && MessageBox::Question(this, tr("      要清空当前的拼音列表吗？      ")))
         Memo2->clear();
@@ -63,9 +63,4 @@ void TForm_BatchConvertPY::Button1Click()
     MessageBox::Plain(this,
         tr("     您好，已经完成中文名称到汉语拼音的转换。     \r\r     "
            "由于多音字的原因，本转换建议只作为参考使用。     "));
-}
-
-void TForm_BatchConvertPY::BitBtn2Click()
-{
-    reject();
 }

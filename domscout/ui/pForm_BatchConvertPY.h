@@ -13,8 +13,7 @@ class TForm_BatchConvertPY : public TSecondaryWindow {
 public:
     explicit TForm_BatchConvertPY(QWidget *parent = nullptr);
 
-    void Button1Click();
-    void BitBtn2Click();
+    void ConvertLines();
 
     QPlainTextEdit *Memo1;
     QPushButton *Button1;

@@ -35,12 +35,12 @@ TForm_Export::TForm_Export(QWidget *parent) : TSecondaryWindow(tr("导出列表"
     BitBtn15 = Named(new QPushButton(tr("取消"), this), "BitBtn15");
     ButtonLayout()->addWidget(BitBtn1);
     ButtonLayout()->addWidget(BitBtn15);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_Export::BitBtn1Click);
-    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Export::BitBtn15Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_Export::ChooseFormat);
+    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Export::reject);
     setFixedSize(456, 491);
 }
 
-void TForm_Export::BitBtn1Click()
+void TForm_Export::ChooseFormat()
 {
     ExportFormat = rbList->isChecked() ? 1
         : rbWordLib->isChecked()       ? 2
@@ -48,9 +48,4 @@ void TForm_Export::BitBtn1Click()
         : rbJson->isChecked()          ? 4
                                        : 0;
     accept();
-}
-
-void TForm_Export::BitBtn15Click()
-{
-    reject();
 }

@@ -15,8 +15,7 @@ public:
     // 0 nothing chosen, 1 detailed list, 2 word library, 3 CSV, 4 JSON.
     int ExportFormat = 0;
 
-    void BitBtn1Click();
-    void BitBtn15Click();
+    void ChooseFormat();
 
     QRadioButton *rbList;
     QRadioButton *rbWordLib;

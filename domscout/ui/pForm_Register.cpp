@@ -24,7 +24,7 @@ TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(tr("域名注
         auto *button = Named(new QPushButton(QString::fromUtf16(registrar.caption), this), name);
         button->setToolTip(QString::fromLatin1(registrar.site));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, button] { BitBtn1Click(button); });
+        connect(button, &QPushButton::clicked, this, [this, button] { OpenRegistrar(button); });
         BodyLayout()->addWidget(button);
         return button;
     };
@@ -35,7 +35,7 @@ TForm_Register::TForm_Register(QWidget *parent) : TSecondaryWindow(tr("域名注
     BitBtn15 = Named(new QPushButton(tr("取消"), this), "BitBtn15");
     BitBtn15->setAutoDefault(false);
     ButtonLayout()->addWidget(BitBtn15);
-    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Register::BitBtn15Click);
+    connect(BitBtn15, &QPushButton::clicked, this, &TForm_Register::reject);
     setFixedSize(431, 402);
 }
 
@@ -44,16 +44,11 @@ void TForm_Register::FormActivate()
     NameBox->setText(tr("   注册域名：") + TargetDomain);
 }
 
-void TForm_Register::BitBtn1Click(QPushButton *sender)
+void TForm_Register::OpenRegistrar(QPushButton *sender)
 {
     if (!MessageBox::Question(this, tr("      要到 ") + sender->text() + tr(" 域名注册商注册您所选择的域名吗？      ")))
         return;
     QGuiApplication::clipboard()->setText(TargetDomain);
     if (OpenAddress(this, WebLinks::Registrar(sender->toolTip(), TargetDomain)))
         MessageBox::Confirmation(this, tr("      网站已经在浏览器中打开，并且域名被复制到剪贴板。      "));
-}
-
-void TForm_Register::BitBtn15Click()
-{
-    reject();
 }

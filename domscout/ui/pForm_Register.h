@@ -15,8 +15,7 @@ public:
     QString TargetDomain;
 
     void FormActivate() override;
-    void BitBtn1Click(QPushButton *sender);
-    void BitBtn15Click();
+    void OpenRegistrar(QPushButton *sender);
 
     QLabel *NameBox;
     QPushButton *BitBtn1;

@@ -78,11 +78,11 @@ TForm_CharList::TForm_CharList(TDM_Common &dm, QWidget *parent)
     setTabOrder(BitBtn1, BitBtn2);
     resize(460, 420);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm_CharList::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm_CharList::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm_CharList::Button3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_CharList::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm_CharList::BitBtn2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm_CharList::AddDigits);
+    connect(Button2, &QPushButton::clicked, this, &TForm_CharList::AddLetters);
+    connect(Button3, &QPushButton::clicked, this, &TForm_CharList::PreviewCounting);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_CharList::KeepCharacters);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_CharList::reject);
 }
 
 void TForm_CharList::FormActivate()
@@ -91,12 +91,12 @@ void TForm_CharList::FormActivate()
         EditInput->setText(GbkToQString(dm_.CustomChars()));
 }
 
-void TForm_CharList::Button1Click()
+void TForm_CharList::AddDigits()
 {
     EditInput->setText(EditInput->text() + QStringLiteral("0123456789"));
 }
 
-void TForm_CharList::Button2Click()
+void TForm_CharList::AddLetters()
 {
     QString text = EditInput->text() + QStringLiteral("abcdefghijklmnopqrstuvwxyz");
     for (QChar &c : text) {
@@ -106,7 +106,7 @@ void TForm_CharList::Button2Click()
     EditInput->setText(text);
 }
 
-void TForm_CharList::Button3Click()
+void TForm_CharList::PreviewCounting()
 {
     if (IsBlank(EditInput->text()))
         return;
@@ -124,7 +124,7 @@ void TForm_CharList::Button3Click()
     MessageBox::Plain(this, tr("        预览列表生成完毕。        "));
 }
 
-void TForm_CharList::BitBtn1Click()
+void TForm_CharList::KeepCharacters()
 {
     if (IsBlank(EditInput->text())) {
         MessageBox::Plain(this, tr("   自定义列表不能为空，请输入后再继续操作。   "));
@@ -132,9 +132,4 @@ void TForm_CharList::BitBtn1Click()
     }
     dm_.SetCustomChars(QStringToGbk(WithoutBlanks(EditInput->text())));
     accept();
-}
-
-void TForm_CharList::BitBtn2Click()
-{
-    reject();
 }

@@ -17,11 +17,10 @@ public:
     explicit TForm_CharList(TDM_Common &dm, QWidget *parent = nullptr);
 
     void FormActivate() override;
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void AddDigits();
+    void AddLetters();
+    void PreviewCounting();
+    void KeepCharacters();
 
     QLineEdit *EditInput;
     QPlainTextEdit *MemoPreview;

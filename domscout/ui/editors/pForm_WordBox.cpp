@@ -29,8 +29,8 @@ TForm_WordBox::TForm_WordBox(TDM_Common &dm, QWidget *parent) : TSecondaryWindow
     ButtonLayout()->addWidget(BitBtn2);
     resize(420, 400);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WordBox::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm_WordBox::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WordBox::KeepWords);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_WordBox::reject);
 }
 
 void TForm_WordBox::FormActivate()
@@ -41,16 +41,11 @@ void TForm_WordBox::FormActivate()
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TForm_WordBox::BitBtn1Click()
+void TForm_WordBox::KeepWords()
 {
     std::vector<std::string> words = SplitTextLines(QStringToGbk(Memo1->toPlainText()));
     std::erase_if(words, [](const std::string &word) { return IsBlank(word); });
     dm_.SetWordList(std::move(words));
     MessageBox::Plain(this, tr("         已经更新域名单词列表。         "));
     accept();
-}
-
-void TForm_WordBox::BitBtn2Click()
-{
-    reject();
 }

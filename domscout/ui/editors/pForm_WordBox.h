@@ -14,8 +14,7 @@ public:
     explicit TForm_WordBox(TDM_Common &dm, QWidget *parent = nullptr);
 
     void FormActivate() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void KeepWords();
 
     QPlainTextEdit *Memo1;
     QPushButton *BitBtn1;
