@@ -1,8 +1,5 @@
 #include "engine/ResultStore.h"
 
-#include "util/TextTools.h"
-
-#include <QCoreApplication>
 #include <QTimer>
 
 TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new QTimer(this))
@@ -34,7 +31,6 @@ void TResultStore::Flush()
     }
     if (batch.empty())
         return;
-    const std::string lastName = batch.back().domainName;
     std::vector<TDecidedName> freeRows;
     std::vector<TDecidedName> takenRows;
     std::vector<TDecidedName> unknownRows;
@@ -63,18 +59,8 @@ void TResultStore::Flush()
     free_.AppendRows(std::move(freeRows));
     taken_.AppendRows(std::move(takenRows));
     unknown_.AppendRows(std::move(unknownRows));
-    emit StatusCaptionChanged(
-        QCoreApplication::translate("ResultStore", "（已经检查域名 %1 的注册情况...）").arg(GbkToQString(lastName)));
-    if (freeCount_ != freeBefore) {
-        emit FreeTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】").arg(freeCount_));
-        emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(freeCount_));
-    }
-    if (takenCount_ != takenBefore)
-        emit TakenTabCaptionChanged(TakenCaption());
-    if (unknownCount_ != unknownBefore)
-        emit UnknownTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownCount_));
+    if (freeCount_ != freeBefore || takenCount_ != takenBefore || unknownCount_ != unknownBefore)
+        emit CountsChanged();
     emit Batch(batch);
 }
 
@@ -91,33 +77,21 @@ void TResultStore::Reset()
     freeCount_ = 0;
     takenCount_ = 0;
     unknownCount_ = 0;
-    emit StatusCaptionChanged(QCoreApplication::translate("ResultStore", "（正在准备搜索进程，请稍候...）"));
-    emit FreeTabCaptionChanged(QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 0 个】"));
-    emit TakenTabCaptionChanged(TakenCaption());
-    emit UnknownTabCaptionChanged(QCoreApplication::translate("ResultStore", "未能确定 【共 0 个】"));
+    emit Cleared();
+    emit CountsChanged();
 }
 
 void TResultStore::SetHideTakenNames(bool hide)
 {
     hideTakenNames_ = hide;
     taken_.SetHidden(hide);
-    emit TakenTabCaptionChanged(TakenCaption());
-}
-
-QString TResultStore::TakenCaption() const
-{
-    QString caption
-        = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(takenCount_);
-    if (hideTakenNames_ && takenCount_ > 0)
-        caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(takenCount_);
-    return caption;
+    emit CountsChanged();
 }
 
 void TResultStore::ForgetUndecided(const std::set<std::string> &names)
 {
     unknownCount_ -= unknown_.RemoveNames(names);
-    emit UnknownTabCaptionChanged(
-        QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownCount_));
+    emit CountsChanged();
 }
 
 void TResultStore::StartFlushing()

@@ -4,7 +4,6 @@
 #include "records/DecidedName.h"
 
 #include <QObject>
-#include <QString>
 
 #include <cstdint>
 #include <mutex>
@@ -31,10 +30,9 @@ public:
 
     // Main thread: files the names that arrived since the last flush (free
     // names into the free list; taken ones counted and, unless hidden,
-    // listed; undecided ones into the unknown list) and brings the captions
-    // up to date.
+    // listed; undecided ones into the unknown list).
     void Flush();
-    // Main thread: empties lists, counts and captions (a run starts).
+    // Main thread: empties lists and counts (a run starts).
     void Reset();
     // Main thread: takes these names out of the undecided list (they are
     // asked again); the other lists stand.
@@ -61,17 +59,15 @@ public:
     bool HideTakenNames() const { return hideTakenNames_; }
 
 signals:
-    void StatusCaptionChanged(const QString &caption);
-    void FreeTabCaptionChanged(const QString &caption);
-    void TakenTabCaptionChanged(const QString &caption);
-    void UnknownTabCaptionChanged(const QString &caption);
-    void TrayHintChanged(const QString &hint);
+    // The counts changed, or whether the taken names are hidden: once a
+    // flush at most, whatever the number of names it filed.
+    void CountsChanged();
+    // Lists and counts were emptied.
+    void Cleared();
     // A flush filed these names (in the order they were decided).
     void Batch(const std::vector<TDecidedName> &names);
 
 private:
-    // "已经被注册的域名列表 【共 5 个】 5 个已隐藏".
-    QString TakenCaption() const;
 
     mutable std::mutex lock_;
     std::vector<TDecidedName> pending_;

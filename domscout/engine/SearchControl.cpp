@@ -282,9 +282,7 @@ void TSearchControl::Begin(
 
 void TSearchControl::Stop(bool closing)
 {
-    emit dm_.Results().StatusCaptionChanged(
-        QCoreApplication::translate("SearchControl", "（正在停止搜索进程，请稍候...）"));
-    emit dm_.Results().TrayHintChanged(ApplicationTitle());
+    emit Stopping();
     if (run_)
         run_->scheduler->Stop();
     for (const auto &loop : loops_)
@@ -376,8 +374,6 @@ void TSearchControl::LoopEnded(TCheckLoop *loop)
     else if (!stateFile_.isEmpty() && !writeFailed_)
         RemoveRunState(stateFile_); // every name decided: nothing to go on with
     UpdateProgress();
-    emit dm_.Results().StatusCaptionChanged(
-        QCoreApplication::translate("SearchControl", "（已经准备好，随时可以开始进行域名搜索了～）"));
     emit RunEnded(std::exchange(stopping_, false));
 }
 

@@ -92,6 +92,8 @@ public:
     const std::vector<QString> &TableProblems() const { return tableProblems_; }
 
 signals:
+    // A stop was asked for; the run ends once its queries have.
+    void Stopping();
     // The last worker of the run has ended. `stopped`: a stop asked for it.
     void RunEnded(bool stopped);
     // A few times a second during a run.

@@ -13,6 +13,7 @@
 #include "ui/PinyinPanel.h"
 #include "ui/RegistryView.h"
 #include "ui/ResultTabs.h"
+#include "ui/RunCaptions.h"
 #include "ui/RulePanel.h"
 #include "ui/WidgetNames.h"
 #include "ui/pForm_ApplicationOption.h"
@@ -80,17 +81,17 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     captionTimer_->setSingleShot(true);
     captionTimer_->setInterval(50);
     connect(captionTimer_, &QTimer::timeout, this, &TForm_Main::FlushCaptions);
-    TResultStore &results = dm_.Results();
-    connect(&results, &TResultStore::StatusCaptionChanged, this,
+    auto *captions = new TRunCaptions(dm_.Results(), *searchControl_, this);
+    connect(captions, &TRunCaptions::StatusCaptionChanged, this,
         [this](const QString &text) { QueueCaption(StatusCaption, text); });
-    connect(&results, &TResultStore::FreeTabCaptionChanged, this,
+    connect(captions, &TRunCaptions::FreeTabCaptionChanged, this,
         [this](const QString &text) { QueueCaption(FreeTabCaption, text); });
-    connect(&results, &TResultStore::TakenTabCaptionChanged, this,
+    connect(captions, &TRunCaptions::TakenTabCaptionChanged, this,
         [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
-    connect(&results, &TResultStore::UnknownTabCaptionChanged, this,
+    connect(captions, &TRunCaptions::UnknownTabCaptionChanged, this,
         [this](const QString &text) { QueueCaption(UnknownTabCaption, text); });
-    connect(
-        &results, &TResultStore::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
+    connect(captions, &TRunCaptions::TrayHintChanged, this,
+        [this](const QString &text) { QueueCaption(TrayHint, text); });
     connect(searchControl_, &TSearchControl::ProgressChanged, this, &TForm_Main::ProgressArrived);
     connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
     connect(rulePanel_, &TRulePanel::StartClicked, this, &TForm_Main::StartFromRules);

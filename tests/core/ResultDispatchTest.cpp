@@ -23,15 +23,13 @@ TDecidedName Decided(std::string name, int32_t labelLength, bool free, Verdict o
 
 } // namespace
 
-TEST(ResultDispatch, FilesResultsCountsAndCaptions)
+TEST(ResultDispatch, FilesResultsAndCounts)
 {
     TResultStore store;
     QAbstractItemModelTester freeTester(&store.FreeList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester takenTester(&store.TakenList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QSignalSpy status(&store, &TResultStore::StatusCaptionChanged);
-    QSignalSpy freeTab(&store, &TResultStore::FreeTabCaptionChanged);
-    QSignalSpy takenTab(&store, &TResultStore::TakenTabCaptionChanged);
-    QSignalSpy tray(&store, &TResultStore::TrayHintChanged);
+    QSignalSpy counts(&store, &TResultStore::CountsChanged);
+    QSignalSpy cleared(&store, &TResultStore::Cleared);
 
     store.Add(Decided("free.cn", 4, true));
     store.Add(Decided("free.cn", 4, true)); // the same name twice: two rows
@@ -40,6 +38,7 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(store.Decided(), 4);
     EXPECT_EQ(store.FreeCount(), 0); // nothing filed before the flush
     store.Flush();
+    EXPECT_EQ(counts.count(), 1);
 
     EXPECT_EQ(store.FreeCount(), 2);
     EXPECT_EQ(store.TakenCount(), 2);
@@ -47,10 +46,6 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     // The taken list is hidden by default: its rows are kept, its views see none.
     EXPECT_EQ(store.TakenList().Count(), 2);
     EXPECT_EQ(store.TakenList().rowCount(), 0);
-    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（已经检查域名 odd.info 的注册情况...）"));
-    EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 2 个】"));
-    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】 2 个已隐藏"));
-    EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
 
     const QStringList freeRow = {QStringLiteral("free.cn"), QStringLiteral("4"), QStringLiteral("双击进行注册"),
         QStringLiteral("右键菜单扩展功能"), QString()};
@@ -60,7 +55,7 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
         store.FreeList().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("注册域名向导"));
 
     store.SetHideTakenNames(false); // unticked during a run: every name filed so far shows, and later ones
-    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
+    EXPECT_EQ(counts.count(), 2);
     store.Add(Decided("later.com", 5, false));
     store.Flush();
     ASSERT_EQ(store.TakenList().rowCount(), 3);
@@ -80,8 +75,7 @@ TEST(ResultDispatch, FilesResultsCountsAndCaptions)
     EXPECT_EQ(store.TakenList().Count(), 0);
     EXPECT_EQ(store.FreeCount(), 0);
     EXPECT_EQ(store.Decided(), 0);
-    EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
-    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（正在准备搜索进程，请稍候...）"));
+    EXPECT_EQ(cleared.count(), 1);
 }
 
 TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
@@ -89,7 +83,7 @@ TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
     TResultStore store;
     store.SetHideTakenNames(false);
     QSignalSpy inserted(&store.FreeList(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy captions(&store, &TResultStore::FreeTabCaptionChanged);
+    QSignalSpy counts(&store, &TResultStore::CountsChanged);
     std::vector<std::thread> workers;
     for (int t = 0; t < 8; ++t) {
         workers.emplace_back([&store, t] {
@@ -103,7 +97,7 @@ TEST(ResultDispatch, ABurstFromManyThreadsReachesTheListsInFewInsertions)
     EXPECT_EQ(store.FreeCount(), 20000);
     EXPECT_EQ(store.TakenCount(), 20000);
     EXPECT_EQ(store.FreeList().Count() + store.TakenList().Count(), 40000);
-    EXPECT_EQ(inserted.count(), 1); // one insertion, one caption, whatever the number of names
-    EXPECT_EQ(captions.count(), 1);
+    EXPECT_EQ(inserted.count(), 1); // one insertion, one notice of the counts, whatever the number of names
+    EXPECT_EQ(counts.count(), 1);
 }
 

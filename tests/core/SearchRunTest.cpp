@@ -175,7 +175,7 @@ TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
     first.singleName = "kept";
     engine.control->StartSearch(first);
     ASSERT_TRUE(engine.WaitForEnd());
-    QSignalSpy captions(&engine.dm->Results(), &TResultStore::FreeTabCaptionChanged);
+    QSignalSpy cleared(&engine.dm->Results(), &TResultStore::Cleared);
 
     for (const char *path : {"missing.txt", "."}) { // no file; a folder
         RunConfig dictionary = engine.Config(RunMode::Dictionary);
@@ -184,7 +184,7 @@ TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
         EXPECT_EQ(engine.dm->Results().FreeList().Count(), 1);
         EXPECT_EQ(engine.dm->Results().FreeCount(), 1);
         EXPECT_FALSE(engine.control->IsRunning());
-        EXPECT_EQ(captions.count(), 0);
+        EXPECT_EQ(cleared.count(), 0);
     }
 
     RunConfig config = engine.Config(RunMode::Sequential);

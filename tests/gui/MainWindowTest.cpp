@@ -2,7 +2,9 @@
 #include "MainWindowHarness.h"
 #include "engine/Language.h"
 #include "engine/SearchControl.h"
+#include "engine/ResultStore.h"
 #include "ui/ChineseFont.h"
+#include "ui/RunCaptions.h"
 #include "ui/SingleInstance.h"
 
 #include <QCheckBox>
@@ -566,4 +568,43 @@ TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return next.SearchControl().Progress().Done() >= decidedBefore; }));
     EXPECT_EQ(next.SearchControl().Progress().Total(), std::optional<int64_t>(400)); // 400 words under cn
     EXPECT_TRUE(next.close());
+}
+
+TEST(RunCaptions, SayWhatTheListsHoldAndWhatTheRunDoes)
+{
+    EngineHarness engine(std::string(), Settings(1, false, "127.0.0.1:1"));
+    TResultStore &store = engine.dm->Results();
+    store.SetHideTakenNames(true);
+    TRunCaptions captions(store, *engine.control);
+    QSignalSpy status(&captions, &TRunCaptions::StatusCaptionChanged);
+    QSignalSpy freeTab(&captions, &TRunCaptions::FreeTabCaptionChanged);
+    QSignalSpy takenTab(&captions, &TRunCaptions::TakenTabCaptionChanged);
+    QSignalSpy unknownTab(&captions, &TRunCaptions::UnknownTabCaptionChanged);
+    QSignalSpy tray(&captions, &TRunCaptions::TrayHintChanged);
+    const auto decided = [](const char *name, Verdict verdict) {
+        return TDecidedName{.domainName = name, .labelLength = 1, .verdict = verdict};
+    };
+
+    store.Reset();
+    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（正在准备搜索进程，请稍候...）"));
+    EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 0 个】"));
+    EXPECT_EQ(unknownTab.last().at(0).toString(), QStringLiteral("未能确定 【共 0 个】"));
+    for (const char *name : {"a.cn", "b.cn"})
+        store.Add(decided(name, Verdict::Free));
+    store.Add(decided("c.com", Verdict::Taken));
+    store.Add(decided("d.info", Verdict::Taken));
+    const qsizetype unknownBefore = unknownTab.count();
+    store.Flush();
+    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（已经检查域名 d.info 的注册情况...）"));
+    EXPECT_EQ(freeTab.last().at(0).toString(), QStringLiteral("还没有被注册的域名列表 【共 2 个】"));
+    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】 2 个已隐藏"));
+    EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
+    EXPECT_EQ(unknownTab.count(), unknownBefore); // what did not change is not sent again
+
+    store.SetHideTakenNames(false);
+    EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
+    emit engine.control->Stopping();
+    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（正在停止搜索进程，请稍候...）"));
+    emit engine.control->RunEnded(true);
+    EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（已经准备好，随时可以开始进行域名搜索了～）"));
 }
