@@ -4,6 +4,7 @@
 #include "ExitCodes.h"
 
 #include "RecordWriter.h"
+#include "RegistryWaitText.h"
 #include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"

@@ -275,5 +275,49 @@
         <source>%1 (see --help)</source>
         <translation>%1（参见 --help）</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>%1 down, next probe in %2</source>
+        <translation>%1 不可用，%2后再次探测</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 不可用</translation>
+    </message>
+    <message>
+        <source>%1 more down</source>
+        <translation>另有 %1 个不可用</translation>
+    </message>
+    <message>
+        <source>%1 registry throttled</source>
+        <translation>%1 个注册局限速中</translation>
+    </message>
+    <message>
+        <source>%1 registries throttled</source>
+        <translation>%1 个注册局限速中</translation>
+    </message>
+    <message>
+        <source>%1 registry failing</source>
+        <translation>%1 个注册局连续出错</translation>
+    </message>
+    <message>
+        <source>%1 registries failing</source>
+        <translation>%1 个注册局连续出错</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
+    <message>
+        <source>waiting: %1</source>
+        <translation>等待中：%1</translation>
+    </message>
 </context>
 </TS>
