@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "CliText.h"
+
 #include "checkers/CheckMethod.h"
 #include "util/TextTools.h"
 #include "engine/Extensions.h"
@@ -122,7 +124,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             value = given.value_or(std::string());
             return given.has_value();
         };
-        const auto needs = [&](const char *what) { return fail(flag + " needs " + what); };
+        const auto needs = [&](const char *message) { return fail(CliText(message, flag)); };
 
         if (flag == "-h" || flag == "--help") {
             options.help = true;
@@ -130,58 +132,63 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             options.version = true;
         } else if (flag == "--mode") {
             if (!takeValue())
-                return needs("a mode");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a mode"));
             if (!kModes.count(value))
-                return fail("unknown mode '" + value + "' (single, random, sequential, dict, words)");
+                return fail(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "unknown mode '%1' (single, random, sequential, dict, words)"), value));
             mode = kModes.at(value);
         } else if (flag == "--dict") {
             if (!takeValue())
-                return needs("a file or -");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file or -"));
             options.dictionaryFromStdin = value == "-";
             options.config.dictionaryPath = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--words") {
             if (!takeValue())
-                return needs("a file");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
             wordsFile = value;
         } else if (flag == "--chars") {
             if (!takeValue())
-                return needs("a kind");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a kind"));
             if (value.starts_with("custom:") && value.size() > 7) {
                 options.config.charKind = CharKind::Custom;
                 options.config.customChars = value.substr(7);
             } else if (kKinds.count(value)) {
                 options.config.charKind = kKinds.at(value);
             } else {
-                return fail("unknown character kind '" + value + "' (letters, digits, alnum, custom:CHARS)");
+                return fail(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "unknown character kind '%1' (letters, digits, alnum, custom:CHARS)"),
+                    value));
             }
         } else if (flag == "--length") {
             if (!takeValue() || !ParseCount(value, 0, RunDefaults::kMaxNameLength, options.config.nameLength))
-                return fail("--length needs a number from 0 to " + std::to_string(RunDefaults::kMaxNameLength));
+                return fail(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 0 to %2"), flag, RunDefaults::kMaxNameLength));
         } else if (flag == "--repeat") {
             if (!takeValue() || !ParseCount(value, 0, RunDefaults::kMaxNameLength, options.config.repeatCount))
-                return fail("--repeat needs a number from 0 to " + std::to_string(RunDefaults::kMaxNameLength));
+                return fail(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 0 to %2"), flag, RunDefaults::kMaxNameLength));
         } else if (flag == "--prefix") {
             if (!takeValue())
-                return needs("a text");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a text"));
             options.config.prefix = value;
         } else if (flag == "--suffix") {
             if (!takeValue())
-                return needs("a text");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a text"));
             options.config.suffix = value;
         } else if (flag == "--ext") {
             if (!takeValue())
-                return needs("a list of extensions");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a list of extensions"));
             options.config.extensions = SplitList(value);
             if (options.config.extensions.empty())
-                return fail("--ext needs at least one extension");
+                return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--ext needs at least one extension")));
             for (const std::string &ext : options.config.extensions) {
                 if (ExtFromText(ext) == InvalidDomainNameExt)
-                    return fail("unknown extension '" + ext + "'");
+                    return fail(CliText(QT_TRANSLATE_NOOP("Cli", "unknown extension '%1'"), ext));
             }
         } else if (flag == "-j" || flag == "--workers") {
             int32_t workers = 0;
             if (!takeValue() || !ParseCount(value, 1, 1000, workers))
-                return fail(flag + " needs a number from 1 to 1000");
+                return fail(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 1 to 1000"), flag));
             options.workers = workers;
         } else if (flag == "--shard") {
             // "i/n", i from 0 to n-1: a Kubernetes job index fits as it is.
@@ -190,7 +197,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             int32_t count = 0;
             if (slash == std::string::npos || !ParseCount(value.substr(slash + 1), 1, 1000000, count)
                 || !ParseCount(value.substr(0, slash), 0, count - 1, index))
-                return fail("--shard needs i/n with n from 1 to 1000000 and i from 0 to n-1");
+                return fail(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "--shard needs i/n with n from 1 to 1000000 and i from 0 to n-1")));
             options.config.shardIndex = index;
             options.config.shardCount = count;
         } else if (flag == "--resume") {
@@ -202,41 +210,41 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             options.fresh = true;
         } else if (flag == "--state") {
             if (!takeValue())
-                return needs("a file");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
             options.stateFile = QString::fromStdString(value);
         } else if (flag == "--fast-dns") {
             options.fastDns = true;
         } else if (flag == "--method") {
             if (!takeValue())
-                return needs("a method");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a method"));
             const std::optional<CheckMethod> method = CheckMethodNamed(value);
             if (!method)
-                return fail("unknown method '" + value + "' (auto, rdap, whois)");
+                return fail(CliText(QT_TRANSLATE_NOOP("Cli", "unknown method '%1' (auto, rdap, whois)"), value));
             options.config.method = *method;
         } else if (flag == "--format") {
             if (!takeValue())
-                return needs("a format");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a format"));
             if (!kFormats.count(value))
-                return fail("unknown format '" + value + "' (jsonl, csv, text)");
+                return fail(CliText(QT_TRANSLATE_NOOP("Cli", "unknown format '%1' (jsonl, csv, text)"), value));
             options.format = kFormats.at(value);
         } else if (flag == "--data-dir") {
             if (!takeValue() || value.empty())
-                return needs("a folder");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"));
             options.dataDir = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--zone-dir") {
             if (!takeValue() || value.empty())
-                return needs("a folder");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"));
             options.zoneDir = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--no-zone") {
             options.noZone = true;
         } else if (flag == "--zone-max-age") {
             int32_t days = 0;
             if (!takeValue() || !ParseCount(value, 0, 3650, days))
-                return needs("a number of days, 0 to 3650");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a number of days, 0 to 3650"));
             options.zoneMaxAgeDays = days;
         } else if (flag == "--stats") {
             if (!takeValue() || value.empty())
-                return needs("a file");
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
             options.statsFile = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--quiet" || flag == "-q") {
             options.quiet = true;
@@ -244,23 +252,25 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             names.insert(names.end(), arguments.begin() + static_cast<long>(i) + 1, arguments.end());
             break;
         } else if (flag.starts_with("-") && flag != "-") {
-            return fail("unknown option '" + flag + "'");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), flag));
         } else {
             names.push_back(arguments[i]);
         }
         if (hasInlineValue
             && (flag == "--fast-dns" || flag == "--quiet" || flag == "--help" || flag == "--version" || flag == "--no-zone"
                 || flag == "--fresh"))
-            return fail(flag + " takes no value");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), flag));
     }
     if (options.help || options.version)
         return options;
     if (options.resume && options.fresh)
-        return fail("--resume goes on with the state file's run and --fresh starts over: give one of them");
+        return fail(CliText(QT_TRANSLATE_NOOP(
+            "Cli", "--resume goes on with the state file's run and --fresh starts over: give one of them")));
     if (options.resume) {
         // The rules come from the state file.
         if (mode || !names.empty() || !options.config.dictionaryPath.isEmpty() || !wordsFile.empty())
-            return fail("--resume takes its rules from the state file: give no NAMEs, --mode, --dict or --words");
+            return fail(CliText(QT_TRANSLATE_NOOP(
+                "Cli", "--resume takes its rules from the state file: give no NAMEs, --mode, --dict or --words")));
         return options;
     }
 
@@ -270,12 +280,13 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             : !wordsFile.empty()                       ? RunMode::WordList
                                                        : std::optional<RunMode>();
     if (!mode)
-        return fail("nothing to check: give NAMEs, --dict FILE, --words FILE or --mode");
+        return fail(
+            CliText(QT_TRANSLATE_NOOP("Cli", "nothing to check: give NAMEs, --dict FILE, --words FILE or --mode")));
     options.config.mode = *mode;
     switch (*mode) {
     case RunMode::SingleName:
         if (names.empty())
-            return fail("--mode single needs at least one NAME");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--mode single needs at least one NAME")));
         // Several names are one list of them.
         if (names.size() == 1)
             options.config.singleName = names.front();
@@ -285,18 +296,18 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         break;
     case RunMode::Dictionary:
         if (options.config.dictionaryPath.isEmpty())
-            return fail("--mode dict needs --dict FILE");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--mode dict needs --dict FILE")));
         break;
     case RunMode::WordList:
         if (wordsFile.empty() && names.empty())
-            return fail("--mode words needs --words FILE or NAMEs");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--mode words needs --words FILE or NAMEs")));
         options.config.wordList = names;
         options.config.dictionaryPath = QString::fromLocal8Bit(wordsFile.c_str()); // read by the run
         break;
     case RunMode::Random:
     case RunMode::Sequential:
         if (!names.empty())
-            return fail("NAMEs are only for --mode single or words");
+            return fail(CliText(QT_TRANSLATE_NOOP("Cli", "NAMEs are only for --mode single or words")));
         break;
     }
     return options;

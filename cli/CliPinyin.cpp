@@ -1,6 +1,7 @@
 #include "CliPinyin.h"
 
 #include "CliOptions.h"
+#include "CliText.h"
 #include "ExitCodes.h"
 
 #include "util/TextTools.h"
@@ -29,7 +30,8 @@ const char kPinyinHelp[]
 
 int Usage(const std::string &message)
 {
-    std::fprintf(stderr, "domscout-cli pinyin: %s (see domscout-cli pinyin --help)\n", message.c_str());
+    std::fprintf(stderr, "domscout-cli pinyin: %s\n",
+        CliText(QT_TRANSLATE_NOOP("Cli", "%1 (see domscout-cli pinyin --help)"), message).c_str());
     return kExitUsage;
 }
 
@@ -69,24 +71,24 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
         } else if (argument == "--separator") {
             const std::optional<std::string> given = value();
             if (!given)
-                return Usage("--separator needs a text (\"\" for none)");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--separator needs a text (\"\" for none)")));
             style.separator = *given;
         } else if (argument == "--initials") {
             if (parsed.HasInlineValue())
-                return Usage("--initials takes no value");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), argument));
             style.initialsOnly = true;
         } else if (argument == "--data-dir" || argument == "--format") {
             if (!value())
-                return Usage(argument + " needs a value");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a value"), argument));
         } else if (argument == "-j" || argument == "--workers") {
             const std::optional<std::string> given = value();
             const std::optional<int> workers = given ? ParseDecimalInt(*given) : std::nullopt;
             if (!workers || *workers < 1 || *workers > 1000)
-                return Usage(argument + " needs a number from 1 to 1000");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 1 to 1000"), argument));
         } else if (argument == "-q" || argument == "--quiet") {
             continue;
         } else {
-            return Usage("unknown option '" + argument + "'");
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
         }
     }
     if (texts.empty())
@@ -103,7 +105,8 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
             written = WriteLine(PinyinOfBytes(line, style));
     }
     if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "domscout-cli pinyin: cannot write standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "domscout-cli pinyin: %s\n",
+            CliText(QT_TRANSLATE_NOOP("Cli", "cannot write standard output: %1"), std::strerror(errno)).c_str());
         return kExitFailed;
     }
     return kExitDone;

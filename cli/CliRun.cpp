@@ -1,8 +1,10 @@
 #include "CliRun.h"
 
+#include "CliText.h"
 #include "ExitCodes.h"
 
 #include "RecordWriter.h"
+#include "RegistryWaitText.h"
 #include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
@@ -103,14 +105,19 @@ std::string UndecidedText(int64_t count, const std::map<std::string, int64_t> &r
 {
     std::vector<std::pair<int64_t, std::string>> commonest;
     for (const auto &[reason, times] : reasons)
-        commonest.emplace_back(times, reason.empty() ? std::string("no reason given") : reason);
+        commonest.emplace_back(times, reason.empty() ? CliText(QT_TRANSLATE_NOOP("Cli", "no reason given")) : reason);
     std::stable_sort(commonest.begin(), commonest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::string text = std::to_string(count) + (count == 1 ? " name is" : " names are") + " undecided";
-    for (size_t i = 0; i < commonest.size() && i < 3; ++i)
-        text += (i == 0 ? ": " : ", ") + commonest[i].second + " (" + std::to_string(commonest[i].first) + ")";
+    std::string list;
+    for (size_t i = 0; i < commonest.size() && i < 3; ++i) {
+        const std::string item = CliText(QT_TRANSLATE_NOOP("Cli", "%1 (%2)"), commonest[i].second, commonest[i].first);
+        list = i == 0 ? item : CliText(QT_TRANSLATE_NOOP("Cli", "%1, %2"), list, item);
+    }
     if (commonest.size() > 3)
-        text += ", ...";
-    return text;
+        list = CliText(QT_TRANSLATE_NOOP("Cli", "%1, ..."), list);
+    // English counts its names; the two texts are one in languages that do not.
+    if (count == 1)
+        return CliText(QT_TRANSLATE_NOOP("Cli", "%1 name is undecided: %2"), count, list);
+    return CliText(QT_TRANSLATE_NOOP("Cli", "%1 names are undecided: %2"), count, list);
 }
 
 // The labels of a word list file or of standard input, read before the run.
@@ -122,7 +129,7 @@ bool ReadLabels(CliOptions &options, RunConfig &config)
         try {
             config.wordList = ParseDictionaryText(bytes);
         } catch (const std::exception &error) {
-            Complain(std::string("cannot read standard input: ") + error.what());
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read standard input: %1"), error.what()));
             return false;
         }
         config.dictionaryPath.clear();
@@ -135,7 +142,7 @@ bool ReadLabels(CliOptions &options, RunConfig &config)
                     config.wordList.push_back(std::move(word));
             }
         } catch (const std::exception &error) {
-            Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read %1: %2"), config.dictionaryPath, error.what()));
             return false;
         }
         config.dictionaryPath.clear();
@@ -155,15 +162,17 @@ QString DefaultStateFileName(const RunConfig &config)
 // Where a stopped run's state is and how to go on with it.
 std::string StoppedText(const CliOptions &options, bool outputClosed, const QString &statePath)
 {
-    const std::string why = outputClosed ? "standard output was closed" : "interrupted";
+    const std::string why = outputClosed ? CliText(QT_TRANSLATE_NOOP("Cli", "standard output was closed"))
+                                         : CliText(QT_TRANSLATE_NOOP("Cli", "interrupted"));
     if (statePath.isEmpty())
-        return why + "; no state is kept (--state none), so the run cannot be resumed";
+        return CliText(
+            QT_TRANSLATE_NOOP("Cli", "%1; no state is kept (--state none), so the run cannot be resumed"), why);
     std::string command = "domscout-cli";
     if (!options.dataDir.isEmpty())
         command += " --data-dir " + ShellWord(options.dataDir.toStdString());
     const bool defaultState = options.stateFile.isEmpty() && options.config.shardCount <= 1;
     command += defaultState ? std::string(" --resume") : " --resume=" + ShellWord(statePath.toStdString());
-    return why + "; the run's state is in " + statePath.toStdString() + "; go on with: " + command;
+    return CliText(QT_TRANSLATE_NOOP("Cli", "%1; the run's state is in %2; go on with: %3"), why, statePath, command);
 }
 
 } // namespace
@@ -197,17 +206,22 @@ int RunCli(const CliOptions &given)
         QString why;
         if (!stateLock.Acquire(statePath, holder, why)) {
             if (holder == 0) {
-                Complain("cannot lock " + statePath.toStdString() + ".lock: " + why.toStdString());
+                Complain(
+                    CliText(QT_TRANSLATE_NOOP("Cli", "cannot lock %1: %2"), statePath + QStringLiteral(".lock"), why));
                 return kExitFailed;
             }
-            Complain("the run state " + statePath.toStdString() + " is in use by process " + std::to_string(holder)
-                + " (another run in this data folder); wait for it to end, or give this run its own --state FILE");
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli",
+                                 "the run state %1 is in use by process %2 (another run in this data folder); wait for "
+                                 "it to end, or give this run its own --state FILE"),
+                statePath, holder));
             return kExitUsage;
         }
         struct stat existing { };
         if (!options.resume && !options.fresh && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0) {
-            Complain("an unfinished run's state is in " + statePath.toStdString()
-                + ": go on with it with --resume, or start over with --fresh");
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli",
+                                 "an unfinished run's state is in %1: go on with it with --resume, or start over with "
+                                 "--fresh"),
+                statePath));
             return kExitUsage;
         }
     }
@@ -215,8 +229,8 @@ int RunCli(const CliOptions &given)
         QString why;
         resumed = ReadRunState(statePath, why);
         if (!resumed) {
-            Complain("cannot resume from " + statePath.toStdString() + ": " + why.toStdString()
-                + " (the file is left as it is)");
+            Complain(CliText(
+                QT_TRANSLATE_NOOP("Cli", "cannot resume from %1: %2 (the file is left as it is)"), statePath, why));
             return kExitFailed;
         }
     }
@@ -258,12 +272,13 @@ int RunCli(const CliOptions &given)
             clearProgress();
         if (!writer.Write(names)) {
             outputClosed = writer.Error() == EPIPE;
-            control.RecordsFailed(QStringLiteral("standard output"), writer.Error());
+            control.RecordsFailed(
+                QString::fromStdString(CliText(QT_TRANSLATE_NOOP("Cli", "standard output"))), writer.Error());
         }
     });
     bool interrupted = false;
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Complain("cannot set up signal handling");
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot set up signal handling")));
         return kExitFailed;
     }
     QSocketNotifier signalled(gSignalPipe[0], QSocketNotifier::Read);
@@ -318,8 +333,11 @@ int RunCli(const CliOptions &given)
     QObject::connect(&control, &TSearchControl::WriteFailed, [&](const QString &path, int code) {
         if (outputClosed)
             return; // said at the end, as for an interruption
-        say("cannot write " + path.toStdString() + ": " + std::strerror(code)
-            + (keepsState ? " (the run stops; --resume goes on from its last state)" : " (the run stops)"));
+        say(keepsState
+                ? CliText(QT_TRANSLATE_NOOP(
+                              "Cli", "cannot write %1: %2 (the run stops; --resume goes on from its last state)"),
+                    path, std::strerror(code))
+                : CliText(QT_TRANSLATE_NOOP("Cli", "cannot write %1: %2 (the run stops)"), path, std::strerror(code)));
     });
     bool statsFailed = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] {
@@ -331,15 +349,17 @@ int RunCli(const CliOptions &given)
             std::fprintf(stderr, "%s\n", line.c_str());
             progressShown = false;
             if (control.SkippedCount() > 0)
-                std::fprintf(stderr, "skipped %lld names no registry can hold\n",
-                    static_cast<long long>(control.SkippedCount()));
+                std::fprintf(stderr, "%s\n",
+                    CliText(QT_TRANSLATE_NOOP("Cli", "skipped %1 names no registry can hold"), control.SkippedCount())
+                        .c_str());
             std::fputs(RegistrySummaryText(reports).c_str(), stderr);
         }
         if (!options.statsFile.isEmpty()) {
             try {
                 WriteFileAtomically(options.statsFile, RegistryStatsJson(reports));
             } catch (const TFileError &error) {
-                say("cannot write " + options.statsFile.toStdString() + ": " + std::strerror(error.code));
+                say(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "cannot write %1: %2"), options.statsFile, std::strerror(error.code)));
                 statsFailed = true;
             }
         }
@@ -356,10 +376,11 @@ int RunCli(const CliOptions &given)
 
     if (!writer.Begin()) {
         if (writer.Error() == EPIPE) {
-            Complain("standard output was closed before the run began; nothing was checked");
+            Complain(CliText(
+                QT_TRANSLATE_NOOP("Cli", "standard output was closed before the run began; nothing was checked")));
             return kExitInterrupted;
         }
-        Complain(std::string("cannot write standard output: ") + std::strerror(writer.Error()));
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot write standard output: %1"), std::strerror(writer.Error())));
         return kExitFailed;
     }
     control.SetStateFile(keepsState ? statePath : QString());
@@ -369,14 +390,17 @@ int RunCli(const CliOptions &given)
         else
             control.StartSearch(config);
     } catch (const std::exception &error) {
-        Complain("cannot read " + config.dictionaryPath.toStdString() + ": " + error.what());
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read %1: %2"), config.dictionaryPath, error.what()));
         return kExitFailed;
     }
     for (const QString &problem : control.TableProblems())
-        Complain("whois.ini: " + problem.toStdString() + " (left out)");
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "whois.ini: %1 (left out)"), problem));
     if (const int32_t workers = config.EffectiveWorkers(); workers < config.AskedWorkers())
-        Complain("only " + std::to_string(workers) + (workers == 1 ? " worker" : " workers")
-            + ": the open-file limit (ulimit -n) is " + std::to_string(OpenFileLimit().value_or(0)));
+        Complain(workers == 1
+                ? CliText(QT_TRANSLATE_NOOP("Cli", "only %1 worker: the open-file limit (ulimit -n) is %2"), workers,
+                    OpenFileLimit().value_or(0))
+                : CliText(QT_TRANSLATE_NOOP("Cli", "only %1 workers: the open-file limit (ulimit -n) is %2"), workers,
+                    OpenFileLimit().value_or(0)));
     const int code = QCoreApplication::exec();
     std::fflush(stdout);
     if (!control.Shutdown()) {

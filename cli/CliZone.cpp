@@ -1,6 +1,7 @@
 #include "CliZone.h"
 
 #include "CliOptions.h"
+#include "CliText.h"
 #include "ExitCodes.h"
 
 #include "util/TextTools.h"
@@ -29,7 +30,8 @@ const char kZoneHelp[]
 
 int Usage(const std::string &message)
 {
-    std::fprintf(stderr, "domscout-cli zone: %s (see domscout-cli zone --help)\n", message.c_str());
+    std::fprintf(stderr, "domscout-cli zone: %s\n",
+        CliText(QT_TRANSLATE_NOOP("Cli", "%1 (see domscout-cli zone --help)"), message).c_str());
     return kExitUsage;
 }
 
@@ -76,39 +78,39 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         } else if (argument == "--format") {
             const std::optional<std::string> given = value();
             if (!given || (*given != "jsonl" && *given != "csv" && *given != "text"))
-                return Usage("--format needs jsonl, csv or text");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--format needs jsonl, csv or text")));
         } else if (argument == "-j" || argument == "--workers") {
             const std::optional<std::string> given = value();
             const std::optional<int> workers = given ? ParseDecimalInt(*given) : std::nullopt;
             if (!workers || *workers < 1 || *workers > 1000)
-                return Usage(argument + " needs a number from 1 to 1000");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 1 to 1000"), argument));
         } else if (argument == "--") {
             continue;
         } else if (argument == "--ext") {
             const std::optional<std::string> given = value();
             if (!given)
-                return Usage("--ext needs an extension");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--ext needs an extension")));
             ext = *given;
         } else if (argument == "--zone-dir") {
             const std::optional<std::string> given = value();
             if (!given || given->empty())
-                return Usage("--zone-dir needs a folder");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"), argument));
             folder = QString::fromLocal8Bit(given->c_str());
         } else if (argument == "--data-dir") {
             const std::optional<std::string> given = value();
             if (!given || given->empty())
-                return Usage("--data-dir needs a folder");
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"), argument));
             dataFolder = QString::fromLocal8Bit(given->c_str());
         } else if (argument == "-q" || argument == "--quiet") {
             quiet = true;
         } else if (argument.starts_with("-")) {
-            return Usage("unknown option '" + argument + "'");
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
         } else if (action.empty()) {
             action = argument;
         } else if (file.empty()) {
             file = argument;
         } else {
-            return Usage("one zone file at a time");
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "one zone file at a time")));
         }
     }
     if (folder.isEmpty())
@@ -116,9 +118,10 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     if (action == "list")
         return List(folder);
     if (action != "import")
-        return Usage(action.empty() ? "import or list?" : "unknown action '" + action + "'");
+        return Usage(action.empty() ? CliText(QT_TRANSLATE_NOOP("Cli", "import or list?"))
+                                    : CliText(QT_TRANSLATE_NOOP("Cli", "unknown action '%1'"), action));
     if (file.empty() || ext.empty())
-        return Usage("import needs FILE and --ext EXT");
+        return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "import needs FILE and --ext EXT")));
     while (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
 
@@ -130,7 +133,10 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
             QString::fromLocal8Bit(file.c_str()), ext, folder, [&](int64_t done, int64_t total) {
                 const int64_t percent = total > 0 ? done * 100 / total : -1;
                 if (showsProgress && percent >= 0 && percent != shownPercent) {
-                    std::fprintf(stderr, "\rimporting the zone: %3lld %%", static_cast<long long>(percent));
+                    std::fprintf(stderr, "\r%s",
+                        CliText(
+                            QT_TRANSLATE_NOOP("Cli", "importing the zone: %1 %"), QStringLiteral("%1").arg(percent, 3))
+                            .c_str());
                     shownPercent = percent;
                 }
                 return true;
@@ -140,8 +146,8 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),
             static_cast<unsigned long long>(result.serial), result.indexPath.toLocal8Bit().constData());
         if (result.brokenRecords > 0)
-            std::fprintf(stderr, "domscout-cli zone: %lld broken records skipped\n",
-                static_cast<long long>(result.brokenRecords));
+            std::fprintf(stderr, "domscout-cli zone: %s\n",
+                CliText(QT_TRANSLATE_NOOP("Cli", "%1 broken records skipped"), result.brokenRecords).c_str());
         return kExitDone;
     } catch (const std::exception &error) {
         if (shownPercent >= 0)

@@ -2,11 +2,13 @@
 #include "CliOptions.h"
 #include "CliPinyin.h"
 #include "CliRun.h"
+#include "CliText.h"
 #include "CliZone.h"
 #include "ExitCodes.h"
 #include "engine/Language.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,13 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    UseUiLanguage(LocaleUiLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+    const UiLanguage language
+        = LocaleUiLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    UseUiLanguage(language);
+    // The command line's own messages are written in English.
+    static QTranslator cliTexts;
+    if (language == UiLanguage::Chinese && cliTexts.load(QStringLiteral(":/i18n/domscout-cli_zh_CN.qm")))
+        QCoreApplication::installTranslator(&cliTexts);
     const CliSubcommand subcommand = FindSubcommand({argv + 1, argv + argc});
     if (subcommand.name == "zone")
         return RunZoneCommand(subcommand.arguments);
@@ -25,7 +33,7 @@ int main(int argc, char **argv)
     std::string error;
     const std::optional<CliOptions> options = ParseCommandLine(subcommand.arguments, error);
     if (!options) {
-        std::fprintf(stderr, "domscout-cli: %s (see --help)\n", error.c_str());
+        std::fprintf(stderr, "domscout-cli: %s\n", CliText(QT_TRANSLATE_NOOP("Cli", "%1 (see --help)"), error).c_str());
         return kExitUsage;
     }
     if (options->help) {

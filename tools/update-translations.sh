@@ -9,3 +9,5 @@ LUPDATE=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
     domscout -ts domscout/resources/translations/domscout_en.ts
 "$LUPDATE" -locations none -source-language zh_CN -target-language en \
     whoisdesk -ts whoisdesk/whoisdesk_en.ts
+"$LUPDATE" -locations none -source-language en -target-language zh_CN \
+    cli -ts cli/translations/domscout-cli_zh_CN.ts

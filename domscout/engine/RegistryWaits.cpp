@@ -11,22 +11,6 @@
 
 namespace {
 
-// The down registries the wait text names before it only counts the rest.
-constexpr size_t kDownNamed = 2;
-
-std::string Plural(int64_t count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string ProbeDelayText(std::chrono::milliseconds delay)
-{
-    const int64_t seconds = (std::max<int64_t>(delay.count(), 0) + 999) / 1000;
-    if (seconds < 120)
-        return std::to_string(seconds) + " s";
-    return std::to_string((seconds + 59) / 60) + " min";
-}
-
 // Characters, not bytes, so that names outside ASCII line up too.
 size_t ShownWidth(const std::string &text)
 {
@@ -62,46 +46,6 @@ std::string RegistryPaceText(double gapMs)
     if (pace.ends_with(".0"))
         pace.resize(pace.size() - 2);
     return pace + "/s";
-}
-
-std::string RegistryWaitText(const TRegistryReports &reports)
-{
-    std::vector<std::string> parts;
-    size_t down = 0;
-    int64_t throttled = 0;
-    int64_t failing = 0;
-    for (const TRegistryReport &report : reports) {
-        switch (report.state) {
-        case RegistryState::Down:
-            if (down++ < kDownNamed) {
-                std::string part = RegistryShownName(report) + " down";
-                if (report.nextProbeIn)
-                    part += ", next probe in " + ProbeDelayText(*report.nextProbeIn);
-                parts.push_back(std::move(part));
-            }
-            break;
-        case RegistryState::Throttled:
-            ++throttled;
-            break;
-        case RegistryState::Failing:
-            ++failing;
-            break;
-        case RegistryState::Healthy:
-            break;
-        }
-    }
-    if (down > kDownNamed)
-        parts.push_back(std::to_string(down - kDownNamed) + " more down");
-    if (throttled > 0)
-        parts.push_back(Plural(throttled, "registry", "registries") + " throttled");
-    if (failing > 0)
-        parts.push_back(Plural(failing, "registry", "registries") + " failing");
-    if (parts.empty())
-        return {};
-    std::string text = "waiting: ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : "; ") + parts[i];
-    return text;
 }
 
 std::string RegistrySummaryText(const TRegistryReports &reports)

@@ -17,12 +17,6 @@ std::string RegistryShownName(const TRegistryReport &report);
 // no limit.
 std::string RegistryPaceText(double gapMs);
 
-// Why a run is slow, for the progress line: "waiting: whois.nic.xx down, next
-// probe in 30 s; 3 registries throttled; 1 registry failing". The first few
-// down registries are named; throttled and failing ones are counted. Empty
-// when every registry is healthy.
-std::string RegistryWaitText(const TRegistryReports &reports);
-
 // One line per registry under a heading, in aligned columns: registry,
 // server, state, answers, undecided, pace and the problem if any. Empty when
 // there are no registries.

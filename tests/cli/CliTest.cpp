@@ -3,6 +3,7 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "RecordWriter.h"
+#include "RegistryWaitText.h"
 #include "records/ResultLog.h"
 #include "engine/RunState.h"
 #include "zone/ZoneSet.h"
@@ -46,8 +47,9 @@ struct CliRun {
 // A data folder whose whois.ini sends every cn and com name to `server`.
 struct CliFolder {
     QTemporaryDir dir;
-    // LANG for the program; none of the locale variables is set when empty.
-    QString locale;
+    // LANG for the program: English, whose messages the tests look for;
+    // empty sets none of the locale variables, which is Chinese.
+    QString locale = QStringLiteral("en_US.UTF-8");
     explicit CliFolder(const std::string &server, const std::string &moreCnKeys = {})
     {
         WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")),
@@ -55,15 +57,20 @@ struct CliFolder {
         WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nThreadCount=3\r\n");
     }
 
-    QProcess *Start(QStringList arguments) const
+    QProcessEnvironment Environment() const
     {
-        auto *process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
             environment.remove(QString::fromLatin1(variable));
         if (!locale.isEmpty())
             environment.insert(QStringLiteral("LANG"), locale);
-        process->setProcessEnvironment(environment);
+        return environment;
+    }
+
+    QProcess *Start(QStringList arguments) const
+    {
+        auto *process = new QProcess;
+        process->setProcessEnvironment(Environment());
         arguments.prepend(dir.path());
         arguments.prepend(QStringLiteral("--data-dir"));
         process->start(QStringLiteral(DOMSCOUT_CLI_BINARY), arguments);
@@ -114,7 +121,8 @@ TEST(Cli, MethodRdapAsksOnlyRdapAndRecordsCarryTheExpiryAndAnEndingRegistration)
         return response;
     });
     // The section says whois; the flag wins.
-    const CliFolder folder(whois.Address(), "rdap=http://" + rdap.Address() + "/\r\nmethod=whois\r\n");
+    CliFolder folder(whois.Address(), "rdap=http://" + rdap.Address() + "/\r\nmethod=whois\r\n");
+    folder.locale.clear(); // reasons in Chinese
     const CliRun run = folder.Run({QStringLiteral("--method"), QStringLiteral("rdap"), QStringLiteral("--ext"),
         QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("takenone")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -348,6 +356,51 @@ TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
     EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
 }
 
+namespace {
+
+TRegistryReport WaitReport(const std::string &registry, const std::string &server, RegistryState state,
+    std::optional<std::chrono::milliseconds> nextProbeIn = {})
+{
+    TRegistryReport report;
+    report.registry = registry;
+    report.server = server;
+    report.state = state;
+    report.nextProbeIn = nextProbeIn;
+    return report;
+}
+
+} // namespace
+
+TEST(CliRegistries, TheWaitTextNamesDownRegistriesAndCountsTheOthers)
+{
+    using namespace std::chrono_literals;
+    const TRegistryReport healthy = WaitReport("com", "whois.verisign-grs.com", RegistryState::Healthy);
+    const TRegistryReport throttled = WaitReport("net", "whois.verisign-grs.com", RegistryState::Throttled);
+    const TRegistryReport failing = WaitReport("org", "whois.pir.org", RegistryState::Failing);
+    const struct {
+        TRegistryReports reports;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{healthy, healthy}, ""},
+        {{healthy, WaitReport("xx", "whois.nic.xx", RegistryState::Down, 29'001ms), throttled, throttled, throttled},
+            "waiting: whois.nic.xx down, next probe in 30 s; 3 registries throttled"},
+        {{throttled, failing}, "waiting: 1 registry throttled; 1 registry failing"},
+        // Without a server the registry names itself; a probe due now is in 0 s.
+        {{WaitReport("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
+        {{WaitReport("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
+        {{WaitReport("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
+        // Many down registries keep the line short.
+        {{WaitReport("a", "whois.a", RegistryState::Down, 1s), WaitReport("b", "whois.b", RegistryState::Down, 2s),
+             WaitReport("c", "whois.c", RegistryState::Down, 3s), WaitReport("d", "whois.d", RegistryState::Down, 4s),
+             failing},
+            "waiting: whois.a down, next probe in 1 s; whois.b down, next probe in 2 s; 2 more down; 1 registry "
+            "failing"},
+    };
+    for (const auto &[reports, text] : cases)
+        EXPECT_EQ(RegistryWaitText(reports), text);
+}
+
 TEST(CliRegistries, FewerWorkersThanAskedForBecauseOfTheOpenFileLimitIsSaidOnce)
 {
     FakeWhoisServer whois(Answer);
@@ -355,6 +408,7 @@ TEST(CliRegistries, FewerWorkersThanAskedForBecauseOfTheOpenFileLimitIsSaidOnce)
     // `setLimit` runs in the shell before the program replaces it.
     const auto runUnder = [&](const QString &setLimit) {
         QProcess process;
+        process.setProcessEnvironment(folder.Environment());
         process.start(QStringLiteral("sh"),
             {QStringLiteral("-c"), setLimit + QStringLiteral("; exec \"$0\" \"$@\""),
                 QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
@@ -536,8 +590,8 @@ TEST(CliResume, ABrokenOrForeignStateFileIsRefusedAndLeftInPlace)
     const CliFolder folder("127.0.0.1:1");
     const QString state = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
     const std::pair<std::string, const char *> cases[] = {
-        {"{\"format\":\"domscout-run-state\",\"version\":99}", "其他版本"},
-        {"{ not json", "损坏"},
+        {"{\"format\":\"domscout-run-state\",\"version\":99}", "another version"},
+        {"{ not json", "broken"},
     };
     for (const auto &[bytes, message] : cases) {
         WriteFileAtomically(state, bytes);
@@ -554,12 +608,14 @@ TEST(CliResume, ABrokenOrForeignStateFileIsRefusedAndLeftInPlace)
 TEST(CliZone, AnImportedZoneDecidesItsNamesWithoutAQueryAndIsListedWithItsAge)
 {
     FakeWhoisServer whois(Answer);
-    const CliFolder folder(whois.Address());
+    CliFolder folder(whois.Address());
+    folder.locale.clear(); // the zone's age and the records' reasons in Chinese
     const QString zone = folder.dir.filePath(QStringLiteral("cn.zone"));
     WriteFileAtomically(zone, "$ORIGIN cn.\ninzone IN NS ns1.example.cn.\ninzone IN NS ns2.example.cn.\n");
     const QString zones = folder.dir.filePath(QStringLiteral("my-zones"));
-    const auto zoneCommand = [](const QStringList &arguments) {
+    const auto zoneCommand = [&folder](const QStringList &arguments) {
         QProcess process;
+        process.setProcessEnvironment(folder.Environment());
         process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), QStringList{QStringLiteral("zone")} + arguments);
         process.waitForFinished(60000);
         return CliRun{process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -662,6 +718,7 @@ TEST(CliWrites, ARecordOrStateThatCannotBeWrittenEndsTheRunWithCodeOneAndLosesNo
         const CliFolder folder(whois.Address());
         std::unique_ptr<QProcess> process(new QProcess);
         process->setStandardOutputFile(QStringLiteral("/dev/full"));
+        process->setProcessEnvironment(folder.Environment());
         process->start(QStringLiteral(DOMSCOUT_CLI_BINARY),
             QStringList{
                 QStringLiteral("--data-dir"), folder.dir.path(), QStringLiteral("--mode"), QStringLiteral("words")}
@@ -832,7 +889,7 @@ TEST(CliResume, AStateFileBeyondWhatARunWritesIsRefusedAndLeftInPlace)
     }
     const CliRun huge = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
     EXPECT_EQ(huge.exitCode, 1);
-    EXPECT_NE(huge.err.find("过大"), std::string::npos) << huge.err;
+    EXPECT_NE(huge.err.find("too large"), std::string::npos) << huge.err;
     EXPECT_EQ(QFileInfo(statePath).size(), kMostRunStateBytes + 1);
 
     // The same state, sound, goes on; the drawn labels' file is private.
@@ -916,9 +973,10 @@ namespace {
 
 // Runs `command` under script(1), so that standard output and standard error
 // are one terminal; returns what the terminal showed.
-std::string OnATerminal(const QString &command)
+std::string OnATerminal(const QString &command, const QProcessEnvironment &environment)
 {
     QProcess script;
+    script.setProcessEnvironment(environment);
     script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
     EXPECT_TRUE(script.waitForStarted(10000)) << "script(1) is part of util-linux";
     script.closeWriteChannel();
@@ -1011,10 +1069,15 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
         const char *locale;
         const char *reason;
         const char *missingDictionary;
+        const char *undecided;
+        const char *unknownOption;
     };
     const Case cases[] = {
-        {"", "无法识别的应答", "词库文件不存在！"},
-        {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!"},
+        {"", "无法识别的应答", "词库文件不存在！", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
+            "domscout-cli: 未知的选项“--bogus”（参见 --help）\n"},
+        {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!",
+            "domscout-cli: 1 name is undecided: unreadable answer (1)\n",
+            "domscout-cli: unknown option '--bogus' (see --help)\n"},
     };
     for (const Case &c : cases) {
         CliFolder folder(garbage.Address());
@@ -1024,8 +1087,7 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
             QStringLiteral("none"), QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("中文")});
         EXPECT_EQ(text.exitCode, 4) << text.err;
         EXPECT_EQ(text.out, "中文.cn (xn--fiq228c.cn)  unknown  (" + std::string(c.reason) + ")\n") << c.locale;
-        EXPECT_NE(text.err.find("1 name is undecided: " + std::string(c.reason) + " (1)"), std::string::npos)
-            << c.locale << ": " << text.err;
+        EXPECT_TRUE(text.err.ends_with(c.undecided)) << c.locale << ": " << text.err;
 
         const CliRun json = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
             QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("中文")});
@@ -1037,6 +1099,10 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
         const CliRun missing = folder.Run({QStringLiteral("--dict"), folder.dir.filePath(QStringLiteral("none.txt")),
             QStringLiteral("--ext"), QStringLiteral("cn")});
         EXPECT_NE(missing.err.find(c.missingDictionary), std::string::npos) << c.locale << ": " << missing.err;
+
+        const CliRun usage = folder.Run({QStringLiteral("--bogus")});
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.err, c.unknownOption) << c.locale;
     }
 }
 
@@ -1050,7 +1116,7 @@ TEST(CliConventions, OnATerminalTheProgressLineIsClearedBeforeARecord)
         QStringLiteral("--ext"), QStringLiteral("cn")};
     for (int i = 0; i < 4; ++i)
         arguments.append(QStringLiteral("free%1").arg(i));
-    const std::string screen = OnATerminal(ShellWords(arguments));
+    const std::string screen = OnATerminal(ShellWords(arguments), folder.Environment());
     ASSERT_NE(screen.find("free3.cn"), std::string::npos) << screen;
     for (int i = 0; i < 4; ++i) {
         const size_t at = screen.find("free" + std::to_string(i) + ".cn  free");
@@ -1071,8 +1137,10 @@ TEST(CliConventions, ZoneImportShowsProgressOnlyOnATerminalAndOnlyWhenItChanges)
     EXPECT_EQ(logged.exitCode, 0) << logged.err;
     EXPECT_TRUE(logged.err.empty()) << logged.err;
 
-    const std::string screen = OnATerminal(ShellWords(
-        QStringList{QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path()} + arguments));
+    const std::string screen = OnATerminal(
+        ShellWords(QStringList{QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path()}
+            + arguments),
+        folder.Environment());
     std::vector<std::string> shown;
     for (size_t at = screen.find("importing the zone: "); at != std::string::npos;
          at = screen.find("importing the zone: ", at + 1))
@@ -1092,6 +1160,7 @@ TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionAndTheRunGoesOn
         QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"), QStringLiteral("1")};
     arguments += Words(12);
     QProcess pipeline;
+    pipeline.setProcessEnvironment(folder.Environment());
     pipeline.start(QStringLiteral("bash"), arguments);
     ASSERT_TRUE(pipeline.waitForFinished(30000));
     EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
@@ -1155,6 +1224,7 @@ TEST(CliPinyin, AWrongOptionIsAUsageErrorAndAFullOutputAWriteError)
     }
 
     QProcess full;
+    full.setProcessEnvironment(folder.Environment());
     full.setStandardOutputFile(QStringLiteral("/dev/full"));
     full.start(QStringLiteral(DOMSCOUT_CLI_BINARY), {QStringLiteral("pinyin"), QStringLiteral("长城")});
     ASSERT_TRUE(full.waitForFinished(60000));

@@ -85,6 +85,12 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
         labels += QByteArray::fromStdString(Label(i)) + '\n';
 
     QProcess process;
+    // English, whose summary of undecided names the tests read.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(DOMSCOUT_CLI_BINARY),
         {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"), QStringLiteral("-"),
             QStringLiteral("--ext"), extList, QStringLiteral("--format"), QStringLiteral("jsonl"),
