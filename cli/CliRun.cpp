@@ -272,8 +272,7 @@ int RunCli(const CliOptions &given)
             clearProgress();
         if (!writer.Write(names)) {
             outputClosed = writer.Error() == EPIPE;
-            control.RecordsFailed(
-                QString::fromStdString(CliText(QT_TRANSLATE_NOOP("Cli", "standard output"))), writer.Error());
+            control.RecordsFailed(QCoreApplication::translate("Cli", "standard output"), writer.Error());
         }
     });
     bool interrupted = false;

@@ -1,6 +1,5 @@
 #include "engine/SearchControl.h"
 
-#include "Version.h"
 #include "checkers/DnsCheck.h"
 #include "util/TextTools.h"
 #include "engine/CheckLoop.h"
@@ -50,11 +49,6 @@ std::shared_future<RedirectsByExtension> ProbeRedirectsInBackground(
 }
 
 } // namespace
-
-QString ApplicationTitle()
-{
-    return QStringLiteral("Namorra " DOMSCOUT_VERSION_TEXT);
-}
 
 TSearchControl::TSearchControl(TDM_Common &dm, QObject *parent)
     : QObject(parent), dm_(dm), progressTimer_(new QTimer(this)), checkpointTimer_(new QTimer(this))

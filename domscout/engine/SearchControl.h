@@ -132,6 +132,3 @@ private:
     bool shutDown_ = false;
     bool writeFailed_ = false;
 };
-
-// "Namorra " and the version: the application title.
-QString ApplicationTitle();

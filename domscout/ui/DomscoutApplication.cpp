@@ -1,5 +1,7 @@
 #include "ui/DomscoutApplication.h"
 
+#include "Version.h"
+
 #include "ui/MessageBox.h"
 
 #include <QIcon>
@@ -21,4 +23,9 @@ bool TDomscoutApplication::notify(QObject *receiver, QEvent *event)
         MessageBox::Error(activeWindow(), tr("发生了未知错误。"));
     }
     return false;
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Namorra " DOMSCOUT_VERSION_TEXT);
 }

@@ -11,3 +11,6 @@ public:
     TDomscoutApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// "Namorra " and the version: the application title.
+QString ApplicationTitle();

@@ -2,6 +2,7 @@
 
 #include "engine/ResultStore.h"
 #include "engine/SearchControl.h"
+#include "ui/DomscoutApplication.h"
 #include "util/TextTools.h"
 
 #include <QCoreApplication>

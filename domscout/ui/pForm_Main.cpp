@@ -6,6 +6,7 @@
 #include "update/UpdateChecker.h"
 #include "engine/DataModule.h"
 #include "ui/ChineseFont.h"
+#include "ui/DomscoutApplication.h"
 #include "ui/FormActivation.h"
 #include "ui/GradientBand.h"
 #include "ui/LinkBar.h"

@@ -3,6 +3,7 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "RecordWriter.h"
+#include "RegistryReports.h"
 #include "RegistryWaitText.h"
 #include "records/ResultLog.h"
 #include "engine/RunState.h"
@@ -356,43 +357,28 @@ TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
     EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
 }
 
-namespace {
-
-TRegistryReport WaitReport(const std::string &registry, const std::string &server, RegistryState state,
-    std::optional<std::chrono::milliseconds> nextProbeIn = {})
-{
-    TRegistryReport report;
-    report.registry = registry;
-    report.server = server;
-    report.state = state;
-    report.nextProbeIn = nextProbeIn;
-    return report;
-}
-
-} // namespace
-
 TEST(CliRegistries, TheWaitTextNamesDownRegistriesAndCountsTheOthers)
 {
     using namespace std::chrono_literals;
-    const TRegistryReport healthy = WaitReport("com", "whois.verisign-grs.com", RegistryState::Healthy);
-    const TRegistryReport throttled = WaitReport("net", "whois.verisign-grs.com", RegistryState::Throttled);
-    const TRegistryReport failing = WaitReport("org", "whois.pir.org", RegistryState::Failing);
+    const TRegistryReport healthy = Report("com", "whois.verisign-grs.com", RegistryState::Healthy);
+    const TRegistryReport throttled = Report("net", "whois.verisign-grs.com", RegistryState::Throttled);
+    const TRegistryReport failing = Report("org", "whois.pir.org", RegistryState::Failing);
     const struct {
         TRegistryReports reports;
         std::string text;
     } cases[] = {
         {{}, ""},
         {{healthy, healthy}, ""},
-        {{healthy, WaitReport("xx", "whois.nic.xx", RegistryState::Down, 29'001ms), throttled, throttled, throttled},
+        {{healthy, Report("xx", "whois.nic.xx", RegistryState::Down, 29'001ms), throttled, throttled, throttled},
             "waiting: whois.nic.xx down, next probe in 30 s; 3 registries throttled"},
         {{throttled, failing}, "waiting: 1 registry throttled; 1 registry failing"},
         // Without a server the registry names itself; a probe due now is in 0 s.
-        {{WaitReport("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
-        {{WaitReport("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
-        {{WaitReport("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
+        {{Report("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
+        {{Report("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
+        {{Report("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
         // Many down registries keep the line short.
-        {{WaitReport("a", "whois.a", RegistryState::Down, 1s), WaitReport("b", "whois.b", RegistryState::Down, 2s),
-             WaitReport("c", "whois.c", RegistryState::Down, 3s), WaitReport("d", "whois.d", RegistryState::Down, 4s),
+        {{Report("a", "whois.a", RegistryState::Down, 1s), Report("b", "whois.b", RegistryState::Down, 2s),
+             Report("c", "whois.c", RegistryState::Down, 3s), Report("d", "whois.d", RegistryState::Down, 4s),
              failing},
             "waiting: whois.a down, next probe in 1 s; whois.b down, next probe in 2 s; 2 more down; 1 registry "
             "failing"},

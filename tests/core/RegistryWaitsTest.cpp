@@ -1,3 +1,4 @@
+#include "RegistryReports.h"
 #include "engine/RegistryWaits.h"
 
 #include <QJsonArray>
@@ -7,21 +8,6 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-TRegistryReport Report(const std::string &registry, const std::string &server, RegistryState state,
-    std::optional<std::chrono::milliseconds> nextProbeIn = {})
-{
-    TRegistryReport report;
-    report.registry = registry;
-    report.server = server;
-    report.state = state;
-    report.nextProbeIn = nextProbeIn;
-    return report;
-}
-
-} // namespace
 
 TEST(RegistryWaits, PaceIsPerSecondFromTheGap)
 {

@@ -27,8 +27,8 @@ check(helped.returncode == 0, "domscout-cli --help runs")
 flags = []
 for line in helped.stdout.splitlines():
     if re.match(r"^ {2,6}-", line):
-        spec = re.split(r" {2,}", line.strip())[0]
-        flags += re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", spec)
+        flag_column = re.split(r" {2,}", line.strip())[0]
+        flags += re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", flag_column)
 check(len(flags) >= 20, f"--help lists the flags ({len(flags)} found)")
 
 pages = {name: f"{docs}/man1/{name}.1.gz" for name in ("domscout-cli", "domscout", "whoisdesk")}
