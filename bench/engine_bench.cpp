@@ -12,7 +12,8 @@
 //                        delay), CPU per name of this process (the server's
 //                        is not counted), and the main thread's longest stall
 //                        during the engine's 0 ms runs (a 10 ms timer's
-//                        lateness).
+//                        lateness), the window's list models filled as
+//                        on screen.
 //                        Goals: 50 ms >= 0.93 of ideal and within 3 % of the
 //                        epoll client; 0 ms >= 0.85 x the faster C client;
 //                        CPU <= 0.08 ms a name at 0 ms; stall < 50 ms.
@@ -26,6 +27,7 @@
 #include "engine/SearchControl.h"
 #include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
+#include "ui/ResultListModel.h"
 #include "wire/WhoisPeers.h"
 
 #include <QCoreApplication>
@@ -89,7 +91,11 @@ long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCo
     dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetRdapBootstrap({});
     dm.SetExtensions({"cn"});
-    dm.Results().SetHideTakenNames(true);
+    // The window's three lists take every filing, as they do on screen (taken hidden).
+    TResultListModel freeList(dm.Results(), Verdict::Free);
+    TResultListModel takenList(dm.Results(), Verdict::Taken);
+    TResultListModel undecidedList(dm.Results(), Verdict::Unknown);
+    takenList.SetHidden(true);
     TSearchControl control(dm);
     bool ended = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });

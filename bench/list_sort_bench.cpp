@@ -2,7 +2,8 @@
 // header does. Goal: under 1 s, the first sort included (the window waits
 // for it). The machine's speed varies, so each figure is also given as a
 // ratio to std::sort of the same names as plain strings, timed in the same run.
-#include "engine/ResultListModel.h"
+#include "engine/ResultStore.h"
+#include "ui/ResultListModel.h"
 
 #include <QCoreApplication>
 
@@ -25,8 +26,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TResultListModel list(TResultListModel::Kind::Free);
+    TResultStore store;
+    TResultListModel list(store, Verdict::Free);
     std::vector<std::string> names;
+    std::vector<TDecidedName> rows;
     std::mt19937 random(7);
     for (int i = 0; i < 1000000; ++i) {
         std::string label;
@@ -34,8 +37,9 @@ int main(int argc, char **argv)
         for (int c = 0; c < length; ++c)
             label.push_back(static_cast<char>('a' + random() % 26));
         names.push_back(label + ".com");
-        list.Append({.domainName = names.back(), .labelLength = length});
+        rows.push_back({.domainName = names.back(), .labelLength = length, .verdict = Verdict::Free});
     }
+    store.File(std::move(rows));
 
     const auto referenceStart = std::chrono::steady_clock::now();
     std::sort(names.begin(), names.end());

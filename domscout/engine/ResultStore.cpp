@@ -6,7 +6,6 @@ TResultStore::TResultStore(QObject *parent) : QObject(parent), flushTimer_(new Q
 {
     flushTimer_->setInterval(kFlushIntervalMs);
     connect(flushTimer_, &QTimer::timeout, this, &TResultStore::Flush);
-    taken_.SetHidden(hideTakenNames_);
 }
 
 void TResultStore::Add(TDecidedName name)
@@ -29,39 +28,33 @@ void TResultStore::Flush()
         std::lock_guard guard(lock_);
         batch.swap(pending_);
     }
-    if (batch.empty())
+    File(std::move(batch));
+}
+
+void TResultStore::File(std::vector<TDecidedName> names)
+{
+    if (names.empty())
         return;
-    std::vector<TDecidedName> freeRows;
-    std::vector<TDecidedName> takenRows;
-    std::vector<TDecidedName> unknownRows;
-    const int32_t freeBefore = freeCount_;
-    const int32_t takenBefore = takenCount_;
-    const int32_t unknownBefore = unknownCount_;
-    for (const TDecidedName &name : batch) {
+    for (const TDecidedName &name : names) {
         switch (name.verdict) {
         case Verdict::Free:
             ++freeCount_;
-            if (keepRows_)
-                freeRows.push_back(name);
             break;
         case Verdict::Taken:
             ++takenCount_;
-            if (keepRows_)
-                takenRows.push_back(name);
             break;
         case Verdict::Unknown:
             ++unknownCount_;
-            if (keepRows_)
-                unknownRows.push_back(name);
             break;
         }
     }
-    free_.AppendRows(std::move(freeRows));
-    taken_.AppendRows(std::move(takenRows));
-    unknown_.AppendRows(std::move(unknownRows));
-    if (freeCount_ != freeBefore || takenCount_ != takenBefore || unknownCount_ != unknownBefore)
-        emit CountsChanged();
-    emit Batch(batch);
+    if (keepRows_) {
+        const auto first = static_cast<qsizetype>(rows_.size());
+        rows_.insert(rows_.end(), names.begin(), names.end());
+        emit RowsFiled(first, static_cast<qsizetype>(names.size()));
+    }
+    emit CountsChanged();
+    emit Batch(names);
 }
 
 void TResultStore::Reset()
@@ -71,9 +64,8 @@ void TResultStore::Reset()
         pending_.clear();
         decided_ = 0;
     }
-    free_.Clear();
-    taken_.Clear();
-    unknown_.Clear();
+    rows_.clear();
+    rows_.shrink_to_fit();
     freeCount_ = 0;
     takenCount_ = 0;
     unknownCount_ = 0;
@@ -81,16 +73,24 @@ void TResultStore::Reset()
     emit CountsChanged();
 }
 
-void TResultStore::SetHideTakenNames(bool hide)
-{
-    hideTakenNames_ = hide;
-    taken_.SetHidden(hide);
-    emit CountsChanged();
-}
-
 void TResultStore::ForgetUndecided(const std::set<std::string> &names)
 {
-    unknownCount_ -= unknown_.RemoveNames(names);
+    std::vector<uint32_t> newIndexOf(rows_.size(), kRowGone);
+    size_t kept = 0;
+    for (size_t at = 0; at < rows_.size(); ++at) {
+        if (rows_[at].verdict == Verdict::Unknown && names.count(rows_[at].domainName) > 0) {
+            --unknownCount_;
+            continue;
+        }
+        newIndexOf[at] = static_cast<uint32_t>(kept);
+        if (kept != at)
+            rows_[kept] = std::move(rows_[at]);
+        ++kept;
+    }
+    if (kept == rows_.size())
+        return;
+    rows_.resize(kept);
+    emit RowsRenumbered(newIndexOf);
     emit CountsChanged();
 }
 

@@ -1,7 +1,6 @@
 #include "ui/ResultTabs.h"
 
 #include "records/ListExport.h"
-#include "engine/ResultListModel.h"
 #include "engine/WebLinks.h"
 #include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
@@ -11,6 +10,7 @@
 #include "ui/MessageBox.h"
 #include "ui/OpenAddress.h"
 #include "ui/ProgressWindow.h"
+#include "ui/ResultListModel.h"
 #include "ui/WidgetNames.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
@@ -61,23 +61,27 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
     tabs_->setDrawBase(false);
     layout->addWidget(tabs_);
 
+    freeModel_ = new TResultListModel(dm_.Results(), Verdict::Free, this);
+    takenModel_ = new TResultListModel(dm_.Results(), Verdict::Taken, this);
+    undecidedModel_ = new TResultListModel(dm_.Results(), Verdict::Unknown, this);
+    takenModel_->SetHidden(true);
+
     pages_ = Named(new QStackedWidget(this), "PCSearch");
     QHBoxLayout *bar = nullptr;
     QVBoxLayout *page = AddPage("TSUnRegList", tr(" 如果需要，请尽快注册本列表中的域名。"), &bar);
     TClickableLabel *saveFree = LinkLabel(tr("保存当前列表"), "Label11", bar->parentWidget());
     bar->addWidget(saveFree);
-    freeList_ = BuildList(dm_.Results().FreeList(), 1, "ListView1", {200, 70, 100, 150, 100});
+    freeList_ = BuildList(*freeModel_, 1, "ListView1", {200, 70, 100, 150, 100});
     page->addWidget(freeList_, 1);
 
     page = AddPage("TSRegList", tr(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &bar);
     auto *hideTaken = Named(new QCheckBox(tr("不显示在本列表中"), bar->parentWidget()), "CheckBox1");
     hideTaken->setToolTip(tr("禁止后可有效减少内存占用及加快搜索速度。"));
     hideTaken->setChecked(true);
-    dm_.Results().SetHideTakenNames(true);
     bar->addWidget(hideTaken);
     TClickableLabel *saveTaken = LinkLabel(tr("保存当前列表"), "Label14", bar->parentWidget());
     bar->addWidget(saveTaken);
-    takenList_ = BuildList(dm_.Results().TakenList(), 2, "ListView2", {200, 70, 100, 100, 150, 100});
+    takenList_ = BuildList(*takenModel_, 2, "ListView2", {200, 70, 100, 100, 150, 100});
     page->addWidget(takenList_, 1);
 
     // Names no registry answered for: kept apart, never counted as taken.
@@ -85,15 +89,18 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
         "TSUnknownList", tr(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &bar);
     TClickableLabel *saveUndecided = LinkLabel(tr("保存当前列表"), "Label16", bar->parentWidget());
     bar->addWidget(saveUndecided);
-    undecidedList_ = BuildList(dm_.Results().UnknownList(), 3, "ListView3", {200, 70, 150, 70, 100});
+    undecidedList_ = BuildList(*undecidedModel_, 3, "ListView3", {200, 70, 150, 70, 100});
     page->addWidget(undecidedList_, 1);
     layout->addWidget(pages_, 1);
 
-    connect(hideTaken, &QCheckBox::toggled, this, [this](bool checked) { dm_.Results().SetHideTakenNames(checked); });
+    connect(hideTaken, &QCheckBox::toggled, this, [this](bool checked) {
+        takenModel_->SetHidden(checked);
+        emit TakenHiddenChanged(checked);
+    });
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
-    connect(saveFree, &TClickableLabel::Clicked, this, [this] { SaveList(dm_.Results().FreeList()); });
-    connect(saveTaken, &TClickableLabel::Clicked, this, [this] { SaveList(dm_.Results().TakenList()); });
-    connect(saveUndecided, &TClickableLabel::Clicked, this, [this] { SaveList(dm_.Results().UnknownList()); });
+    connect(saveFree, &TClickableLabel::Clicked, this, [this] { SaveList(*freeModel_); });
+    connect(saveTaken, &TClickableLabel::Clicked, this, [this] { SaveList(*takenModel_); });
+    connect(saveUndecided, &TClickableLabel::Clicked, this, [this] { SaveList(*undecidedModel_); });
     BuildPopupMenus();
     pages_->setCurrentIndex(0);
     tabs_->setCurrentIndex(0);
@@ -252,6 +259,11 @@ void TResultTabs::ShowIdleStatus()
     status_->setText(status_->toolTip());
 }
 
+bool TResultTabs::TakenHidden() const
+{
+    return takenModel_->Hidden();
+}
+
 void TResultTabs::SetTabCaption(int tab, const QString &caption)
 {
     tabs_->setTabText(tab, caption);
@@ -275,14 +287,14 @@ void TResultTabs::EnableActionsOn(QTreeView *list, QMenu *menu)
 void TResultTabs::EnableUndecidedActions()
 {
     recheckFocused_->setEnabled(!running_ && !FocusedName(undecidedList_).isEmpty());
-    recheckAll_->setEnabled(!running_ && dm_.Results().UnknownList().Count() > 0);
+    recheckAll_->setEnabled(!running_ && undecidedModel_->Count() > 0);
 }
 
 void TResultTabs::RecheckUndecided(bool all)
 {
     if (running_)
         return;
-    const TResultListModel &list = dm_.Results().UnknownList();
+    const TResultListModel &list = *undecidedModel_;
     std::vector<std::string> names;
     if (all) {
         for (int row = 0; row < list.Count(); ++row)

@@ -31,9 +31,12 @@ public:
     void SetTabCaption(int tab, const QString &caption);
     // While a run goes the undecided names cannot be asked again.
     void SetRunning(bool running) { running_ = running; }
+    // Whether the taken list hides its rows (they are kept either way).
+    bool TakenHidden() const;
 
 signals:
     void RegistryViewAsked();
+    void TakenHiddenChanged(bool hidden);
     // The user asks for these undecided names to be checked again.
     void RecheckAsked(const std::vector<std::string> &names);
 
@@ -64,6 +67,9 @@ private:
     QLabel *status_ = nullptr;
     QTabBar *tabs_ = nullptr;
     QStackedWidget *pages_ = nullptr;
+    TResultListModel *freeModel_ = nullptr;
+    TResultListModel *takenModel_ = nullptr;
+    TResultListModel *undecidedModel_ = nullptr;
     QTreeView *freeList_ = nullptr;
     QTreeView *takenList_ = nullptr;
     QTreeView *undecidedList_ = nullptr;

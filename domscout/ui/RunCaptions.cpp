@@ -34,9 +34,15 @@ QString TRunCaptions::TakenTabCaption() const
 {
     const int32_t taken = results_.TakenCount();
     QString caption = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(taken);
-    if (results_.HideTakenNames() && taken > 0)
+    if (takenHidden_ && taken > 0)
         caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(taken);
     return caption;
+}
+
+void TRunCaptions::SetTakenHidden(bool hidden)
+{
+    takenHidden_ = hidden;
+    SendCounts(false);
 }
 
 void TRunCaptions::SendCounts(bool all)
@@ -48,9 +54,9 @@ void TRunCaptions::SendCounts(bool all)
         if (freeShown_ > 0)
             emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(freeShown_));
     }
-    if (all || results_.TakenCount() != takenShown_ || results_.HideTakenNames() != takenHiddenShown_) {
+    if (all || results_.TakenCount() != takenShown_ || takenHidden_ != takenHiddenShown_) {
         takenShown_ = results_.TakenCount();
-        takenHiddenShown_ = results_.HideTakenNames();
+        takenHiddenShown_ = takenHidden_;
         emit TakenTabCaptionChanged(TakenTabCaption());
     }
     if (all || results_.UnknownCount() != unknownShown_) {

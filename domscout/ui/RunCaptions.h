@@ -20,6 +20,8 @@ public:
 
     // "已经被注册的域名列表 【共 5 个】 5 个已隐藏".
     QString TakenTabCaption() const;
+    // Whether the taken list hides its rows (it does at first).
+    void SetTakenHidden(bool hidden);
 
 signals:
     void StatusCaptionChanged(const QString &caption);
@@ -36,6 +38,7 @@ private:
     TResultStore &results_;
     int32_t freeShown_ = -1;
     int32_t takenShown_ = -1;
+    bool takenHidden_ = true;
     bool takenHiddenShown_ = false;
     int32_t unknownShown_ = -1;
 };

@@ -83,6 +83,8 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     captionTimer_->setInterval(50);
     connect(captionTimer_, &QTimer::timeout, this, &TForm_Main::FlushCaptions);
     auto *captions = new TRunCaptions(dm_.Results(), *searchControl_, this);
+    captions->SetTakenHidden(resultTabs_->TakenHidden());
+    connect(resultTabs_, &TResultTabs::TakenHiddenChanged, captions, &TRunCaptions::SetTakenHidden);
     connect(captions, &TRunCaptions::StatusCaptionChanged, this,
         [this](const QString &text) { QueueCaption(StatusCaption, text); });
     connect(captions, &TRunCaptions::FreeTabCaptionChanged, this,
@@ -323,7 +325,5 @@ void TForm_Main::closeEvent(QCloseEvent *event)
     if (running_)
         StopSearch(true);
     workersStuck_ = !searchControl_->Shutdown();
-    dm_.Results().FreeList().Clear();
-    dm_.Results().TakenList().Clear();
     event->accept();
 }

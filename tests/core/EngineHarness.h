@@ -31,7 +31,6 @@ struct EngineHarness {
         dm = std::make_unique<TDM_Common>(dir.path());
         dm->SetResolver(resolver);
         dm->SetRdapBootstrap({}); // no real RDAP service: a test names its own with an rdap= key
-        dm->Results().SetHideTakenNames(false);
         control = std::make_unique<TSearchControl>(*dm);
         ended = std::make_unique<QSignalSpy>(control.get(), &TSearchControl::RunEnded);
     }

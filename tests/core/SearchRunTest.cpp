@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
+#include "StoredRows.h"
+#include "util/IdnName.h"
 #include "util/TextTools.h"
 #include "settings/WhoisTable.h"
 
@@ -18,9 +20,9 @@ namespace {
 std::set<std::string> AllListed(const TDM_Common &dm)
 {
     std::set<std::string> names;
-    for (const TResultListModel *list : {&dm.Results().FreeList(), &dm.Results().TakenList()}) {
-        for (int row = 0; row < list->Count(); ++row)
-            names.insert(list->Row(row).domainName);
+    for (const TDecidedName &row : dm.Results().Rows()) {
+        if (row.verdict != Verdict::Unknown)
+            names.insert(row.domainName);
     }
     return names;
 }
@@ -74,16 +76,16 @@ TEST(SearchRun, WebCheckDecidesComAndNetAndSectionsWithoutServerAreUnknown)
     ASSERT_TRUE(engine.WaitForEnd());
 
     std::set<std::string> free;
-    for (int row = 0; row < engine.dm->Results().FreeList().Count(); ++row)
-        free.insert(engine.dm->Results().FreeList().Row(row).domainName);
+    for (const TDecidedName &row : StoredRows(engine.dm->Results(), Verdict::Free))
+        free.insert(row.domainName);
     EXPECT_EQ(free, (std::set<std::string>{"free.com", "free.net", "free.org"}));
     EXPECT_EQ(engine.dm->Results().TakenCount(), 3); // taken.com, taken.net, taken.org
     EXPECT_EQ(web.Requests().size(), 4u);            // only the com and net names that whois called free
     // No server for cn: both cn names are undecided, never taken.
-    const TResultListModel &unknown = engine.dm->Results().UnknownList();
-    ASSERT_EQ(unknown.Count(), 2);
-    EXPECT_TRUE(unknown.Row(0).domainName.ends_with(".cn"));
-    EXPECT_EQ(unknown.Row(0).reason, "whois服务器设置错误");
+    const std::vector<TDecidedName> unknown = StoredRows(engine.dm->Results(), Verdict::Unknown);
+    ASSERT_EQ(unknown.size(), 2u);
+    EXPECT_TRUE(unknown[0].domainName.ends_with(".cn"));
+    EXPECT_EQ(unknown[0].reason, "whois服务器设置错误");
 }
 
 TEST(SearchRun, FastCheckDecidesResolvingNamesWithoutWhois)
@@ -142,7 +144,7 @@ TEST(SearchRun, TwentyWorkersReportEveryCandidateExactlyOnce)
 
     EXPECT_EQ(engine.dm->Results().FreeCount() + engine.dm->Results().TakenCount(), 10000);
     EXPECT_EQ(engine.dm->Results().FreeCount(), 5000);
-    EXPECT_EQ(engine.dm->Results().FreeList().Count() + engine.dm->Results().TakenList().Count(), 10000);
+    EXPECT_EQ(engine.dm->Results().Rows().size(), 10000u);
     const std::set<std::string> listed = AllListed(*engine.dm);
     EXPECT_EQ(listed.size(), 10000u);
     EXPECT_EQ(*listed.begin(), "0000.cn");
@@ -163,7 +165,7 @@ TEST(SearchRun, SingleNameModeAndAThreadCountBelowOne)
     EXPECT_EQ(engine.control->QueriesInFlight(), 10);
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"myname.cn"}); // typed blanks are no part of a name
-    EXPECT_EQ(engine.dm->Results().FreeList().Row(0).labelLength, 6);
+    EXPECT_EQ(StoredRows(engine.dm->Results(), Verdict::Free).at(0).labelLength, 6);
 }
 
 TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
@@ -181,7 +183,7 @@ TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
         RunConfig dictionary = engine.Config(RunMode::Dictionary);
         dictionary.dictionaryPath = engine.dir.filePath(QString::fromLatin1(path));
         EXPECT_THROW(engine.control->StartSearch(dictionary), std::runtime_error);
-        EXPECT_EQ(engine.dm->Results().FreeList().Count(), 1);
+        EXPECT_EQ(StoredRows(engine.dm->Results(), Verdict::Free).size(), 1u);
         EXPECT_EQ(engine.dm->Results().FreeCount(), 1);
         EXPECT_FALSE(engine.control->IsRunning());
         EXPECT_EQ(cleared.count(), 0);
@@ -193,7 +195,7 @@ TEST(SearchRun, SequentialLengthZeroEndsAtOnceAndAFailedStartChangesNothing)
     engine.control->StartSearch(config);
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(engine.dm->Results().FreeCount() + engine.dm->Results().TakenCount(), 0);
-    EXPECT_EQ(engine.dm->Results().FreeList().Count(), 0);
+    EXPECT_EQ(engine.dm->Results().Rows().size(), 0u);
 }
 
 TEST(SearchRun, ShutdownDuringARunEndsPromptly)
@@ -277,10 +279,8 @@ TEST(SearchRun, ChineseWordsAreAskedAsIdnAndListedInBothForms)
         (std::vector<std::string>{"plain.cn", "xn--abc-x68do18h.cn", "xn--fiq228c.cn", "xn--fiq228c37oz8d.cn"}));
     EXPECT_EQ(engine.dm->Source().Skipped(), 1);
     QStringList shown;
-    for (const TResultListModel *list : {&engine.dm->Results().FreeList(), &engine.dm->Results().TakenList()}) {
-        for (int row = 0; row < list->Count(); ++row)
-            shown << list->ItemText(row, 0);
-    }
+    for (const TDecidedName &row : engine.dm->Results().Rows())
+        shown << QString::fromStdString(IdnDisplayName(row.domainName));
     shown.sort();
     EXPECT_EQ(shown,
         (QStringList{QStringLiteral("abc中文.cn (xn--abc-x68do18h.cn)"), QStringLiteral("plain.cn"),
@@ -438,11 +438,12 @@ TEST(SearchRun, EveryFailureFilesTheNameAsUndecidedWithItsReason)
         ASSERT_TRUE(engine.WaitForEnd()) << c.what;
         const TResultStore &results = engine.dm->Results();
         EXPECT_EQ(results.FreeCount() + results.TakenCount(), 0) << c.what;
-        ASSERT_EQ(results.UnknownList().Count(), 1) << c.what;
-        EXPECT_EQ(results.UnknownList().Row(0).domainName, "name.org");
-        EXPECT_EQ(results.UnknownList().Row(0).reason, c.reason) << c.what;
+        const std::vector<TDecidedName> unknown = StoredRows(results, Verdict::Unknown);
+        ASSERT_EQ(unknown.size(), 1u) << c.what;
+        EXPECT_EQ(unknown[0].domainName, "name.org");
+        EXPECT_EQ(unknown[0].reason, c.reason) << c.what;
         // Every one of them may pass later, an unreadable answer too: asked three times in all.
-        EXPECT_EQ(results.UnknownList().Row(0).tries, 3) << c.what;
+        EXPECT_EQ(unknown[0].tries, 3) << c.what;
     }
 }
 
@@ -461,8 +462,9 @@ TEST(SearchRun, AThrottledNameIsAskedAgainLaterAndFiledOnceWithItsTries)
     engine.control->StartSearch(config);
     ASSERT_TRUE(engine.WaitForEnd());
     const TResultStore &results = engine.dm->Results();
-    ASSERT_EQ(results.FreeList().Count(), 1);
-    EXPECT_EQ(results.FreeList().Row(0).tries, 3);
+    const std::vector<TDecidedName> free = StoredRows(results, Verdict::Free);
+    ASSERT_EQ(free.size(), 1u);
+    EXPECT_EQ(free[0].tries, 3);
     EXPECT_EQ(results.TakenCount() + results.UnknownCount(), 0);
     EXPECT_EQ(whois.QueryCount(), 3u);
 }
@@ -563,15 +565,15 @@ TEST(SearchRun, ARegistryWhoseQuotaIsUsedOrThatAsksForALongWaitIsPausedAndItsNam
         engine.control->StartSearch(engine.Config(RunMode::WordList));
         ASSERT_TRUE(engine.WaitForEnd()) << c.what;
         EXPECT_EQ(whois.QueryCount(), c.queries) << c.what;
-        const TResultListModel &unknown = engine.dm->Results().UnknownList();
-        ASSERT_EQ(unknown.Count() + engine.dm->Results().TakenCount(), 6) << c.what;
+        const std::vector<TDecidedName> unknown = StoredRows(engine.dm->Results(), Verdict::Unknown);
+        ASSERT_EQ(static_cast<int>(unknown.size()) + engine.dm->Results().TakenCount(), 6) << c.what;
         int paused = 0;
-        for (int row = 0; row < unknown.Count(); ++row) {
-            if (unknown.Row(row).reason == c.restReason) {
+        for (const TDecidedName &row : unknown) {
+            if (row.reason == c.restReason) {
                 ++paused;
-                EXPECT_EQ(unknown.Row(row).tries, 0) << c.what;
+                EXPECT_EQ(row.tries, 0) << c.what;
             } else {
-                EXPECT_EQ(unknown.Row(row).reason, c.firstReason) << c.what;
+                EXPECT_EQ(row.reason, c.firstReason) << c.what;
             }
         }
         EXPECT_EQ(paused, static_cast<int>(6 - c.queries)) << c.what;

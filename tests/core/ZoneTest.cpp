@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
+#include "StoredRows.h"
 #include "zone/ZoneIndex.h"
 #include "zone/ZoneParser.h"
 #include "zone/ZoneImport.h"
@@ -409,10 +410,8 @@ TEST(ZoneScan, NamesInAFreshZoneAreTakenWithoutAQueryAndTheRestAreAsked)
     // The index is cn's only: org is asked for every name.
     EXPECT_EQ(
         queries, (std::vector<std::string>{"alpha.org", "beta.org", "gamma.cn", "gamma.org", "held.cn", "held.org"}));
-    const TResultListModel &taken = engine.dm->Results().TakenList();
     int zoned = 0;
-    for (int row = 0; row < taken.Count(); ++row) {
-        const TDecidedName &item = taken.Row(row);
+    for (const TDecidedName &item : StoredRows(engine.dm->Results(), Verdict::Taken)) {
         if (item.method == DecidedBy::Zone) {
             ++zoned;
             EXPECT_EQ(item.reason, "区域文件");

@@ -61,9 +61,9 @@ TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
     OpenPopup(Find<QTreeView>(&w, "ListView2"));
     for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    ui.engine.dm->Results().FreeList().Append({.domainName = "abc.com.cn", .labelLength = 3});
+    ui.File(Verdict::Free, {{.domainName = "abc.com.cn", .labelLength = 3}});
     Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
-    ui.engine.dm->Results().TakenList().Append({.domainName = "taken.com", .labelLength = 5});
+    ui.File(Verdict::Taken, {{.domainName = "taken.com", .labelLength = 5}});
     Focus(Find<QTreeView>(&w, "ListView1"), 0);
     Focus(Find<QTreeView>(&w, "ListView2"), 0);
     OpenPopup(Find<QTreeView>(&w, "ListView1"));
@@ -77,9 +77,9 @@ TEST(ListActions, AddressesSearchesAndClipboard)
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     UrlCatcher urls;
-    ui.engine.dm->Results().FreeList().Append({.domainName = "a&b.com.cn", .labelLength = 3});
+    ui.File(Verdict::Free, {{.domainName = "a&b.com.cn", .labelLength = 3}});
     Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
-    ui.engine.dm->Results().TakenList().Append({.domainName = "taken.com", .labelLength = 5});
+    ui.File(Verdict::Taken, {{.domainName = "taken.com", .labelLength = 5}});
     Focus(Find<QTreeView>(&w, "ListView1"), 0);
     Focus(Find<QTreeView>(&w, "ListView2"), 0);
 
@@ -153,8 +153,8 @@ TEST(SavingLists, EmptyListCancelAndWordLibrary)
     QTest::mouseClick(Find<QLabel>(&w, "Label11"), Qt::LeftButton);
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("        当前列表没有域名信息，保存操作取消。        "));
 
-    ui.engine.dm->Results().FreeList().Append({.domainName = "zeta.com", .labelLength = 4});
-    ui.engine.dm->Results().FreeList().Append({.domainName = "alpha.cn", .labelLength = 5});
+    ui.File(Verdict::Free, {{.domainName = "zeta.com", .labelLength = 4}});
+    ui.File(Verdict::Free, {{.domainName = "alpha.cn", .labelLength = 5}});
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 0); // the file follows the sorted order
     const size_t before = MessageBox::Recorded().size();
     WhenModalShows([](QWidget *modal) { static_cast<TForm_Export *>(modal)->BitBtn15->click(); });
@@ -185,7 +185,7 @@ TEST(SavingLists, DetailedListAndAFailedWrite)
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
-    ui.engine.dm->Results().TakenList().Append({.domainName = "taken.com", .labelLength = 5});
+    ui.File(Verdict::Taken, {{.domainName = "taken.com", .labelLength = 5}});
     QString openedIn; // the folder the last save dialog opened in
     const auto saveTo = [&openedIn](const QString &path) {
         WhenModalShows([path, &openedIn](QWidget *modal) {
@@ -427,7 +427,7 @@ TEST(ListActions, ABrowserThatCannotStartIsToldNotCalledOpen)
 
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     Find<QCheckBox>(ui.window.get(), "CheckBox1")->setChecked(false); // the taken list shows its rows
-    ui.engine.dm->Results().TakenList().Append({.domainName = "evil@x.com", .labelLength = 10});
+    ui.File(Verdict::Taken, {{.domainName = "evil@x.com", .labelLength = 10}});
     Focus(Find<QTreeView>(ui.window.get(), "ListView2"), 0);
     UrlCatcher urls;
     Find<QAction>(ui.window.get(), "N4")->trigger();
@@ -442,7 +442,7 @@ TEST(SavingLists, ALongSaveShowsProgressAndCancelWritesNothing)
     std::vector<TDecidedName> rows;
     for (int i = 0; i < 200000; ++i)
         rows.push_back({.domainName = "name" + std::to_string(i) + ".com", .labelLength = 8});
-    ui.engine.dm->Results().FreeList().AppendRows(std::move(rows));
+    ui.File(Verdict::Free, std::move(rows));
     const QString path = ui.engine.dir.filePath(QStringLiteral("cancelled.txt"));
     TProgressWindow::ShowAfterMs = 0;
     bool sawProgress = false;
@@ -523,8 +523,7 @@ TEST(SavingLists, CsvAndJsonFromTheExportWindow)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->Results().UnknownList().Append(
-        {.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3});
+    ui.File(Verdict::Unknown, {{.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3}});
     const std::pair<QRadioButton * TForm_Export::*, QString> cases[]
         = {{&TForm_Export::rbCsv, QStringLiteral("list.csv")}, {&TForm_Export::rbJson, QStringLiteral("list.json")}};
     for (const auto &[button, file] : cases) {

@@ -1,5 +1,5 @@
 #include "engine/Language.h"
-#include "engine/ResultListModel.h"
+#include "ui/ResultListModel.h"
 #include "zone/ZoneSet.h"
 #include "MainWindowHarness.h"
 #include "ui/RegistryView.h"

@@ -3,6 +3,7 @@
 #include "../core/EngineHarness.h"
 #include "GuiHelpers.h"
 #include "ui/MessageBox.h"
+#include "ui/ResultListModel.h"
 #include "ui/pForm_Main.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@ struct MainWindowHarness {
     {
         MessageBox::SetAutoAnswer([this](const MessageBox::Shown &) { return answer; });
         engine.control.reset(); // the window brings its own run control
-        engine.dm->Results().SetHideTakenNames(true);
         window = std::make_unique<TForm_Main>(*engine.dm);
         window->show();
     }
@@ -38,6 +38,20 @@ struct MainWindowHarness {
         for (const MessageBox::Shown &shown : MessageBox::Recorded())
             texts.push_back(shown.text);
         return texts;
+    }
+
+    // Files these rows as a run would, each with `verdict`.
+    void File(Verdict verdict, std::vector<TDecidedName> rows)
+    {
+        for (TDecidedName &row : rows)
+            row.verdict = verdict;
+        engine.dm->Results().File(std::move(rows));
+    }
+
+    // The list a result view shows: "ListView1" free, "ListView2" taken, "ListView3" undecided.
+    const TResultListModel &List(const char *view) const
+    {
+        return static_cast<const TResultListModel &>(*Find<QTreeView>(window.get(), view)->model());
     }
 
     bool WaitForIdle(int ms = 30000)

@@ -90,7 +90,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     ASSERT_TRUE(ui.WaitForIdle());
 
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"hello.cn"});
-    ASSERT_EQ(ui.engine.dm->Results().FreeList().Count(), 1);
+    ASSERT_EQ(ui.List("ListView1").Count(), 1);
     EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 0).data().toString(), QStringLiteral("hello.cn"));
     EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(0), QStringLiteral("还没有被注册的域名列表 【共 1 个】"));
     EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(1), QStringLiteral("已经被注册的域名列表 【共 0 个】"));
@@ -107,7 +107,7 @@ TEST(MainWindow, SingleNameSearchFillsTheFreeList)
     Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     EXPECT_EQ(whois.Queries().size(), 1u);
-    EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
+    EXPECT_EQ(ui.List("ListView1").Count(), 0);
     EXPECT_EQ(ui.Texts().back(),
         QStringLiteral("        已经完成当前所有组合的域名搜索。        \n\n"
                        "        未注册 0 个，已注册 0 个，未能确定 0 个。        \n\n"
@@ -183,21 +183,20 @@ TEST(MainWindow, ClosingDuringARunEndsCleanly)
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return whois.QueryCount() == 4; }));
     EXPECT_TRUE(ui.window->close());
     EXPECT_TRUE(ui.Texts().empty());
-    EXPECT_EQ(ui.engine.dm->Results().FreeList().Count(), 0);
+    EXPECT_EQ(ui.List("ListView1").Count(), 0);
 }
 
 TEST(MainWindow, SortingByLengthTwice)
 {
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    TDM_Common &dm = *ui.engine.dm;
     for (const auto &[name, length] :
         std::vector<std::pair<std::string, int>>{{"nine45678.cn", 9}, {"tenxxxxxxx.cn", 10}, {"ab.cn", 2}})
-        dm.Results().FreeList().Append({.domainName = name, .labelLength = length});
+        ui.File(Verdict::Free, {{.domainName = name, .labelLength = length}});
     const auto lengths = [&] {
         std::vector<int> result;
-        for (int row = 0; row < dm.Results().FreeList().Count(); ++row)
-            result.push_back(dm.Results().FreeList().Row(row).labelLength);
+        for (int row = 0; row < ui.List("ListView1").Count(); ++row)
+            result.push_back(ui.List("ListView1").Row(row).labelLength);
         return result;
     };
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
@@ -205,11 +204,11 @@ TEST(MainWindow, SortingByLengthTwice)
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1);
     EXPECT_EQ(lengths(), (std::vector<int>{10, 9, 2}));
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 0);
-    EXPECT_EQ(dm.Results().FreeList().Row(0).domainName, "ab.cn");
+    EXPECT_EQ(ui.List("ListView1").Row(0).domainName, "ab.cn");
     ClickHeading(Find<QTreeView>(&w, "ListView1"), 1); // the length column remembers its last direction
     EXPECT_EQ(lengths(), (std::vector<int>{2, 9, 10}));
-    dm.Results().FreeList().Append({.domainName = "z.cn", .labelLength = 1});
-    EXPECT_EQ(dm.Results().FreeList().Row(3).domainName, "z.cn"); // later names go to the end
+    ui.File(Verdict::Free, {{.domainName = "z.cn", .labelLength = 1}});
+    EXPECT_EQ(ui.List("ListView1").Row(3).domainName, "z.cn"); // later names go to the end
 }
 
 TEST(MainWindow, DictionaryFileChoiceCountsItsWords)
@@ -243,10 +242,10 @@ TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
 {
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.engine.dm->Results().SetHideTakenNames(false);
-    ui.engine.dm->Results().FreeList().Append({.domainName = "abc.com.cn", .labelLength = 3});
-    ui.engine.dm->Results().TakenList().Append({.domainName = "taken.com", .labelLength = 5});
-    ui.engine.dm->Results().UnknownList().Append({.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3});
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
+    ui.File(Verdict::Free, {{.domainName = "abc.com.cn", .labelLength = 3}});
+    ui.File(Verdict::Taken, {{.domainName = "taken.com", .labelLength = 5}});
+    ui.File(Verdict::Unknown, {{.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3}});
     QTreeView *const lists[] = {Find<QTreeView>(&w, "ListView1"), Find<QTreeView>(&w, "ListView2"), Find<QTreeView>(&w, "ListView3")};
     for (int tab = 0; tab < 3; ++tab) {
         Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(tab);
@@ -404,7 +403,7 @@ TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
     ASSERT_TRUE(ui.WaitForIdle());
     ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
     EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
-    EXPECT_EQ(ui.engine.dm->Results().UnknownList().Row(0).reasonCode, ReasonCode::Throttled);
+    EXPECT_EQ(ui.List("ListView3").Row(0).reasonCode, ReasonCode::Throttled);
 }
 
 TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
@@ -455,10 +454,10 @@ TEST(MainWindow, UndecidedNamesCanBeAskedAgainAndTheOtherListsStand)
     ASSERT_TRUE(ui.WaitForIdle());
     const TResultStore &results = ui.engine.dm->Results();
     EXPECT_EQ(results.UnknownCount(), 0);
-    EXPECT_EQ(results.UnknownList().Count(), 0);
+    EXPECT_EQ(ui.List("ListView3").Count(), 0);
     EXPECT_EQ(results.TakenCount(), 2);
     EXPECT_EQ(results.FreeCount(), 1); // the first run's free name stays
-    EXPECT_EQ(results.FreeList().Count(), 1);
+    EXPECT_EQ(ui.List("ListView1").Count(), 1);
     EXPECT_EQ(Find<QTabBar>(&w, "JvTabBar1")->tabText(2), QStringLiteral("未能确定 【共 0 个】"));
     std::vector<std::string> asked = whois.Queries();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "kept.cn"), 1); // only the undecided were asked again
@@ -514,8 +513,7 @@ TEST(MainWindow, AnUnfinishedRunIsOfferedAtStartAndGoesOnWithEveryNameListedOnce
         EXPECT_TRUE(question->contains(QStringLiteral("顺序方式生成，后缀 cn，已查 "))) << question->toStdString();
         EXPECT_FALSE(question->contains(QStringLiteral("已查 0 个"))) << question->toStdString();
         std::multiset<std::string> listed;
-        for (const TResultListModel *list :
-            {&ui.engine.dm->Results().FreeList(), &ui.engine.dm->Results().TakenList()}) {
+        for (const TResultListModel *list : {&ui.List("ListView1"), &ui.List("ListView2")}) {
             for (int row = 0; row < list->Count(); ++row)
                 listed.insert(list->Row(row).domainName);
         }
@@ -574,7 +572,6 @@ TEST(RunCaptions, SayWhatTheListsHoldAndWhatTheRunDoes)
 {
     EngineHarness engine(std::string(), Settings(1, false, "127.0.0.1:1"));
     TResultStore &store = engine.dm->Results();
-    store.SetHideTakenNames(true);
     TRunCaptions captions(store, *engine.control);
     QSignalSpy status(&captions, &TRunCaptions::StatusCaptionChanged);
     QSignalSpy freeTab(&captions, &TRunCaptions::FreeTabCaptionChanged);
@@ -601,7 +598,7 @@ TEST(RunCaptions, SayWhatTheListsHoldAndWhatTheRunDoes)
     EXPECT_EQ(tray.last().at(0).toString(), QStringLiteral("搜索到未注册域名 2 个"));
     EXPECT_EQ(unknownTab.count(), unknownBefore); // what did not change is not sent again
 
-    store.SetHideTakenNames(false);
+    captions.SetTakenHidden(false);
     EXPECT_EQ(takenTab.last().at(0).toString(), QStringLiteral("已经被注册的域名列表 【共 2 个】"));
     emit engine.control->Stopping();
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("（正在停止搜索进程，请稍候...）"));

@@ -1,5 +1,5 @@
 #include "util/ListCompare.h"
-#include "engine/ResultListModel.h"
+#include "StoredList.h"
 
 #include <QLocale>
 
@@ -40,7 +40,7 @@ TEST(CompareListItems, NumbersDatesTextsAndEmptyLast)
 
 TEST(CompareListItems, ItemsOfAListByColumn)
 {
-    TResultListModel list(TResultListModel::Kind::Taken);
+    TStoredList list(Verdict::Taken);
     list.Append({.domainName = "b.com", .labelLength = 1});
     list.Append({.domainName = "A.com", .labelLength = 10});
     list.Append({.domainName = "c.com", .labelLength = 9});
@@ -115,7 +115,7 @@ TEST(CompareListItems, ColumnSortAgreesWithStableSortByCompareListItems)
         {"LONGPREFIX-A.COM", 12, 0, "", 3},
         {"a", 1, day, "A", 2},
     };
-    const auto fill = [](TResultListModel &list, const std::vector<Row> &rows) {
+    const auto fill = [](TStoredList &list, const std::vector<Row> &rows) {
         for (size_t i = 0; i < rows.size(); ++i) {
             TDecidedName row{.domainName = rows[i].name,
                 .labelLength = rows[i].length,
@@ -137,10 +137,9 @@ TEST(CompareListItems, ColumnSortAgreesWithStableSortByCompareListItems)
         return rows;
     }();
 
-    for (const TResultListModel::Kind kind :
-        {TResultListModel::Kind::Free, TResultListModel::Kind::Taken, TResultListModel::Kind::Unknown}) {
+    for (const Verdict kind : {Verdict::Free, Verdict::Taken, Verdict::Unknown}) {
         for (const std::vector<Row> *rows : {&names, &oneNumber, &twoNumbers}) {
-            TResultListModel list(kind);
+            TStoredList list(kind);
             fill(list, *rows);
             for (int column = 0; column < list.columnCount(); ++column) {
                 for (const bool ascending : {true, false}) {
@@ -158,12 +157,13 @@ TEST(CompareListItems, ColumnSortAgreesWithStableSortByCompareListItems)
 
 TEST(CompareListItems, SortedListTakesNewRowsAtTheEndAndRemovesInPlace)
 {
-    TResultListModel list(TResultListModel::Kind::Free);
+    TStoredList list(Verdict::Unknown);
     for (const char *name : {"c.com", "a.com", "d.com", "b.com"})
         list.Append({.domainName = name, .labelLength = 1});
     list.ColumnClick(0);
     list.Append({.domainName = "aa.com", .labelLength = 2});
-    EXPECT_EQ(list.RemoveNames({"b.com"}), 1);
+    list.Store().ForgetUndecided({"b.com"});
+    EXPECT_EQ(list.Store().UnknownCount(), 4);
     std::vector<std::string> shown;
     for (int row = 0; row < list.Count(); ++row)
         shown.push_back(list.Row(row).domainName);

@@ -1,9 +1,10 @@
-#include "engine/ResultListModel.h"
+#include "ui/ResultListModel.h"
 
-#include "util/IdnName.h"
 #include "checkers/RecordFacts.h"
-#include "util/TextTools.h"
+#include "engine/ResultStore.h"
+#include "util/IdnName.h"
 #include "util/ListCompare.h"
+#include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -27,9 +28,18 @@ constexpr std::array<const char *, 5> kUnknownCaptions
 
 } // namespace
 
-TResultListModel::TResultListModel(Kind kind, QObject *parent)
-    : QAbstractTableModel(parent), kind_(kind), sortTags_(static_cast<size_t>(columnCount()), 0)
+TResultListModel::TResultListModel(const TResultStore &store, Verdict holds, QObject *parent)
+    : QAbstractTableModel(parent), store_(store), holds_(holds), sortTags_(static_cast<size_t>(columnCount()), 0)
 {
+    connect(&store, &TResultStore::RowsFiled, this, &TResultListModel::TakeFiledRows);
+    connect(&store, &TResultStore::Cleared, this, &TResultListModel::Empty);
+    connect(&store, &TResultStore::RowsRenumbered, this, &TResultListModel::Renumber);
+    TakeFiledRows(0, static_cast<qsizetype>(store.Rows().size()));
+}
+
+const TDecidedName &TResultListModel::Row(int row) const
+{
+    return store_.Rows()[shownOrder_[static_cast<size_t>(row)]];
 }
 
 int TResultListModel::rowCount(const QModelIndex &parent) const
@@ -50,28 +60,15 @@ int TResultListModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    switch (kind_) {
-    case Kind::Free:
+    switch (holds_) {
+    case Verdict::Free:
         return static_cast<int>(kFreeCaptions.size());
-    case Kind::Taken:
+    case Verdict::Taken:
         return static_cast<int>(kTakenCaptions.size());
-    case Kind::Unknown:
+    case Verdict::Unknown:
         break;
     }
     return static_cast<int>(kUnknownCaptions.size());
-}
-
-Verdict TResultListModel::Holds() const
-{
-    switch (kind_) {
-    case Kind::Free:
-        return Verdict::Free;
-    case Kind::Taken:
-        return Verdict::Taken;
-    case Kind::Unknown:
-        break;
-    }
-    return Verdict::Unknown;
 }
 
 QString TResultListModel::ExpiryText(double expiryDate)
@@ -93,7 +90,7 @@ QString TResultListModel::ItemText(int row, int column) const
     }
     if (column == 1)
         return QString::number(item.labelLength);
-    if (kind_ == Kind::Unknown) {
+    if (holds_ == Verdict::Unknown) {
         switch (column) {
         case 2:
             return QString::fromStdString(item.reason);
@@ -103,7 +100,7 @@ QString TResultListModel::ItemText(int row, int column) const
             return {};
         }
     }
-    if (kind_ == Kind::Taken && column == 2) {
+    if (holds_ == Verdict::Taken && column == 2) {
         // A registration that is ending says so beside its date.
         if (item.reason.empty())
             return ExpiryText(item.expiryDate);
@@ -115,7 +112,7 @@ QString TResultListModel::ItemText(int row, int column) const
 
 QString TResultListModel::HintText(int column) const
 {
-    if (kind_ == Kind::Free) {
+    if (holds_ == Verdict::Free) {
         switch (column) {
         case 2:
             return QCoreApplication::translate("ResultListModel", "双击进行注册");
@@ -125,7 +122,7 @@ QString TResultListModel::HintText(int column) const
             return {};
         }
     }
-    if (kind_ == Kind::Taken) {
+    if (holds_ == Verdict::Taken) {
         switch (column) {
         case 3:
             return QCoreApplication::translate("ResultListModel", "双击打开网站");
@@ -155,8 +152,8 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole) {
         const size_t at = static_cast<size_t>(section);
-        const char *caption = kind_ == Kind::Free ? kFreeCaptions[at]
-            : kind_ == Kind::Taken                ? kTakenCaptions[at]
+        const char *caption = holds_ == Verdict::Free ? kFreeCaptions[at]
+            : holds_ == Verdict::Taken                ? kTakenCaptions[at]
                                                   : kUnknownCaptions[at];
         return QCoreApplication::translate("ResultListModel", caption);
     }
@@ -165,49 +162,45 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-void TResultListModel::Append(TDecidedName row)
+void TResultListModel::TakeFiledRows(qsizetype first, qsizetype count)
 {
-    std::vector<TDecidedName> one;
-    one.push_back(std::move(row));
-    AppendRows(std::move(one));
-}
-
-void TResultListModel::AppendRows(std::vector<TDecidedName> rows)
-{
-    if (rows.empty())
+    const std::vector<TDecidedName> &rows = store_.Rows();
+    std::vector<uint32_t> added;
+    for (auto at = static_cast<size_t>(first); at < static_cast<size_t>(first + count); ++at) {
+        if (rows[at].verdict == holds_)
+            added.push_back(static_cast<uint32_t>(at));
+    }
+    if (added.empty())
         return;
     const int at = Count();
     if (!hidden_)
-        beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
-    for (size_t i = 0; i < rows.size(); ++i)
-        shownOrder_.push_back(static_cast<uint32_t>(rows_.size() + i));
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+    shownOrder_.insert(shownOrder_.end(), added.begin(), added.end());
     if (!hidden_)
         endInsertRows();
 }
 
-int TResultListModel::RemoveNames(const std::set<std::string> &names)
+void TResultListModel::Renumber(const std::vector<uint32_t> &newIndexOf)
 {
-    beginResetModel();
-    const size_t before = rows_.size();
-    std::vector<TDecidedName> kept;
-    kept.reserve(rows_.size());
+    std::vector<uint32_t> renumbered;
+    renumbered.reserve(shownOrder_.size());
     for (const uint32_t stored : shownOrder_) {
-        if (names.count(rows_[stored].domainName) == 0)
-            kept.push_back(std::move(rows_[stored]));
+        if (newIndexOf[stored] != TResultStore::kRowGone)
+            renumbered.push_back(newIndexOf[stored]);
     }
-    rows_ = std::move(kept);
-    shownOrder_.resize(rows_.size());
-    std::iota(shownOrder_.begin(), shownOrder_.end(), 0u);
+    // Rows that only moved in the store are the same rows at the same places here.
+    if (renumbered.size() == shownOrder_.size()) {
+        shownOrder_ = std::move(renumbered);
+        return;
+    }
+    beginResetModel();
+    shownOrder_ = std::move(renumbered);
     endResetModel();
-    return static_cast<int>(before - rows_.size());
 }
 
-void TResultListModel::Clear()
+void TResultListModel::Empty()
 {
     beginResetModel();
-    rows_.clear();
-    rows_.shrink_to_fit();
     shownOrder_.clear();
     shownOrder_.shrink_to_fit();
     endResetModel();
@@ -241,7 +234,8 @@ struct TSortEntry {
 
 void TResultListModel::SortByColumn(int column, bool ascending)
 {
-    const size_t count = rows_.size();
+    const size_t count = shownOrder_.size();
+    const std::vector<TDecidedName> &stored = store_.Rows();
     // The bytes each row sorts by: its name, or the text its cell shows (made
     // once for a run of equal texts).
     std::vector<std::string> madeTexts(column >= 2 ? count : 0);
@@ -253,13 +247,21 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     size_t dateCount = 0;
     bool allEqual = true;
     // Names and lengths are read in the order the rows are stored: after a
-    // sort their shown order would jump around the memory.
-    std::vector<uint32_t> shownAt;
+    // sort their shown order would jump around the memory. inStoreOrder[i]
+    // is the shown row of the list's i-th row in the store.
+    std::vector<uint32_t> inStoreOrder;
     if (column <= 1) {
-        shownAt.resize(count);
+        constexpr uint32_t kNotHere = UINT32_MAX;
+        std::vector<uint32_t> shownAt(stored.size(), kNotHere);
         for (size_t row = 0; row < count; ++row)
             shownAt[shownOrder_[row]] = static_cast<uint32_t>(row);
+        inStoreOrder.reserve(count);
+        for (const uint32_t row : shownAt) {
+            if (row != kNotHere)
+                inStoreOrder.push_back(row);
+        }
     }
+    const auto storedRow = [&](size_t at) -> const TDecidedName & { return stored[shownOrder_[inStoreOrder[at]]]; };
     QString lastText;
     TListTextKind lastKind;
     for (size_t at = 0; at < count; ++at) {
@@ -267,15 +269,15 @@ void TResultListModel::SortByColumn(int column, bool ascending)
         TListTextKind kind;
         std::string_view text;
         if (column == 1) {
-            entry.row = shownAt[at];
+            entry.row = inStoreOrder[at];
             kind.isNumber = true;
-            kind.number = rows_[at].labelLength;
-            allEqual = allEqual && rows_[at].labelLength == rows_[at > 0 ? at - 1 : 0].labelLength;
+            kind.number = storedRow(at).labelLength;
+            allEqual = allEqual && kind.number == storedRow(at > 0 ? at - 1 : 0).labelLength;
         } else if (column == 0) {
-            entry.row = shownAt[at];
-            text = rows_[at].domainName;
+            entry.row = inStoreOrder[at];
+            text = storedRow(at).domainName;
             kind = ReadListText(text);
-            allEqual = allEqual && text == rows_[at > 0 ? at - 1 : 0].domainName;
+            allEqual = allEqual && text == storedRow(at > 0 ? at - 1 : 0).domainName;
         } else {
             entry.row = static_cast<uint32_t>(at);
             QString shown = ItemText(static_cast<int>(at), column);

@@ -5,40 +5,33 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
-// A result list: the names still free (five columns), the names taken (six
-// columns) or the names that could not be decided (five: name, length,
-// reason, tries). Rows are typed; the column texts are made when asked for.
+class TResultStore;
+
+// A result list, a view of the result store's rows of one verdict: the names
+// still free (five columns), the names taken (six columns) or the names that
+// could not be decided (five: name, length, reason, tries). The column texts
+// are made when asked for; the list keeps only its own order of the rows.
 class TResultListModel : public QAbstractTableModel, public TDecidedRows {
     Q_OBJECT
 
 public:
-    enum class Kind { Free, Taken, Unknown };
-
-    explicit TResultListModel(Kind kind, QObject *parent = nullptr);
+    TResultListModel(const TResultStore &store, Verdict holds, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    Kind ListKind() const { return kind_; }
-    Verdict Holds() const override;
-    void Append(TDecidedName row);
-    // Many rows in one insertion (one notice to the views).
-    void AppendRows(std::vector<TDecidedName> rows);
-    void Clear();
-    // Takes out every row whose name is in `names`; returns how many.
-    int RemoveNames(const std::set<std::string> &names);
-    int Count() const override { return static_cast<int>(rows_.size()); }
+    Verdict Holds() const override { return holds_; }
+    int Count() const override { return static_cast<int>(shownOrder_.size()); }
     // A hidden list keeps every row but shows none: its views see no rows
     // until it is shown again.
     void SetHidden(bool hidden);
     bool Hidden() const { return hidden_; }
-    const TDecidedName &Row(int row) const override { return rows_[shownOrder_[static_cast<size_t>(row)]]; }
+    const TDecidedName &Row(int row) const override;
     // The text that column `column` shows for row `row` (column 0: the name).
     QString ItemText(int row, int column) const override;
     // The text a column shows on every row alike ("双击进行注册"), or empty
@@ -56,10 +49,15 @@ public:
     int SortTag(int column) const;
 
 private:
-    Kind kind_;
+    // New rows of the store: this list's go to its end.
+    void TakeFiledRows(qsizetype first, qsizetype count);
+    void Empty();
+    void Renumber(const std::vector<uint32_t> &newIndexOf);
+
+    const TResultStore &store_;
+    Verdict holds_;
     bool hidden_ = false;
-    std::vector<TDecidedName> rows_;     // in the order they came
-    std::vector<uint32_t> shownOrder_; // where in rows_ each shown row is stored
+    std::vector<uint32_t> shownOrder_; // where in the store each shown row is stored
     std::vector<int> sortTags_;
 };
 

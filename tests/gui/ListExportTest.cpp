@@ -1,7 +1,7 @@
 #include "records/ListExport.h"
 #include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
-#include "engine/ResultListModel.h"
+#include "StoredList.h"
 #include "settings/AtomicFile.h"
 
 #include <QJsonArray>
@@ -26,7 +26,7 @@ std::string Gbk(const char16_t *text)
 
 TEST(ListExport, DetailedFreeListOfTwoRows)
 {
-    TResultListModel list(TResultListModel::Kind::Free);
+    TStoredList list(Verdict::Free);
     list.Append({.domainName = "abc.com", .labelLength = 3});
     list.Append({.domainName = "xy.cn", .labelLength = 2});
     const std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
@@ -37,7 +37,7 @@ TEST(ListExport, DetailedFreeListOfTwoRows)
 
 TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
 {
-    TResultListModel list(TResultListModel::Kind::Taken);
+    TStoredList list(Verdict::Taken);
     list.Append({.domainName = "google.com", .labelLength = 6});
     std::string expected = Gbk(u"Namorra - Tavrin |当前版本 1.7.0.0") + "\r\n\r\n"
         + Gbk(u"本次查询日期：2008年12月22日 09点05分07秒") + "\r\n" + std::string(87, '-') + "\r\n\r\n\r\n"
@@ -46,7 +46,7 @@ TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
         + std::string(12, ' ') + Gbk(u"未知") + "\r\n";
     EXPECT_EQ(ListExport::DetailedList(list, kCaption, kWhen), expected);
 
-    TResultListModel longName(TResultListModel::Kind::Taken);
+    TStoredList longName(Verdict::Taken);
     longName.Append({.domainName = "averyveryverylongname.com", .labelLength = 21}); // 25 bytes: the row shifts right
     const std::string text = ListExport::DetailedList(longName, kCaption, kWhen);
     EXPECT_TRUE(text.ends_with("averyveryverylongname.com    21" + std::string(12, ' ') + Gbk(u"未知") + "\r\n"));
@@ -55,14 +55,14 @@ TEST(ListExport, DetailedTakenListAlignsColumnsInBytes)
 
 TEST(ListExport, WordLibraryIsReadBackAsTheSameNames)
 {
-    TResultListModel list(TResultListModel::Kind::Free);
+    TStoredList list(Verdict::Free);
     list.Append({.domainName = "abc.com", .labelLength = 3});
     list.Append({.domainName = "abc.com.cn", .labelLength = 3});
     list.Append({.domainName = "nodot", .labelLength = 5});
     const std::string text = ListExport::WordLibrary(list);
     EXPECT_EQ(text, "abc\r\nabc\r\n\r\n");
 
-    TResultListModel two(TResultListModel::Kind::Taken);
+    TStoredList two(Verdict::Taken);
     two.Append({.domainName = "hello.net", .labelLength = 5});
     two.Append({.domainName = "world.org", .labelLength = 5});
     EXPECT_EQ(ParseDictionaryText(ListExport::WordLibrary(two)), (std::vector<std::string>{"hello", "world"}));
@@ -81,7 +81,7 @@ TEST(ListExport, DefaultFileNamesCarryTheShortWeekday)
 
 TEST(ListExport, LongWorkReportsProgressAndStopsWhenAsked)
 {
-    TResultListModel list(TResultListModel::Kind::Taken);
+    TStoredList list(Verdict::Taken);
     std::vector<TDecidedName> rows;
     for (int i = 0; i < 10000; ++i)
         rows.push_back({.domainName = "n" + std::to_string(i) + ".com", .labelLength = 6});
@@ -109,7 +109,7 @@ TEST(ListExport, LongWorkReportsProgressAndStopsWhenAsked)
 
 TEST(ListExport, TheUndecidedListNamesEachReason)
 {
-    TResultListModel list(TResultListModel::Kind::Unknown);
+    TStoredList list(Verdict::Unknown);
     list.Append({.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 1});
     list.Append({.domainName = "xn--fiq228c.cn", .labelLength = 2, .reason = "连接超时", .tries = 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
@@ -121,7 +121,7 @@ TEST(ListExport, TheUndecidedListNamesEachReason)
 
 TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
 {
-    TResultListModel list(TResultListModel::Kind::Unknown);
+    TStoredList list(Verdict::Unknown);
     TDecidedName plain{.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3};
     plain.reasonCode = ReasonCode::Throttled;
     plain.method = DecidedBy::Whois;
@@ -156,7 +156,7 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     EXPECT_EQ(document.array().at(2).toObject().value(QStringLiteral("unicode")).toString(), QStringLiteral("中文.cn"));
     EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 5); // one object per line
 
-    TResultListModel taken(TResultListModel::Kind::Taken);
+    TStoredList taken(Verdict::Taken);
     taken.Append({.domainName = "old.com",
         .ext = "com",
         .labelLength = 3,
@@ -179,12 +179,12 @@ TEST(ListExport, NoCellStartsAFormulaAndNoTextLineCarriesAControlCharacter)
         {"a=b", "a=b"},
     };
     for (const auto &[reason, cell] : cells) {
-        TResultListModel list(TResultListModel::Kind::Unknown);
+        TStoredList list(Verdict::Unknown);
         list.Append({.domainName = "a.cn", .ext = "cn", .labelLength = 1, .reason = reason});
         EXPECT_TRUE(ListExport::CsvList(list).ends_with("a.cn,cn,unknown," + cell + ",,,,,,\r\n")) << reason;
     }
 
-    TResultListModel list(TResultListModel::Kind::Unknown);
+    TStoredList list(Verdict::Unknown);
     list.Append({.domainName = "a\x1B[2J.cn", .labelLength = 4, .reason = "busy\r\nd.cn free", .tries = 1});
     const std::string text = ListExport::DetailedList(list, kCaption, kWhen);
     EXPECT_TRUE(text.ends_with("a\\x1B[2J.cn  busy\\x0D\\x0Ad.cn free\r\n")) << text;
