@@ -315,7 +315,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 
 std::string CliHelpText()
 {
-    return "usage: domscout-cli [options] [NAME...]\n"
+    return CliText(QT_TRANSLATE_NOOP("Cli",
+        "usage: domscout-cli [options] [NAME...]\n"
            "       domscout-cli [options] zone import FILE --ext EXT | zone list\n"
            "       domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]\n"
            "Checks which domain names are still free and writes one record per decided name.\n"
@@ -367,7 +368,7 @@ std::string CliHelpText()
            "  1  failed (a file could not be read or written)\n"
            "  2  usage: a wrong flag or value, or the state file is in use or holds an unfinished run\n"
            "  3  interrupted (SIGINT, SIGTERM or standard output closed); --resume goes on\n"
-           "  4  the run ended but some names are undecided (standard error says how many and why)\n";
+           "  4  the run ended but some names are undecided (standard error says how many and why)\n"));
 }
 
 std::string CliVersionText()

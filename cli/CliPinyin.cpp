@@ -15,8 +15,8 @@
 
 namespace {
 
-const char kPinyinHelp[]
-    = "usage: domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]\n"
+const char kPinyinHelp[] = QT_TRANSLATE_NOOP("Cli",
+    "usage: domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]\n"
       "Writes the pinyin of each TEXT on a line of its own; with '-' or no TEXT, of each line of standard\n"
       "input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),\n"
       "other characters by their most common reading: take the result as a suggestion. Characters\n"
@@ -26,7 +26,7 @@ const char kPinyinHelp[]
       "  --initials      only the first letter of each syllable\n"
       "The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.\n"
       "\n"
-      "Exit codes: 0 done, 1 standard output could not be written, 2 usage.\n";
+      "Exit codes: 0 done, 1 standard output could not be written, 2 usage.\n");
 
 int Usage(const std::string &message)
 {
@@ -61,7 +61,7 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
         argument = parsed.Flag();
         const auto value = [&parsed] { return parsed.Value(); };
         if (argument == "-h" || argument == "--help") {
-            std::fputs(kPinyinHelp, stdout);
+            std::fputs(CliText(kPinyinHelp).c_str(), stdout);
             return kExitDone;
         } else if (argument == "--version") {
             std::fputs(CliVersionText().c_str(), stdout);

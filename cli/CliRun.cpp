@@ -3,8 +3,11 @@
 #include "CliText.h"
 #include "ExitCodes.h"
 
+#include "ProgressText.h"
 #include "RecordWriter.h"
+#include "RegistrySummaryText.h"
 #include "RegistryWaitText.h"
+#include "TerminalColumns.h"
 #include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -61,21 +65,21 @@ size_t ProgressRoom()
     return columns - 1;
 }
 
-// `line` cut or padded to `room` characters (UTF-8), so that it overwrites
-// the last progress line whole and stays on one line.
+// `line` (UTF-8) cut or padded to `room` terminal columns, so that it
+// overwrites the last progress line whole and stays on one line.
 std::string FitToRoom(const std::string &line, size_t room)
 {
-    std::string fitted;
-    size_t characters = 0;
-    for (const char byte : line) {
-        const bool starts = (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-        if (starts && characters++ == room)
+    QString fitted;
+    size_t columns = 0;
+    for (const char32_t character : QString::fromStdString(line).toUcs4()) {
+        columns += CharacterColumns(character);
+        if (columns > room) {
+            columns -= CharacterColumns(character);
             break;
-        fitted += byte;
+        }
+        fitted += QString::fromUcs4(&character, 1);
     }
-    if (characters < room)
-        fitted.append(room - characters, ' ');
-    return fitted;
+    return fitted.toStdString() + std::string(room - columns, ' ');
 }
 
 // Whether the two descriptors write to one terminal, so that a record
@@ -309,7 +313,7 @@ int RunCli(const CliOptions &given)
             say(problem);
     };
     const auto progressLine = [&](const TRegistryReports &reports) {
-        std::string line = control.Progress().PlainText();
+        std::string line = ProgressText(control.Progress());
         if (const std::string waiting = RegistryWaitText(reports); !waiting.empty())
             line += "  " + waiting;
         return EscapeControls(line, true);
@@ -343,7 +347,7 @@ int RunCli(const CliOptions &given)
         const TRegistryReports reports = control.Registries();
         sayRouteProblems(reports);
         if (!options.quiet) {
-            const std::string plain = EscapeControls(control.Progress().PlainText(), true);
+            const std::string plain = EscapeControls(ProgressText(control.Progress()), true);
             const std::string line = terminal ? "\r" + FitToRoom(plain, ProgressRoom()) : plain;
             std::fprintf(stderr, "%s\n", line.c_str());
             progressShown = false;

@@ -18,15 +18,15 @@
 
 namespace {
 
-const char kZoneHelp[]
-    = "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"
+const char kZoneHelp[] = QT_TRANSLATE_NOOP("Cli",
+    "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"
       "       domscout-cli zone list [--zone-dir DIR | --data-dir DIR]\n"
       "The options may also stand before 'zone'; --format and -j are accepted there and do nothing here.\n"
       "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
       "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
       "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
       "serial and age. Indexes live in --zone-dir, by default the data folder's zones/. On a terminal\n"
-      "the import shows how far it is on standard error.\n";
+      "the import shows how far it is on standard error.\n");
 
 int Usage(const std::string &message)
 {
@@ -70,7 +70,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         const std::string argument = parsed.Flag();
         const auto value = [&parsed] { return parsed.Value(); };
         if (argument == "-h" || argument == "--help") {
-            std::fputs(kZoneHelp, stdout);
+            std::fputs(CliText(kZoneHelp).c_str(), stdout);
             return kExitDone;
         } else if (argument == "--version") {
             std::fputs(CliVersionText().c_str(), stdout);

@@ -65,8 +65,10 @@ class Option:
 
 
 def read_help(cli, *arguments):
+    # The pages are English whatever the builder's locale: the program speaks
+    # English when the first of LC_ALL, LC_MESSAGES and LANG begins with "en".
     done = subprocess.run([cli, *arguments, "--help"], capture_output=True, text=True,
-                          env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+                          env={**os.environ, "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "en_US.UTF-8"})
     if done.returncode != 0:
         sys.exit(f"{cli} --help failed: {done.stderr}")
     return done.stdout

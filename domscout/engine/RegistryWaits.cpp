@@ -5,18 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 
 namespace {
-
-// Characters, not bytes, so that names outside ASCII line up too.
-size_t ShownWidth(const std::string &text)
-{
-    return static_cast<size_t>(std::count_if(
-        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
 
 QString Utf8(const std::string &text)
 {
@@ -46,45 +37,6 @@ std::string RegistryPaceText(double gapMs)
     if (pace.ends_with(".0"))
         pace.resize(pace.size() - 2);
     return pace + "/s";
-}
-
-std::string RegistrySummaryText(const TRegistryReports &reports)
-{
-    if (reports.empty())
-        return {};
-    constexpr size_t kColumns = 7;
-    using Row = std::array<std::string, kColumns>;
-    std::vector<Row> rows{{"registry", "server", "state", "answers", "undecided", "pace", "problem"}};
-    for (const TRegistryReport &report : reports)
-        rows.push_back({report.registry, report.server, RegistryStateName(report.state),
-            std::to_string(report.answers), std::to_string(report.undecided), RegistryPaceText(report.gapMs),
-            report.problem});
-    std::array<size_t, kColumns> widths{};
-    for (const Row &row : rows) {
-        for (size_t column = 0; column < kColumns; ++column)
-            widths[column] = std::max(widths[column], ShownWidth(row[column]));
-    }
-    // Counts and pace stand right; the problem, last, is not padded.
-    const auto rightAligned = [](size_t column) { return column >= 3 && column <= 5; };
-    std::string text;
-    for (const Row &row : rows) {
-        std::string line;
-        for (size_t column = 0; column < kColumns; ++column) {
-            const std::string padding(widths[column] - ShownWidth(row[column]), ' ');
-            if (column > 0)
-                line += "  ";
-            if (rightAligned(column))
-                line += padding + row[column];
-            else if (column + 1 < kColumns)
-                line += row[column] + padding;
-            else
-                line += row[column];
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        text += line + "\n";
-    }
-    return text;
 }
 
 std::string RegistryStatsJson(const TRegistryReports &reports)

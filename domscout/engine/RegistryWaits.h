@@ -17,11 +17,6 @@ std::string RegistryShownName(const TRegistryReport &report);
 // no limit.
 std::string RegistryPaceText(double gapMs);
 
-// One line per registry under a heading, in aligned columns: registry,
-// server, state, answers, undecided, pace and the problem if any. Empty when
-// there are no registries.
-std::string RegistrySummaryText(const TRegistryReports &reports);
-
 // The same figures as a JSON document:
 // {"registries":[{"registry":..., "server":..., "state":"healthy", ...}]}
 std::string RegistryStatsJson(const TRegistryReports &reports);

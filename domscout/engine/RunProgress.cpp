@@ -77,17 +77,3 @@ QString TRunProgress::Text() const
         text += QCoreApplication::translate("RunProgress", " · 剩余 ") + DurationText(*left);
     return text;
 }
-
-std::string TRunProgress::PlainText() const
-{
-    std::string text = std::to_string(done_);
-    if (total_)
-        text += "/" + std::to_string(*total_);
-    text += " " + std::to_string(std::llround(Rate())) + "/s";
-    if (const auto left = TimeLeft()) {
-        const int64_t s = left->count();
-        text += " ETA " + (s >= 3600 ? std::to_string(s / 3600) + "h" : std::string()) + std::to_string(s % 3600 / 60)
-            + "m" + std::to_string(s % 60) + "s";
-    }
-    return text;
-}

@@ -28,8 +28,6 @@ public:
     // "已查 12,345 / 50,000 · 410 个/秒 · 剩余 1分33秒"; without a known
     // total only done and rate.
     QString Text() const;
-    // The same facts for logs: "12345/50000 410/s ETA 1m33s".
-    std::string PlainText() const;
 
 private:
     struct Sample {

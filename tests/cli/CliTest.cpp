@@ -2,8 +2,10 @@
 #include "CliRun.h"
 #include "FakeServers.h"
 #include "FileFacts.h"
+#include "ProgressText.h"
 #include "RecordWriter.h"
 #include "RegistryReports.h"
+#include "RegistrySummaryText.h"
 #include "RegistryWaitText.h"
 #include "records/ResultLog.h"
 #include "engine/RunState.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -385,6 +388,47 @@ TEST(CliRegistries, TheWaitTextNamesDownRegistriesAndCountsTheOthers)
     };
     for (const auto &[reports, text] : cases)
         EXPECT_EQ(RegistryWaitText(reports), text);
+}
+
+TEST(CliRegistries, TheSummaryHasOneLinePerRegistryAlignedOnATerminal)
+{
+    EXPECT_EQ(RegistrySummaryText({}), "");
+    TRegistryReport cn = Report("cn", "whois.cnnic.cn", RegistryState::Healthy);
+    cn.answers = 1200;
+    cn.undecided = 3;
+    cn.gapMs = 250;
+    TRegistryReport rdap = Report("rdap.example.org", "rdap.example.org", RegistryState::Down);
+    rdap.problem = "canary answered \"free\" for a registered name";
+    // A Chinese character takes two columns.
+    const TRegistryReport chinese = Report("中国", "cwhois.cnnic.cn", RegistryState::Throttled);
+    EXPECT_EQ(RegistrySummaryText({cn, rdap, chinese}),
+        "registry          server            state      answers  undecided  pace  problem\n"
+        "cn                whois.cnnic.cn    healthy       1200          3   4/s\n"
+        "rdap.example.org  rdap.example.org  down             0          0     -  canary answered \"free\" for a "
+        "registered name\n"
+        "中国              cwhois.cnnic.cn   throttled        0          0     -\n");
+}
+
+TEST(CliConventions, TheProgressTextSaysDoneTotalRateAndTimeLeft)
+{
+    using namespace std::chrono_literals;
+    const TRunProgress::Clock::time_point start{};
+    const struct {
+        std::optional<int64_t> total;
+        int64_t doneAfter10s;
+        std::string text;
+    } cases[] = {
+        {std::nullopt, 50, "50 5/s"},
+        {100, 50, "50/100 5/s ETA 0m10s"},
+        {40000, 20, "20/40000 2/s ETA 5h33m10s"},
+        {100, 0, "0/100 0/s"}, // no rate yet, so no time left
+    };
+    for (const auto &c : cases) {
+        TRunProgress progress;
+        progress.Start(c.total, start);
+        progress.Update(c.doneAfter10s, start + 10s);
+        EXPECT_EQ(ProgressText(progress), c.text);
+    }
 }
 
 TEST(CliRegistries, FewerWorkersThanAskedForBecauseOfTheOpenFileLimitIsSaidOnce)
@@ -1048,7 +1092,7 @@ TEST(CliConventions, UndecidedNamesEndTheRunWithCodeFourAndTheirCommonestReasons
     EXPECT_NE(help.out.find("4  the run ended but some names are undecided"), std::string::npos) << help.out;
 }
 
-TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepTheirCodes)
+TEST(CliConventions, ALocaleGetsReasonsMessagesHelpAndSummaryInItsLanguageAndRecordsKeepTheirCodes)
 {
     FakeWhoisServer garbage([](const std::string &) { return std::string("\x01\x02 ???\r\n"); });
     struct Case {
@@ -1057,13 +1101,18 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
         const char *missingDictionary;
         const char *undecided;
         const char *unknownOption;
+        const char *summaryHeading;
+        const char *progress; // the units of the last progress line
+        std::array<const char *, 3> helps; // of the search, 'zone' and 'pinyin'
     };
     const Case cases[] = {
-        {"", "无法识别的应答", "词库文件不存在！", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
-            "domscout-cli: 未知的选项“--bogus”（参见 --help）\n"},
+        {"zh_CN.UTF-8", "无法识别的应答", "词库文件不存在！", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
+            "domscout-cli: 未知的选项“--bogus”（参见 --help）\n", "\n注册局  服务器", " 个/秒 剩余 0分0秒\n",
+            {"查询哪些域名仍可注册", "区域文件", "音节之间的分隔"}},
         {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!",
             "domscout-cli: 1 name is undecided: unreadable answer (1)\n",
-            "domscout-cli: unknown option '--bogus' (see --help)\n"},
+            "domscout-cli: unknown option '--bogus' (see --help)\n", "\nregistry  server", "/s ETA 0m0s\n",
+            {"Checks which domain names are still free", "Zone files", "what stands between syllables"}},
     };
     for (const Case &c : cases) {
         CliFolder folder(garbage.Address());
@@ -1074,6 +1123,8 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
         EXPECT_EQ(text.exitCode, 4) << text.err;
         EXPECT_EQ(text.out, "中文.cn (xn--fiq228c.cn)  unknown  (" + std::string(c.reason) + ")\n") << c.locale;
         EXPECT_TRUE(text.err.ends_with(c.undecided)) << c.locale << ": " << text.err;
+        EXPECT_NE(text.err.find(c.summaryHeading), std::string::npos) << c.locale << ": " << text.err;
+        EXPECT_NE(text.err.find(c.progress), std::string::npos) << c.locale << ": " << text.err;
 
         const CliRun json = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
             QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("中文")});
@@ -1089,6 +1140,12 @@ TEST(CliConventions, AnEnglishLocaleGetsEnglishReasonsAndMessagesAndRecordsKeepT
         const CliRun usage = folder.Run({QStringLiteral("--bogus")});
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_EQ(usage.err, c.unknownOption) << c.locale;
+
+        const QStringList helpCommands[] = {{}, {QStringLiteral("zone")}, {QStringLiteral("pinyin")}};
+        for (size_t i = 0; i < c.helps.size(); ++i) {
+            const CliRun help = folder.Run(helpCommands[i] + QStringList{QStringLiteral("--help")});
+            EXPECT_NE(help.out.find(c.helps[i]), std::string::npos) << c.locale << ": " << help.out;
+        }
     }
 }
 

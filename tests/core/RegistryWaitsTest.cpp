@@ -17,22 +17,6 @@ TEST(RegistryWaits, PaceIsPerSecondFromTheGap)
         EXPECT_EQ(RegistryPaceText(gap), pace) << gap;
 }
 
-TEST(RegistryWaits, TheSummaryHasOneAlignedLinePerRegistry)
-{
-    EXPECT_EQ(RegistrySummaryText({}), "");
-    TRegistryReport cn = Report("cn", "whois.cnnic.cn", RegistryState::Healthy);
-    cn.answers = 1200;
-    cn.undecided = 3;
-    cn.gapMs = 250;
-    TRegistryReport rdap = Report("rdap.example.org", "rdap.example.org", RegistryState::Down);
-    rdap.problem = "canary answered \"free\" for a registered name";
-    EXPECT_EQ(RegistrySummaryText({cn, rdap}),
-        "registry          server            state    answers  undecided  pace  problem\n"
-        "cn                whois.cnnic.cn    healthy     1200          3   4/s\n"
-        "rdap.example.org  rdap.example.org  down           0          0     -  canary answered \"free\" for a "
-        "registered name\n");
-}
-
 TEST(RegistryWaits, TheStatsJsonCarriesEveryFigureAndEscapesText)
 {
     TRegistryReport xx = Report("xx", "whois.nic.xx", RegistryState::Throttled);
