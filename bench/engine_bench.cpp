@@ -19,10 +19,13 @@
 //                        CPU <= 0.08 ms a name at 0 ms; stall < 50 ms.
 //                        BENCH_ENGINE_ONLY=1 runs the engine alone (for a
 //                        profiler).
-//   bench_engine memory  Peak memory of a 1,000,000-name run with the taken
-//                        list hidden (as the window starts), and what an
-//                        idle process of the same binary holds. Goal: a
-//                        peak no higher than before the event loops, 25 MB.
+//   bench_engine memory  Peak memory of 1,000,000-name runs, beside what an
+//                        idle process of the same binary holds: first as
+//                        the command line runs (records stream by, no rows
+//                        kept; goal: no higher than before the event loops,
+//                        25 MB), then as the window runs (every row kept,
+//                        the taken list hidden as the window starts; its
+//                        cost a row is printed).
 #include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
 #include "engine/DataModule.h"
@@ -78,7 +81,7 @@ Figures Measure(long names, const std::function<long()> &run)
 
 // One sequential digits search of 10^length names under .cn, all asked on
 // port 43 of the server. Returns the names decided right.
-long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCount = nullptr)
+long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCount = nullptr, bool keepRows = true)
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
@@ -91,6 +94,7 @@ long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCo
     dm.SetResolver(std::make_shared<ScriptedResolver>());
     dm.SetRdapBootstrap({});
     dm.SetExtensions({"cn"});
+    dm.Results().SetKeepRows(keepRows);
     // The window's three lists take every filing, as they do on screen (taken hidden).
     TResultListModel freeList(dm.Results(), Verdict::Free);
     TResultListModel takenList(dm.Results(), Verdict::Taken);
@@ -202,15 +206,25 @@ void Memory()
         std::printf("cannot start the C whois server\n");
         return;
     }
+    // The peak only grows: the stream goes first.
     const double idle = PeakMegabytes();
-    const auto start = std::chrono::steady_clock::now();
-    const long decided = RunEngine(server.port, 6, 20, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const bool keepRows : {false, true}) {
+        const auto start = std::chrono::steady_clock::now();
+        const long decided = RunEngine(server.port, 6, 20, nullptr, nullptr, keepRows);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double peak = PeakMegabytes();
+        if (!keepRows) {
+            std::printf("1,000,000 names, 20 in flight, streamed as the command line does: %ld decided in %.1f s; "
+                        "peak %.1f MB (goal <= 25: %s), idle process %.1f MB\n",
+                decided, seconds, peak, Met(peak <= 25), idle);
+        } else {
+            std::printf("1,000,000 names, 20 in flight, every row kept as the window does (taken list hidden): "
+                        "%ld decided in %.1f s; peak %.1f MB, %.0f bytes a row above the idle process\n",
+                decided, seconds, peak, (peak - idle) * 1024 * 1024 / 1e6);
+        }
+        std::fflush(stdout);
+    }
     peer_server_stop(&server);
-    const double peak = PeakMegabytes();
-    std::printf("1,000,000 names, 20 in flight, taken list hidden: %ld decided in %.1f s; peak %.1f MB "
-                "(goal <= 25: %s), idle process %.1f MB\n",
-        decided, seconds, peak, Met(peak <= 25), idle);
 }
 
 } // namespace

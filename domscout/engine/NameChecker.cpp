@@ -18,7 +18,7 @@ constexpr auto kRedirectWaitStep = std::chrono::milliseconds(20);
 } // namespace
 
 TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
-    : loop_(loop), run_(run), transfers_(loop),
+    : loop_(loop), run_(run),
       webReportHost_(run.config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run.config.webWhoisHost)
 {
     SetUpRdapClient(
@@ -27,6 +27,13 @@ TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
     SetUpWebWhoisClient(webReportSettings_, run.config.proxy);
     webReportSettings_.TimeoutMs = run.config.webTimeoutMs;
     webReportSettings_.CaFile = run.config.caFile;
+}
+
+TWebTransfers &TNameChecker::Transfers()
+{
+    if (!transfers_)
+        transfers_ = std::make_unique<TWebTransfers>(loop_);
+    return *transfers_;
 }
 
 void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name) const
@@ -116,9 +123,9 @@ Task<Outcome> TNameChecker::AskRoute(DecidedBy method, std::string domainName, s
 Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string ext)
 {
     if (ProvenNow(ext, DecidedBy::Web))
-        co_return co_await AskWebWhois(transfers_, webReportSettings_, domainName, webReportHost_);
+        co_return co_await AskWebWhois(Transfers(), webReportSettings_, domainName, webReportHost_);
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
-        return AskWebWhois(transfers_, webReportSettings_, canary, webReportHost_);
+        return AskWebWhois(Transfers(), webReportSettings_, canary, webReportHost_);
     };
     const TRouteProofs::Result proof = co_await Prove(ext, DecidedBy::Web, "web", std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
@@ -126,12 +133,12 @@ Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string 
         outcome.method = DecidedBy::Web;
         co_return outcome;
     }
-    co_return co_await AskWebWhois(transfers_, webReportSettings_, domainName, webReportHost_);
+    co_return co_await AskWebWhois(Transfers(), webReportSettings_, domainName, webReportHost_);
 }
 
 Task<Outcome> TNameChecker::CheckRdap(std::string domainName, std::string ext)
 {
-    co_return co_await AskRdap(transfers_, rdapSettings_, run_.routes.at(ext).rdapBase, domainName);
+    co_return co_await AskRdap(Transfers(), rdapSettings_, run_.routes.at(ext).rdapBase, domainName);
 }
 
 Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)

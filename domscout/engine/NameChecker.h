@@ -7,6 +7,7 @@
 #include "util/EventLoop.h"
 #include "util/Task.h"
 
+#include <memory>
 #include <string>
 
 struct TDecidedName;
@@ -47,7 +48,10 @@ private:
 
     TEventLoop &loop_;
     const TRunContext &run_;
-    TWebTransfers transfers_;
+    // Made when a web route is first asked: a run of whois alone loads no
+    // HTTP or TLS library state.
+    TWebTransfers &Transfers();
+    std::unique_ptr<TWebTransfers> transfers_;
     TWebSettings rdapSettings_;
     TWebSettings webReportSettings_;
     std::string webReportHost_;

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -43,8 +44,9 @@ public:
     void StartFlushing();
     void StopFlushing();
 
-    // Main thread: the rows filed, in the order they were decided.
-    const std::vector<TDecidedName> &Rows() const { return rows_; }
+    // Main thread: the rows filed, in the order they were decided. A deque:
+    // a million rows grow without being moved, so a flush never stalls.
+    const std::deque<TDecidedName> &Rows() const { return rows_; }
     int32_t FreeCount() const { return freeCount_; }
     int32_t TakenCount() const { return takenCount_; }
     int32_t UnknownCount() const { return unknownCount_; }
@@ -70,7 +72,7 @@ private:
     std::vector<TDecidedName> pending_;
     int64_t decided_ = 0;
 
-    std::vector<TDecidedName> rows_;
+    std::deque<TDecidedName> rows_;
     int32_t freeCount_ = 0;
     int32_t takenCount_ = 0;
     int32_t unknownCount_ = 0;

@@ -164,7 +164,7 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
 
 void TResultListModel::TakeFiledRows(qsizetype first, qsizetype count)
 {
-    const std::vector<TDecidedName> &rows = store_.Rows();
+    const std::deque<TDecidedName> &rows = store_.Rows();
     std::vector<uint32_t> added;
     for (auto at = static_cast<size_t>(first); at < static_cast<size_t>(first + count); ++at) {
         if (rows[at].verdict == holds_)
@@ -235,7 +235,7 @@ struct TSortEntry {
 void TResultListModel::SortByColumn(int column, bool ascending)
 {
     const size_t count = shownOrder_.size();
-    const std::vector<TDecidedName> &stored = store_.Rows();
+    const std::deque<TDecidedName> &stored = store_.Rows();
     // The bytes each row sorts by: its name, or the text its cell shows (made
     // once for a run of equal texts).
     std::vector<std::string> madeTexts(column >= 2 ? count : 0);
