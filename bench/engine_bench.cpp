@@ -12,25 +12,30 @@
 //                        delay), CPU per name of this process (the server's
 //                        is not counted), and the main thread's longest stall
 //                        during the engine's 0 ms runs (a 10 ms timer's
-//                        lateness), the window's list models filled as
-//                        on screen.
+//                        lateness).
 //                        Goals: 50 ms >= 0.93 of ideal and within 3 % of the
 //                        epoll client; 0 ms >= 0.85 x the faster C client;
 //                        CPU <= 0.08 ms a name at 0 ms; stall < 50 ms.
 //                        BENCH_ENGINE_ONLY=1 runs the engine alone (for a
 //                        profiler).
-//   bench_engine memory  Peak memory of 1,000,000-name runs, beside what an
-//                        idle process of the same binary holds: first as
-//                        the command line runs (records stream by, no rows
-//                        kept; goal: no higher than before the event loops,
-//                        25 MB), then as the window runs (every row kept,
-//                        the taken list hidden as the window starts; its
-//                        cost a row is printed).
+//   bench_engine memory  Peak memory of a 1,000,000-name run as the command
+//                        line runs it (records stream by, no rows kept),
+//                        beside what an idle process of the same binary
+//                        holds. Goal: no higher than before the event
+//                        loops, 25 MB.
+//
+// bench_engine_window is the same program with the window's three list
+// models over the result store: its stall is the one the window has, and
+// its memory run keeps every row as the window does (the cost a row is
+// printed). It links the window layer, whose libraries alone raise the
+// idle process by several MB, so its memory is no match for the goal.
 #include "ScriptedResolver.h"
 #include "engine/SearchControl.h"
 #include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
+#ifdef BENCH_WINDOW_LISTS
 #include "ui/ResultListModel.h"
+#endif
 #include "wire/WhoisPeers.h"
 
 #include <QCoreApplication>
@@ -95,11 +100,13 @@ long RunEngine(int port, int length, int inFlight, double *stallMs, long *freeCo
     dm.SetRdapBootstrap({});
     dm.SetExtensions({"cn"});
     dm.Results().SetKeepRows(keepRows);
+#ifdef BENCH_WINDOW_LISTS
     // The window's three lists take every filing, as they do on screen (taken hidden).
     TResultListModel freeList(dm.Results(), Verdict::Free);
     TResultListModel takenList(dm.Results(), Verdict::Taken);
     TResultListModel undecidedList(dm.Results(), Verdict::Unknown);
     takenList.SetHidden(true);
+#endif
     TSearchControl control(dm);
     bool ended = false;
     QObject::connect(&control, &TSearchControl::RunEnded, [&] { ended = true; });
@@ -206,25 +213,25 @@ void Memory()
         std::printf("cannot start the C whois server\n");
         return;
     }
-    // The peak only grows: the stream goes first.
     const double idle = PeakMegabytes();
-    for (const bool keepRows : {false, true}) {
-        const auto start = std::chrono::steady_clock::now();
-        const long decided = RunEngine(server.port, 6, 20, nullptr, nullptr, keepRows);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double peak = PeakMegabytes();
-        if (!keepRows) {
-            std::printf("1,000,000 names, 20 in flight, streamed as the command line does: %ld decided in %.1f s; "
-                        "peak %.1f MB (goal <= 25: %s), idle process %.1f MB\n",
-                decided, seconds, peak, Met(peak <= 25), idle);
-        } else {
-            std::printf("1,000,000 names, 20 in flight, every row kept as the window does (taken list hidden): "
-                        "%ld decided in %.1f s; peak %.1f MB, %.0f bytes a row above the idle process\n",
-                decided, seconds, peak, (peak - idle) * 1024 * 1024 / 1e6);
-        }
-        std::fflush(stdout);
-    }
+    const auto start = std::chrono::steady_clock::now();
+#ifdef BENCH_WINDOW_LISTS
+    const long decided = RunEngine(server.port, 6, 20, nullptr, nullptr, true);
+#else
+    const long decided = RunEngine(server.port, 6, 20, nullptr, nullptr, false);
+#endif
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peer_server_stop(&server);
+    const double peak = PeakMegabytes();
+#ifdef BENCH_WINDOW_LISTS
+    std::printf("1,000,000 names, 20 in flight, every row kept as the window does (taken list hidden): "
+                "%ld decided in %.1f s; peak %.1f MB, %.0f bytes a row above the idle process (%.1f MB)\n",
+        decided, seconds, peak, (peak - idle) * 1024 * 1024 / 1e6, idle);
+#else
+    std::printf("1,000,000 names, 20 in flight, streamed as the command line does: %ld decided in %.1f s; "
+                "peak %.1f MB (goal <= 25: %s), idle process %.1f MB\n",
+        decided, seconds, peak, Met(peak <= 25), idle);
+#endif
 }
 
 } // namespace
