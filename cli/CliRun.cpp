@@ -72,11 +72,10 @@ std::string FitToRoom(const std::string &line, size_t room)
     QString fitted;
     size_t columns = 0;
     for (const char32_t character : QString::fromStdString(line).toUcs4()) {
-        columns += CharacterColumns(character);
-        if (columns > room) {
-            columns -= CharacterColumns(character);
+        const size_t width = CharacterColumns(character);
+        if (columns + width > room)
             break;
-        }
+        columns += width;
         fitted += QString::fromUcs4(&character, 1);
     }
     return fitted.toStdString() + std::string(room - columns, ' ');

@@ -45,13 +45,13 @@ private:
     Task<bool> DecidedByDns(std::string domainName, std::string ext);
     Task<Outcome> CheckWhois(std::string domainName, std::string ext);
     Task<Outcome> ConfirmOnTheWeb(std::string domainName, std::string ext);
-
-    TEventLoop &loop_;
-    const TRunContext &run_;
     // Made when a web route is first asked: a run of whois alone loads no
     // HTTP or TLS library state.
     TWebTransfers &Transfers();
-    std::unique_ptr<TWebTransfers> transfers_;
+
+    TEventLoop &loop_;
+    const TRunContext &run_;
+    std::unique_ptr<TWebTransfers> transfers_; // see Transfers
     TWebSettings rdapSettings_;
     TWebSettings webReportSettings_;
     std::string webReportHost_;

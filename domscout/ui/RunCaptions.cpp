@@ -41,6 +41,8 @@ QString TRunCaptions::TakenTabCaption() const
 
 void TRunCaptions::SetTakenHidden(bool hidden)
 {
+    if (hidden == takenHidden_)
+        return;
     takenHidden_ = hidden;
     SendCounts(false);
 }
