@@ -4,6 +4,7 @@
 #include "TerminalColumns.h"
 
 #include "engine/RegistryWaits.h"
+#include "util/TextTools.h"
 
 #include <algorithm>
 #include <array>
@@ -38,8 +39,9 @@ std::string RegistrySummaryText(const TRegistryReports &reports)
         CliText(QT_TRANSLATE_NOOP("Cli", "undecided")), CliText(QT_TRANSLATE_NOOP("Cli", "pace")),
         CliText(QT_TRANSLATE_NOOP("Cli", "problem"))}};
     for (const TRegistryReport &report : reports)
-        rows.push_back({report.registry, report.server, StateWord(report.state), std::to_string(report.answers),
-            std::to_string(report.undecided), RegistryPaceText(report.gapMs), report.problem});
+        rows.push_back({EscapeControls(report.registry, true), EscapeControls(report.server, true),
+            StateWord(report.state), std::to_string(report.answers), std::to_string(report.undecided),
+            RegistryPaceText(report.gapMs), EscapeControls(report.problem, true)});
     std::array<size_t, kColumns> widths{};
     for (const Row &row : rows) {
         for (size_t column = 0; column < kColumns; ++column)

@@ -3,6 +3,7 @@
 #include "util/TextTools.h"
 
 #include "settings/AtomicFile.h"
+#include "util/ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,24 +57,25 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes)
 int OpenDictionaryFile(const QString &path, int64_t &size)
 {
     const auto fail = [](const QString &reason) { throw std::runtime_error(reason.toStdString()); };
-    // Non-blocking, so that opening a FIFO with no writer returns at once.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        fail(FileErrorReason(errno));
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    const int fd = OpenRegularFile(path, kMaxDictionaryBytes, TLinkRule::Follow, &size);
+    if (fd >= 0)
+        return fd;
+    switch (errno) {
+    case kNotRegularFile:
         fail(QCoreApplication::translate("DictionaryFile", "不是普通文件"));
-    }
-    if (info.st_size > kMaxDictionaryBytes) {
-        ::close(fd);
+        break;
+    case EFBIG: {
+        struct stat info { };
+        ::stat(QFile::encodeName(path).constData(), &info);
         fail(QCoreApplication::translate("DictionaryFile", "文件太大（%1 MB），最多可读 %2 MB")
                  .arg((info.st_size + (1 << 20) - 1) >> 20)
                  .arg(kMaxDictionaryBytes >> 20));
+        break;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size = info.st_size;
-    return fd;
+    default:
+        fail(FileErrorReason(errno));
+    }
+    return -1;
 }
 
 std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProgress &progress)

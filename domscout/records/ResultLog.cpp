@@ -1,12 +1,13 @@
 #include "records/ResultLog.h"
 
 #include "records/RecordFormat.h"
+#include "util/ReadableFile.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <cstdlib>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -64,11 +65,20 @@ void TResultLog::Remove()
 std::vector<TDecidedName> TResultLog::Read(const QString &path)
 {
     std::vector<TDecidedName> names;
+    const int fd = OpenRegularFile(path, kMostResultLogBytes, TLinkRule::Refuse);
+    if (fd < 0)
+        return names;
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return names;
+    }
     std::unordered_map<std::string, size_t> where;
-    std::ifstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-        std::optional<TDecidedName> name = RecordFormat::FromJsonObject(line);
+    char *line = nullptr;
+    size_t room = 0;
+    for (ssize_t length; (length = ::getline(&line, &room, file)) >= 0;) {
+        std::optional<TDecidedName> name
+            = RecordFormat::FromJsonObject(std::string_view(line, static_cast<size_t>(length)));
         if (!name)
             continue;
         const auto [found, fresh] = where.emplace(name->domainName, names.size());
@@ -77,5 +87,7 @@ std::vector<TDecidedName> TResultLog::Read(const QString &path)
         else
             names[found->second] = std::move(*name);
     }
+    std::free(line);
+    std::fclose(file);
     return names;
 }

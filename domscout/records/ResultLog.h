@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
+
+inline constexpr int64_t kMostResultLogBytes = 4LL << 30;
 
 // The records of the window's run, appended (one JSON object a line, as
 // the command line writes them) as they are filed and flushed at once, so
@@ -32,7 +35,8 @@ public:
 
     // The records of a log; for a name recorded more than once the last
     // one, in the order the names first came. Cut or broken lines are
-    // passed over.
+    // passed over; a log that is a link, no regular file or larger than
+    // kMostResultLogBytes gives none.
     static std::vector<TDecidedName> Read(const QString &path);
 
 private:

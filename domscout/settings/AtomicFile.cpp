@@ -1,5 +1,7 @@
 #include "settings/AtomicFile.h"
 
+#include "util/ReadableFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -174,14 +176,25 @@ QString FileErrorReason(int code)
     }
 }
 
-bool ReadWholeFile(const QString &path, std::string &bytes)
+bool ReadWholeFile(const QString &path, std::string &bytes, int64_t mostBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read to the end, not to the size fstat gave: files under /proc say 0.
+    const int fd = OpenRegularFile(path, mostBytes, TLinkRule::Follow);
+    if (fd < 0)
         return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    bytes.assign(data.constData(), static_cast<size_t>(data.size()));
-    return true;
+    std::string read;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || static_cast<int64_t>(read.size()) + n > mostBytes) {
+            ::close(fd);
+            if (n != 0)
+                return false;
+            bytes = std::move(read);
+            return true;
+        }
+        read.append(buffer, static_cast<size_t>(n));
+    }
 }

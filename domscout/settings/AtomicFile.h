@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,5 +38,8 @@ void SyncFolder(const QString &folder);
 // The reason for an errno value in the words the windows show.
 QString FileErrorReason(int code);
 
-// Reads a whole file. Returns false when it cannot be opened or read.
-bool ReadWholeFile(const QString &path, std::string &bytes);
+// Reads a whole file: a settings file, a table, a key. Returns false when
+// it cannot be opened or read, is no regular file (a FIFO is refused, not
+// waited on) or holds more than `mostBytes`.
+inline constexpr int64_t kMostSmallFileBytes = 64LL << 20;
+bool ReadWholeFile(const QString &path, std::string &bytes, int64_t mostBytes = kMostSmallFileBytes);

@@ -7,10 +7,47 @@
 #include <map>
 #include <string>
 
+namespace {
+
+// whois.ini is outside input: a number out of these bounds would ask for
+// millions of servers or a gap of weeks.
+const std::vector<TWhoisKeyRange> kKeyRanges = {
+    {"count", 0, kMostWhoisServers},
+    {"max_parallel", 1, 1000},
+    {"min_gap_ms", 0, 3600 * 1000},
+    {"daily_quota", 0, 100000000},
+};
+
+int BoundedInteger(const TIniFile &table, std::string_view ext, std::string_view key, int fallback)
+{
+    if (!table.Find(ext, key))
+        return fallback;
+    const int value = table.ReadInteger(ext, key, fallback);
+    for (const TWhoisKeyRange &range : kKeyRanges) {
+        if (key == range.key)
+            return std::clamp(value, range.least, range.most);
+    }
+    return value;
+}
+
+} // namespace
+
+std::vector<TWhoisKeyRange> OutOfRangeKeys(const TIniFile &table, std::string_view ext)
+{
+    std::vector<TWhoisKeyRange> outside;
+    for (const TWhoisKeyRange &range : kKeyRanges) {
+        const std::optional<std::string_view> written = table.Find(ext, range.key);
+        const std::optional<int> value = written ? ParseDecimalInt(TrimBlanks(*written)) : std::nullopt;
+        if (written && (!value || *value < range.least || *value > range.most))
+            outside.push_back(range);
+    }
+    return outside;
+}
+
 std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view ext)
 {
     std::vector<std::string> throttlePhrases;
-    for (int index = 0;; ++index) {
+    for (int index = 0; index < kMostThrottlePhrases; ++index) {
         const std::optional<std::string_view> phrase = table.Find(ext, "throttle_" + std::to_string(index));
         if (!phrase)
             break;
@@ -21,7 +58,7 @@ std::vector<TWhoisServer> WhoisServersOf(const TIniFile &table, std::string_view
         throttlePhrases = DefaultThrottlePhrases(ext);
 
     std::vector<TWhoisServer> servers;
-    const int count = table.ReadInteger(ext, "count", 0);
+    const int count = BoundedInteger(table, ext, "count", 0);
     for (int index = 0; index < count; ++index) {
         const std::string number = std::to_string(index);
         servers.push_back({std::string(TrimBlanks(table.ReadString(ext, "whois_" + number, ""))),
@@ -44,9 +81,9 @@ TServerLimits WhoisLimitsOf(const TIniFile &table, std::string_view ext)
     };
     const auto found = published.find(AsciiLower(ext));
     TServerLimits limits = found == published.end() ? TServerLimits{} : found->second;
-    limits.maxParallel = std::max(1, table.ReadInteger(ext, "max_parallel", limits.maxParallel));
-    limits.minGapMs = std::max(0, table.ReadInteger(ext, "min_gap_ms", limits.minGapMs));
-    limits.dailyQuota = std::max(0, table.ReadInteger(ext, "daily_quota", limits.dailyQuota));
+    limits.maxParallel = BoundedInteger(table, ext, "max_parallel", limits.maxParallel);
+    limits.minGapMs = BoundedInteger(table, ext, "min_gap_ms", limits.minGapMs);
+    limits.dailyQuota = BoundedInteger(table, ext, "daily_quota", limits.dailyQuota);
     return limits;
 }
 

@@ -8,6 +8,20 @@
 #include <string_view>
 #include <vector>
 
+// The most whois servers, and throttle phrases, one section may name.
+inline constexpr int kMostWhoisServers = 8;
+inline constexpr int kMostThrottlePhrases = 64;
+
+// A numeric key of a section and its bounds; a value outside them is read
+// as the nearer bound (a value that is no number, as the key's default).
+struct TWhoisKeyRange {
+    const char *key;
+    int least;
+    int most;
+};
+// The section's numeric keys whose written values are out of their bounds.
+std::vector<TWhoisKeyRange> OutOfRangeKeys(const TIniFile &table, std::string_view ext);
+
 // The whois servers whois.ini names for an extension: the section's `count`
 // entries whois_0/token_0 ... (an entry the section lacks comes back blank).
 // None when the section is missing or its count is 0 or below. Every server

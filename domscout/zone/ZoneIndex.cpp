@@ -1,13 +1,14 @@
 #include "zone/ZoneIndex.h"
 
+#include "util/ReadableFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <limits>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 uint64_t ZoneLabelHash(std::string_view label)
@@ -48,16 +49,18 @@ std::unique_ptr<TZoneIndex> TZoneIndex::Open(const QString &path, QString *why)
             *why = reason;
         return nullptr;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Mapped, not read: any size will do.
+    int64_t fileSize = 0;
+    const int fd = OpenRegularFile(path, std::numeric_limits<int64_t>::max(), TLinkRule::Refuse, &fileSize);
+    if (fd < 0 && (errno == kNotRegularFile || errno == ELOOP))
+        return fail(QCoreApplication::translate("ZoneIndex", "不是区域索引文件"));
     if (fd < 0)
         return fail(QCoreApplication::translate("ZoneIndex", "无法打开文件"));
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || static_cast<uint64_t>(info.st_size) < sizeof(TZoneIndexHeader)) {
+    if (static_cast<uint64_t>(fileSize) < sizeof(TZoneIndexHeader)) {
         ::close(fd);
         return fail(QCoreApplication::translate("ZoneIndex", "不是区域索引文件"));
     }
-    const size_t size = static_cast<size_t>(info.st_size);
+    const size_t size = static_cast<size_t>(fileSize);
     void *map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED)

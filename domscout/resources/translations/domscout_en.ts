@@ -294,6 +294,22 @@
         <translation>[%1] whois_%2 names no server</translation>
     </message>
     <message>
+        <source>[%1] %2 应为 %3 到 %4 之间的整数</source>
+        <translation>[%1] %2 must be a whole number from %3 to %4</translation>
+    </message>
+    <message>
+        <source>[%1] whois_%2 不是有效的服务器地址</source>
+        <translation>[%1] whois_%2 is not a valid server address</translation>
+    </message>
+    <message>
+        <source>[%1] canary 不是有效的域名，改用默认的已注册域名</source>
+        <translation>[%1] canary is not a valid domain name; the registry's own name is used instead</translation>
+    </message>
+    <message>
+        <source>[%1] rdap 不是有效的地址</source>
+        <translation>[%1] rdap is not a valid address</translation>
+    </message>
+    <message>
         <source>[%1] token_%2 没有设置</source>
         <translation>[%1] token_%2 is not set</translation>
     </message>
