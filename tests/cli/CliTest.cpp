@@ -407,6 +407,14 @@ TEST(CliRegistries, TheSummaryHasOneLinePerRegistryAlignedOnATerminal)
         "rdap.example.org  rdap.example.org  down             0          0     -  canary answered \"free\" for a "
         "registered name\n"
         "中国              cwhois.cnnic.cn   throttled        0          0     -\n");
+
+    // No table text can move the cursor or start a line of its own.
+    TRegistryReport hostile = Report("x\x1B[2J", "whois\x1B]0;t\x07.example", RegistryState::Failing);
+    hostile.problem = "line\nbreak";
+    const std::string text = RegistrySummaryText({hostile});
+    EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+    EXPECT_NE(text.find("whois\\x1B]0;t\\x07.example"), std::string::npos) << text;
+    EXPECT_NE(text.find("line\\x0Abreak\n"), std::string::npos) << text;
 }
 
 TEST(CliConventions, TheProgressTextSaysDoneTotalRateAndTimeLeft)
