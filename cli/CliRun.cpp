@@ -275,8 +275,8 @@ int RunCli(const CliOptions &given)
     const bool stateExists = keepsState && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0;
     // A link is refused where the state is read or written.
     if (stateExists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-        Complain(CliText(
-            QT_TRANSLATE_NOOP("Cli", "%1 is not a regular file: give the run's state another --state FILE"), statePath));
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "%1 is not a regular file: give the run's state another --state FILE"),
+            statePath));
         return kExitUsage;
     }
     if (keepsState) {
@@ -339,7 +339,8 @@ int RunCli(const CliOptions &given)
         std::string why;
         const std::optional<TRunOutput> &saved = resumed ? resumed->output : std::nullopt;
         if (saved && !outputFile.GoOn(records->path, saved->length, records->format, filed, why)) {
-            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot resume from %1: its output %2: %3 (both are left as they are)"),
+            Complain(CliText(
+                QT_TRANSLATE_NOOP("Cli", "cannot resume from %1: its output %2: %3 (both are left as they are)"),
                 statePath, records->path, why));
             return kExitFailed;
         }

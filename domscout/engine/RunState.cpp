@@ -381,10 +381,27 @@ namespace {
 void WriteDrawnLabels(const QString &path, const std::string &heading, const std::vector<std::string> &labels)
 {
     const QString drawnPath = path + QStringLiteral(".drawn");
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (heading.empty() ? O_APPEND : O_TRUNC);
+    // Non-blocking: a FIFO in its place is refused, not waited on.
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (heading.empty() ? O_APPEND : 0);
     const int fd = ::open(QFile::encodeName(drawnPath).constData(), flags, 0600);
     if (fd < 0)
         throw TFileError(drawnPath, errno == ELOOP ? "will not follow the symbolic link" : "cannot open", errno);
+    struct stat info { };
+    int refused = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EEXIST : 0;
+    // A run starts the file anew only over one a run wrote: a file of the
+    // same name that is not one is left as it is.
+    if (refused == 0 && !heading.empty() && info.st_size > 0) {
+        char head[sizeof kDrawnHeading - 1];
+        if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)
+            || std::string_view(head, sizeof head) != kDrawnHeading)
+            refused = EEXIST;
+    }
+    if (refused == 0 && !heading.empty() && ::ftruncate(fd, 0) != 0)
+        refused = errno;
+    if (refused != 0) {
+        ::close(fd);
+        throw TFileError(drawnPath, "will not replace a file that is not a run's own", refused);
+    }
     std::string text = heading;
     for (const std::string &label : labels) {
         // A label with a line break could never be asked anyway.

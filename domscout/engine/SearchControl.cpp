@@ -74,7 +74,8 @@ void TSearchControl::StartSearch(const RunConfig &config)
     Begin(config, nullptr);
 }
 
-void TSearchControl::ResumeSearch(const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed)
+void TSearchControl::ResumeSearch(
+    const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed)
 {
     RunConfig rules = config;
     rules.recheckNames.clear();

@@ -1245,17 +1245,18 @@ TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
         const QDir here(folder.dir.path());
         WriteFileAtomically(here.filePath(QStringLiteral("Cargo.lock")), "[[package]]\n");
         ASSERT_TRUE(fifo(here.filePath(QStringLiteral("Cargo.json.lock"))));
-        const CliRun cargo = folder.Run(QStringList{QStringLiteral("--state"), here.filePath(QStringLiteral("Cargo"))} + run);
-        EXPECT_EQ(cargo.exitCode, 0) << cargo.err;
-        const CliRun json = folder.Run(QStringList{QStringLiteral("--state"), here.filePath(QStringLiteral("Cargo.json"))} + run);
-        EXPECT_EQ(json.exitCode, 0) << json.err;
+        for (const char *state : {"Cargo", "Cargo.json"}) {
+            const CliRun done = folder.Run(
+                QStringList{QStringLiteral("--state"), here.filePath(QString::fromLatin1(state))} + run);
+            EXPECT_EQ(done.exitCode, 0) << state << ": " << done.err;
+        }
         std::string kept;
         ASSERT_TRUE(ReadWholeFile(here.filePath(QStringLiteral("Cargo.lock")), kept));
         EXPECT_EQ(kept, "[[package]]\n");
         EXPECT_EQ(KindAndContent(here.filePath(QStringLiteral("Cargo.json.lock"))), "<fifo>");
         EXPECT_EQ(here.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
-            (QStringList{QStringLiteral("Cargo.json.lock"), QStringLiteral("Cargo.lock"), QStringLiteral("domscout.ini"),
-                QStringLiteral("whois.ini")}));
+            (QStringList{QStringLiteral("Cargo.json.lock"), QStringLiteral("Cargo.lock"),
+                QStringLiteral("domscout.ini"), QStringLiteral("whois.ini")}));
     }
     struct Case {
         const char *what;
@@ -1274,6 +1275,9 @@ TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
         {"a foreign file at the state", "run",
             [](const QString &path) { return WriteFileAtomically(path, "notes\n"), true; }, {QStringLiteral("--fresh")},
             2, "is not a domscout run state"},
+        {"a FIFO at the drawn labels", "run.drawn", fifo, {}, 1, "cannot write"},
+        {"a foreign file at the drawn labels", "run.drawn",
+            [](const QString &path) { return WriteFileAtomically(path, "notes\n"), true; }, {}, 1, "cannot write"},
     };
     for (const Case &c : cases) {
         const CliFolder folder(whois.Address());
