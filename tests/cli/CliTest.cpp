@@ -1180,6 +1180,28 @@ TEST(CliResume, AResumedRunKeepsItsOutputAndAStateOfTheVersionBeforeStillGoesOn)
     EXPECT_NE(resumed.out.find("\"name\":\"freetwo.cn\""), std::string::npos) << resumed.out;
 }
 
+TEST(CliResume, TheOutputIsARegularFileNeverALinkNorAFifo)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString target = folder.dir.filePath(QStringLiteral("target"));
+    WriteFileAtomically(target, "precious\n");
+    const QString link = folder.dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fifo = folder.dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, const char *> cases[] = {{link, "symbolic link"}, {fifo, "not a regular file"}};
+    for (const auto &[output, said] : cases) {
+        const CliRun run = folder.Run({QStringLiteral("-o"), output, QStringLiteral("--state"),
+            QStringLiteral("none"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("freeone")});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Content(target), "precious\n");
+    EXPECT_EQ(KindAndContent(fifo), "<fifo>");
+    EXPECT_TRUE(whois.Queries().empty());
+}
+
 TEST(CliResume, ADictionaryRunGoesOnOnlyWhileItsDictionaryHoldsWhatItHeld)
 {
     FakeWhoisServer whois(Answer);
