@@ -40,7 +40,7 @@ const std::set<std::string> kSubcommands = {"zone", "pinyin"};
 // The flags that take the next argument as their value (without "=VALUE").
 const std::set<std::string> kFlagsWithValue = {"--mode", "--dict", "--words", "--chars", "--length", "--repeat",
     "--prefix", "--suffix", "--ext", "-j", "--workers", "--shard", "--state", "--method", "--format", "--data-dir",
-    "--zone-dir", "--zone-max-age", "--stats", "--separator"};
+    "--zone-dir", "--zone-max-age", "--stats", "--separator", "-o", "--output"};
 
 bool ParseCount(const std::string &text, int minimum, int maximum, int32_t &value)
 {
@@ -68,6 +68,25 @@ std::vector<std::string> SplitList(const std::string &text)
 }
 
 } // namespace
+
+std::string FormatName(CliOptions::Format format)
+{
+    switch (format) {
+    case CliOptions::Format::Text:
+        return "text";
+    case CliOptions::Format::Jsonl:
+        return "jsonl";
+    case CliOptions::Format::Csv:
+        return "csv";
+    }
+    return "jsonl";
+}
+
+std::optional<CliOptions::Format> FormatNamed(const std::string &name)
+{
+    const auto found = kFormats.find(name);
+    return found == kFormats.end() ? std::nullopt : std::optional<CliOptions::Format>(found->second);
+}
 
 CliSubcommand FindSubcommand(const std::vector<std::string> &arguments)
 {
@@ -125,6 +144,14 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
             return given.has_value();
         };
         const auto needs = [&](const char *message) { return fail(CliText(message, flag)); };
+        // --state FILE and --resume=FILE are one setting: given twice, the same file.
+        const auto setStateFile = [&](const std::string &file) {
+            const QString path = QString::fromLocal8Bit(file.c_str());
+            if (!options.stateFile.isEmpty() && options.stateFile != path)
+                return false;
+            options.stateFile = path;
+            return true;
+        };
 
         if (flag == "-h" || flag == "--help") {
             options.help = true;
@@ -204,14 +231,23 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
         } else if (flag == "--resume") {
             // The file only as --resume=FILE: a bare word after it is a NAME.
             options.resume = true;
-            if (hasInlineValue)
-                options.stateFile = QString::fromStdString(value);
+            if (hasInlineValue) {
+                if (!takeValue() || value.empty())
+                    return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
+                if (!setStateFile(value))
+                    return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--state and --resume=FILE name different files")));
+            }
         } else if (flag == "--fresh") {
             options.fresh = true;
         } else if (flag == "--state") {
-            if (!takeValue())
+            if (!takeValue() || value.empty())
                 return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
-            options.stateFile = QString::fromStdString(value);
+            if (!setStateFile(value))
+                return fail(CliText(QT_TRANSLATE_NOOP("Cli", "--state and --resume=FILE name different files")));
+        } else if (flag == "-o" || flag == "--output") {
+            if (!takeValue() || value.empty())
+                return needs(QT_TRANSLATE_NOOP("Cli", "%1 needs a file"));
+            options.outputFile = QString::fromLocal8Bit(value.c_str());
         } else if (flag == "--fast-dns") {
             options.fastDns = true;
         } else if (flag == "--method") {
@@ -340,10 +376,14 @@ std::string CliHelpText()
            "  --shard I/N        take only the I-th of N disjoint parts of the names, I from 0 (default: 0/1)\n"
            "  --state FILE|none  where the run keeps its state, every 3 s and when stopped (default: the data\n"
            "                     folder's domscout-cli.state.json, or .state.I-of-N.json for a shard)\n"
-           "  --resume[=FILE]    go on with the run in the state file (its rules; other flags as given)\n"
+           "  --resume[=FILE]    go on with the run in the state file (FILE, else as --state says): its rules,\n"
+           "                     its output file and format; other flags as given\n"
            "  --fresh            start anew although the state file holds an unfinished run (its state is\n"
            "                     replaced); without it such a run is refused\n"
            "  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)\n"
+           "  -o, --output FILE  write the records to FILE, a regular file, emptied first (default: standard\n"
+           "                     output); a resumed run cuts it back to its last state and appends, so that\n"
+           "                     each name is written once even after a kill\n"
            "  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program's\n"
            "                     folder when writable, else $XDG_CONFIG_HOME/domscout)\n"
            "  --zone-dir DIR     zone indexes: a name found in its extension's index is taken without a query\n"

@@ -21,6 +21,7 @@ struct CliOptions {
     std::optional<int32_t> zoneMaxAgeDays;
     bool dictionaryFromStdin = false;
     std::optional<Format> format; // none: text on a terminal, jsonl otherwise
+    QString outputFile;           // empty: standard output
     QString dataDir;
     bool resume = false; // go on with the state file's run
     bool fresh = false;  // start anew over an unfinished run's state
@@ -30,6 +31,10 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 };
+
+// The word of a format on the command line and in a run's state ("jsonl").
+std::string FormatName(CliOptions::Format format);
+std::optional<CliOptions::Format> FormatNamed(const std::string &name);
 
 // A subcommand among the arguments, wherever the global flags stand.
 struct CliSubcommand {

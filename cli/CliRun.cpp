@@ -4,6 +4,7 @@
 #include "ExitCodes.h"
 
 #include "ProgressText.h"
+#include "RecordOutput.h"
 #include "RecordWriter.h"
 #include "RegistrySummaryText.h"
 #include "RegistryWaitText.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSocketNotifier>
 
@@ -34,6 +36,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +165,42 @@ QString DefaultStateFileName(const RunConfig &config)
     return QStringLiteral("domscout-cli.state.%1-of-%2.json").arg(config.shardIndex).arg(config.shardCount);
 }
 
+QString AbsolutePath(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+// The command that goes on with a stopped run, complete: the state keeps
+// the rules and where the records go in which format; the flags given for
+// this run's conduct come again as they were.
+std::string ResumeCommand(const CliOptions &options, const QString &statePath)
+{
+    std::string command = "domscout-cli";
+    const auto add = [&command](const std::string &flag, const std::string &value) {
+        command += " " + flag + " " + ShellWord(value);
+    };
+    const auto path = [](const QString &file) { return QFile::encodeName(AbsolutePath(file)).toStdString(); };
+    if (!options.dataDir.isEmpty())
+        add("--data-dir", path(options.dataDir));
+    const bool defaultState = options.stateFile.isEmpty() && options.config.shardCount <= 1;
+    command += defaultState ? std::string(" --resume") : " --resume=" + ShellWord(path(statePath));
+    if (options.workers)
+        add("-j", std::to_string(*options.workers));
+    if (options.fastDns)
+        command += " --fast-dns";
+    if (options.noZone)
+        command += " --no-zone";
+    else if (!options.zoneDir.isEmpty())
+        add("--zone-dir", path(options.zoneDir));
+    if (options.zoneMaxAgeDays)
+        add("--zone-max-age", std::to_string(*options.zoneMaxAgeDays));
+    if (!options.statsFile.isEmpty())
+        add("--stats", path(options.statsFile));
+    if (options.quiet)
+        command += " --quiet";
+    return command;
+}
+
 // Where a stopped run's state is and how to go on with it.
 std::string StoppedText(const CliOptions &options, bool outputClosed, const QString &statePath)
 {
@@ -170,12 +209,40 @@ std::string StoppedText(const CliOptions &options, bool outputClosed, const QStr
     if (statePath.isEmpty())
         return CliText(
             QT_TRANSLATE_NOOP("Cli", "%1; no state is kept (--state none), so the run cannot be resumed"), why);
-    std::string command = "domscout-cli";
-    if (!options.dataDir.isEmpty())
-        command += " --data-dir " + ShellWord(options.dataDir.toStdString());
-    const bool defaultState = options.stateFile.isEmpty() && options.config.shardCount <= 1;
-    command += defaultState ? std::string(" --resume") : " --resume=" + ShellWord(statePath.toStdString());
-    return CliText(QT_TRANSLATE_NOOP("Cli", "%1; the run's state is in %2; go on with: %3"), why, statePath, command);
+    return CliText(QT_TRANSLATE_NOOP("Cli", "%1; the run's state is in %2; go on with: %3"), why, statePath,
+        ResumeCommand(options, statePath));
+}
+
+// Where the records of a run go and in which format: a resumed run's
+// state says (a flag that says otherwise is a mistake); a new run's flags,
+// else standard output, as text on a terminal and JSONL otherwise.
+struct RecordsPlan {
+    QString path; // empty: standard output
+    CliOptions::Format format = CliOptions::Format::Jsonl;
+};
+
+std::optional<RecordsPlan> PlanRecords(
+    const CliOptions &options, const std::optional<TRunState> &resumed, const QString &statePath)
+{
+    RecordsPlan plan;
+    plan.path = AbsolutePath(options.outputFile);
+    plan.format
+        = options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
+    if (!resumed || !resumed->output)
+        return plan; // a state of the version before kept neither
+    const std::optional<CliOptions::Format> saved = FormatNamed(resumed->output->format);
+    if ((options.format && options.format != saved)
+        || (!options.outputFile.isEmpty() && plan.path != resumed->output->path)) {
+        const std::string where = resumed->output->path.isEmpty()
+            ? CliText(QT_TRANSLATE_NOOP("Cli", "standard output"))
+            : resumed->output->path.toStdString();
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli",
+                             "the run in %1 writes %2 to %3, and --resume goes on the same way: give no other "
+                             "--format or --output"),
+            statePath, resumed->output->format, where));
+        return std::nullopt;
+    }
+    return RecordsPlan{resumed->output->path, saved.value_or(plan.format)};
 }
 
 } // namespace
@@ -204,13 +271,21 @@ int RunCli(const CliOptions &given)
     // One run at a time on a state file, held from before it is read until
     // the run has ended.
     TRunStateLock stateLock;
+    struct stat existing { };
+    const bool stateExists = keepsState && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0;
+    // A link is refused where the state is read or written.
+    if (stateExists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "%1 is not a regular file: give the run's state another --state FILE"),
+            statePath));
+        return kExitUsage;
+    }
     if (keepsState) {
         int64_t holder = 0;
         QString why;
         if (!stateLock.Acquire(statePath, holder, why)) {
             if (holder == 0) {
-                Complain(
-                    CliText(QT_TRANSLATE_NOOP("Cli", "cannot lock %1: %2"), statePath + QStringLiteral(".lock"), why));
+                Complain(CliText(
+                    QT_TRANSLATE_NOOP("Cli", "cannot lock %1: %2"), TRunStateLock::LockPathOf(statePath), why));
                 return kExitFailed;
             }
             Complain(CliText(QT_TRANSLATE_NOOP("Cli",
@@ -219,8 +294,14 @@ int RunCli(const CliOptions &given)
                 statePath, holder));
             return kExitUsage;
         }
-        struct stat existing { };
-        if (!options.resume && !options.fresh && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0) {
+        if (!options.resume && stateExists && S_ISREG(existing.st_mode) && !HoldsRunState(statePath)) {
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli",
+                                 "%1 is not a domscout run state and is left as it is: give the run's state another "
+                                 "--state FILE"),
+                statePath));
+            return kExitUsage;
+        }
+        if (!options.resume && !options.fresh && stateExists) {
             Complain(CliText(QT_TRANSLATE_NOOP("Cli",
                                  "an unfinished run's state is in %1: go on with it with --resume, or start over with "
                                  "--fresh"),
@@ -246,9 +327,37 @@ int RunCli(const CliOptions &given)
         return kExitUsage;
     }
 
-    const CliOptions::Format format
-        = options.format.value_or(::isatty(STDOUT_FILENO) ? CliOptions::Format::Text : CliOptions::Format::Jsonl);
-    TRecordWriter writer(stdout, format);
+    const std::optional<RecordsPlan> records = PlanRecords(options, resumed, statePath);
+    if (!records)
+        return kExitUsage;
+    // A resumed run cuts its file back to what the state saw and does not
+    // ask again for the names whose records it keeps.
+    TRecordOutputFile outputFile;
+    std::unordered_set<std::string> filed;
+    bool outputHasContent = false;
+    if (!records->path.isEmpty()) {
+        std::string why;
+        const std::optional<TRunOutput> &saved = resumed ? resumed->output : std::nullopt;
+        if (saved && !outputFile.GoOn(records->path, saved->length, records->format, filed, why)) {
+            Complain(CliText(
+                QT_TRANSLATE_NOOP("Cli", "cannot resume from %1: its output %2: %3 (both are left as they are)"),
+                statePath, records->path, why));
+            return kExitFailed;
+        }
+        if (!saved && !outputFile.Start(records->path, why)) {
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot write %1: %2"), records->path, why));
+            return kExitFailed;
+        }
+        outputHasContent = outputFile.Length() > 0;
+    } else {
+        // Standard output sent onto the end of a file (>>) that has a header already.
+        struct stat info { };
+        outputHasContent = ::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    }
+    const CliOptions::Format format = records->format;
+    const QString outputName
+        = records->path.isEmpty() ? QCoreApplication::translate("Cli", "standard output") : records->path;
+    TRecordWriter writer(records->path.isEmpty() ? stdout : outputFile.File(), format);
     dm.Results().SetKeepRows(false); // records stream by; nothing is kept
 
     TSearchControl control(dm);
@@ -275,7 +384,9 @@ int RunCli(const CliOptions &given)
             clearProgress();
         if (!writer.Write(names)) {
             outputClosed = writer.Error() == EPIPE;
-            control.RecordsFailed(QCoreApplication::translate("Cli", "standard output"), writer.Error());
+            control.RecordsFailed(outputName, writer.Error());
+        } else if (!records->path.isEmpty()) {
+            control.RecordsReachedLength(outputFile.Length() + writer.Written());
         }
     });
     bool interrupted = false;
@@ -376,23 +487,29 @@ int RunCli(const CliOptions &given)
                                                                                        : kExitDone);
     });
 
-    if (!writer.Begin()) {
+    if (!writer.Begin(outputHasContent)) {
         if (writer.Error() == EPIPE) {
             Complain(CliText(
                 QT_TRANSLATE_NOOP("Cli", "standard output was closed before the run began; nothing was checked")));
             return kExitInterrupted;
         }
-        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot write standard output: %1"), std::strerror(writer.Error())));
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot write %1: %2"), outputName, std::strerror(writer.Error())));
         return kExitFailed;
     }
     control.SetStateFile(keepsState ? statePath : QString());
+    control.SetRecordOutput(TRunOutput{records->path, FormatName(format),
+        records->path.isEmpty() ? 0 : outputFile.Length() + writer.Written()});
     try {
         if (resumed)
-            control.ResumeSearch(config, resumed->work);
+            control.ResumeSearch(config, *resumed, std::move(filed));
         else
             control.StartSearch(config);
     } catch (const std::exception &error) {
-        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read %1: %2"), config.dictionaryPath, error.what()));
+        if (resumed)
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot resume from %1: %2: %3 (the file is left as it is)"),
+                statePath, config.dictionaryPath, error.what()));
+        else
+            Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read %1: %2"), config.dictionaryPath, error.what()));
         return kExitFailed;
     }
     for (const QString &problem : control.TableProblems())

@@ -10,29 +10,31 @@ TRecordWriter::TRecordWriter(std::FILE *out, CliOptions::Format format) : out_(o
 {
 }
 
-bool TRecordWriter::Begin()
+bool TRecordWriter::Begin(bool outputHasContent)
 {
-    if (format_ != CliOptions::Format::Csv)
+    if (format_ != CliOptions::Format::Csv || outputHasContent)
         return true;
-    errno = 0;
-    std::fputs((RecordFormat::CsvHeader() + "\n").c_str(), out_);
-    return Flushed();
+    return Put(RecordFormat::CsvHeader() + "\n");
 }
 
 bool TRecordWriter::Write(const std::vector<TDecidedName> &names)
 {
     if (error_ != 0)
         return false;
-    errno = 0;
+    std::string text;
     for (const TDecidedName &name : names)
-        std::fputs((Record(name, format_) + "\n").c_str(), out_);
-    return Flushed();
+        text += Record(name, format_) + "\n";
+    return Put(text);
 }
 
-bool TRecordWriter::Flushed()
+bool TRecordWriter::Put(const std::string &text)
 {
-    if (std::fflush(out_) == 0 && !std::ferror(out_))
+    errno = 0;
+    std::fwrite(text.data(), 1, text.size(), out_);
+    if (std::fflush(out_) == 0 && !std::ferror(out_)) {
+        written_ += static_cast<int64_t>(text.size());
         return true;
+    }
     error_ = errno != 0 ? errno : EIO;
     return false;
 }

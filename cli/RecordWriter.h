@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "engine/ResultStore.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,21 +17,25 @@ class TRecordWriter {
 public:
     TRecordWriter(std::FILE *out, CliOptions::Format format);
 
-    // The CSV header line, where the format has one. False when it could
-    // not be written and flushed (Error).
-    bool Begin();
+    // The CSV header line, where the format has one and the output holds
+    // nothing yet (a file that has records has its header). False when it
+    // could not be written and flushed (Error).
+    bool Begin(bool outputHasContent);
     // False when the records could not be written and flushed (Error).
     bool Write(const std::vector<TDecidedName> &names);
     // The errno value of the failed write, 0 while none failed.
     int Error() const { return error_; }
+    // The bytes written and flushed so far.
+    int64_t Written() const { return written_; }
 
     // The record as text, without the line end (for tests and the writer).
     static std::string Record(const TDecidedName &name, CliOptions::Format format);
 
 private:
-    bool Flushed();
+    bool Put(const std::string &text);
 
     std::FILE *out_;
     CliOptions::Format format_;
     int error_ = 0;
+    int64_t written_ = 0;
 };

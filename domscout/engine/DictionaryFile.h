@@ -22,6 +22,15 @@ std::vector<std::string> ParseDictionaryText(std::string_view bytes);
 // The largest dictionary file read; a larger one is refused with its size.
 inline constexpr long long kMaxDictionaryBytes = 64LL * 1024 * 1024;
 
+// What a dictionary file held when a run read it: a run going on later
+// reads it only while it holds the same, so that a state file can make the
+// program send no other file's lines as queries.
+struct TDictionaryFingerprint {
+    int64_t size = 0;
+    std::string sha256; // of the whole file, lower-case hex
+    bool operator==(const TDictionaryFingerprint &) const = default;
+};
+
 // Opens the file at `path` for reading: a regular file (a FIFO, a device or
 // a folder is refused at once, without waiting for it) of at most
 // kMaxDictionaryBytes. Its descriptor (blocking; the caller closes it) and

@@ -4,9 +4,12 @@
 #include "engine/DictionaryFile.h"
 #include "settings/AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@ void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
         ::close(fd);
         fail(FileErrorReason(error));
     }
+    TakeFingerprint(size);
     Rewind();
     std::string line;
     constexpr long kMegabyte = 1 << 20;
@@ -50,6 +54,26 @@ void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
         fail(FileErrorReason(EIO));
     utf8_ = utf8;
     Rewind();
+}
+
+void TDictionaryStream::TakeFingerprint(int64_t size)
+{
+    // Bounded: Open refused a file larger than kMaxDictionaryBytes, and what
+    // grew since is not read past that size either.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> chunk(1 << 16);
+    int64_t read = 0;
+    while (read < size) {
+        const size_t n = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<int64_t>(
+            static_cast<int64_t>(chunk.size()), size - read)), file_);
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(n)));
+        read += static_cast<int64_t>(n);
+    }
+    if (std::ferror(file_))
+        throw std::runtime_error(FileErrorReason(EIO).toStdString());
+    fingerprint_ = {read, hash.result().toHex().toStdString()};
 }
 
 void TDictionaryStream::Rewind()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DictionaryFile.h"
 #include "util/WorkProgress.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     // every megabyte counted and may stop it (TWorkCancelled).
     void Open(const QString &path, const TWorkProgress &progress = {});
     int64_t Count() const { return count_; }
+    // The file as Open found it, hashed from the very bytes the entries
+    // come from.
+    const TDictionaryFingerprint &Fingerprint() const { return fingerprint_; }
     // Entry number `index` (from 0); reading goes forward, an earlier index
     // starts over from the top. False past the last entry.
     bool Read(int64_t index, std::string &entry);
@@ -31,9 +35,11 @@ public:
 private:
     bool NextLine(std::string &line);
     void Rewind();
+    void TakeFingerprint(int64_t size);
 
     std::FILE *file_ = nullptr;
     int64_t count_ = 0;
+    TDictionaryFingerprint fingerprint_;
     int64_t next_ = 0; // the index NextLine gives next
     bool ended_ = false;
     bool utf8_ = true; // the whole file is UTF-8; else its entries are GBK

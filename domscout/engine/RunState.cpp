@@ -43,6 +43,51 @@ bool IsPlainText(std::string_view text, size_t mostBytes = kMostTextBytes)
     return text.size() <= mostBytes && !HasControlBytes(text);
 }
 
+bool IsPlainPath(const QString &path)
+{
+    return path.size() <= 4096 && std::none_of(path.begin(), path.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Surrogate;
+    });
+}
+
+constexpr const char *kOutputFormats[] = {"jsonl", "csv", "text"};
+
+QJsonObject OutputJson(const TRunOutput &output)
+{
+    return {{QStringLiteral("path"), output.path}, {QStringLiteral("format"), QString::fromStdString(output.format)},
+        {QStringLiteral("length"), static_cast<qint64>(output.length)}};
+}
+
+std::optional<TRunOutput> ReadOutput(const QJsonObject &json)
+{
+    TRunOutput output;
+    output.path = json.value(QStringLiteral("path")).toString();
+    output.format = json.value(QStringLiteral("format")).toString().toStdString();
+    output.length = json.value(QStringLiteral("length")).toInteger(-1);
+    if (!IsPlainPath(output.path) || output.length < 0
+        || std::none_of(std::begin(kOutputFormats), std::end(kOutputFormats),
+            [&](const char *format) { return output.format == format; }))
+        return std::nullopt;
+    return output;
+}
+
+QJsonObject DictionaryJson(const TDictionaryFingerprint &dictionary)
+{
+    return {{QStringLiteral("size"), static_cast<qint64>(dictionary.size)},
+        {QStringLiteral("sha256"), QString::fromStdString(dictionary.sha256)}};
+}
+
+std::optional<TDictionaryFingerprint> ReadDictionary(const QJsonObject &json)
+{
+    TDictionaryFingerprint dictionary;
+    dictionary.size = json.value(QStringLiteral("size")).toInteger(-1);
+    dictionary.sha256 = json.value(QStringLiteral("sha256")).toString().toStdString();
+    if (dictionary.size < 0 || dictionary.size > kMaxDictionaryBytes || dictionary.sha256.size() != 64
+        || dictionary.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+    return dictionary;
+}
+
 QJsonValue Bytes(const std::string &bytes)
 {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -115,9 +160,7 @@ bool ReadRules(const QJsonObject &rules, RunConfig &config)
     const auto inLength = [](int32_t value) { return value >= 0 && value <= RunDefaults::kMaxNameLength; };
     if (!inLength(config.nameLength) || !inLength(config.repeatCount) || !IsPlainText(config.customChars)
         || !IsPlainText(config.prefix) || !IsPlainText(config.suffix) || !IsPlainText(config.singleName)
-        || config.dictionaryPath.size() > 4096
-        || std::any_of(config.dictionaryPath.begin(), config.dictionaryPath.end(),
-            [](QChar c) { return c.category() == QChar::Other_Control; }))
+        || !IsPlainPath(config.dictionaryPath))
         return false;
     if (std::any_of(config.wordList.begin(), config.wordList.end(),
             [](const std::string &word) { return word.find_first_of("\r\n", 0, 3) != std::string::npos; }))
@@ -247,6 +290,10 @@ std::string RunStateJson(const TRunState &state, const std::string &rulesJson)
     root[QStringLiteral("counts")] = QJsonObject{{QStringLiteral("free"), static_cast<qint64>(state.freeCount)},
         {QStringLiteral("taken"), static_cast<qint64>(state.takenCount)},
         {QStringLiteral("unknown"), static_cast<qint64>(state.unknownCount)}};
+    if (state.output)
+        root[QStringLiteral("output")] = OutputJson(*state.output);
+    if (state.dictionary)
+        root[QStringLiteral("dictionary")] = DictionaryJson(*state.dictionary);
     // The rules, made once, go in as they are: a long word list is not
     // written out anew at every checkpoint.
     std::string json = QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
@@ -265,7 +312,8 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
         why = QCoreApplication::translate("RunState", "文件已损坏或不是搜索进度文件");
         return std::nullopt;
     }
-    if (root.value(QStringLiteral("version")).toInt() != kRunStateVersion) {
+    const int version = root.value(QStringLiteral("version")).toInt();
+    if (version != kRunStateVersion && version != 2) {
         why = QCoreApplication::translate("RunState", "文件来自其他版本的程序（格式 %1）")
                   .arg(root.value(QStringLiteral("version")).toInt());
         return std::nullopt;
@@ -285,6 +333,26 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
     if (state.runId.empty() || !IsQueryableLabel(state.runId) || state.work.sourcePosition < 0
         || state.work.drawnCount < 0 || state.freeCount < 0 || state.takenCount < 0 || state.unknownCount < 0) {
         why = QCoreApplication::translate("RunState", "文件中的进度数字无效");
+        return std::nullopt;
+    }
+    if (const QJsonValue output = root.value(QStringLiteral("output")); !output.isUndefined()) {
+        state.output = ReadOutput(output.toObject());
+        if (!state.output) {
+            why = QCoreApplication::translate("RunState", "文件中的输出文件信息无效");
+            return std::nullopt;
+        }
+    }
+    if (const QJsonValue dictionary = root.value(QStringLiteral("dictionary")); !dictionary.isUndefined()) {
+        state.dictionary = ReadDictionary(dictionary.toObject());
+        if (!state.dictionary) {
+            why = QCoreApplication::translate("RunState", "文件中的词库校验信息无效");
+            return std::nullopt;
+        }
+    }
+    // Without what the dictionary held, the path alone could name any file
+    // whose lines would go out as queries.
+    if (state.config.mode == RunMode::Dictionary && !state.dictionary) {
+        why = QCoreApplication::translate("RunState", "文件中没有词库的校验信息（旧版本程序所写），无法确认词库未变；请重新开始搜索");
         return std::nullopt;
     }
     for (const QJsonValue item : root.value(QStringLiteral("undecided")).toArray()) {
@@ -313,10 +381,27 @@ namespace {
 void WriteDrawnLabels(const QString &path, const std::string &heading, const std::vector<std::string> &labels)
 {
     const QString drawnPath = path + QStringLiteral(".drawn");
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (heading.empty() ? O_APPEND : O_TRUNC);
+    // Non-blocking: a FIFO in its place is refused, not waited on.
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (heading.empty() ? O_APPEND : 0);
     const int fd = ::open(QFile::encodeName(drawnPath).constData(), flags, 0600);
     if (fd < 0)
         throw TFileError(drawnPath, errno == ELOOP ? "will not follow the symbolic link" : "cannot open", errno);
+    struct stat info { };
+    int refused = ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EEXIST : 0;
+    // A run starts the file anew only over one a run wrote: a file of the
+    // same name that is not one is left as it is.
+    if (refused == 0 && !heading.empty() && info.st_size > 0) {
+        char head[sizeof kDrawnHeading - 1];
+        if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)
+            || std::string_view(head, sizeof head) != kDrawnHeading)
+            refused = EEXIST;
+    }
+    if (refused == 0 && !heading.empty() && ::ftruncate(fd, 0) != 0)
+        refused = errno;
+    if (refused != 0) {
+        ::close(fd);
+        throw TFileError(drawnPath, "will not replace a file that is not a run's own", refused);
+    }
     std::string text = heading;
     for (const std::string &label : labels) {
         // A label with a line break could never be asked anyway.
@@ -358,6 +443,20 @@ void RemoveRunState(const QString &path)
     QFile::remove(path + QStringLiteral(".drawn"));
 }
 
+bool HoldsRunState(const QString &path)
+{
+    const int fd = OpenOwnFile(path, kMostRunStateBytes);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.object().value(QStringLiteral("format")).toString() == QLatin1String(kFormat);
+}
+
 std::string NewRunId()
 {
     const quint64 value = QRandomGenerator::system()->generate64();
@@ -389,25 +488,87 @@ std::optional<TRunState> ReadRunState(const QString &path, QString &why)
     return state;
 }
 
+namespace {
+
+// The first line of every lock file the program makes, before the holder's
+// process id: a file without it was not made by the program.
+constexpr std::string_view kLockMarker = "domscout run-state lock\n";
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+bool StartsWithLockMarker(int fd)
+{
+    char head[kLockMarker.size()];
+    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)
+        && std::string_view(head, sizeof head) == kLockMarker;
+}
+
+QString NotOwnLock()
+{
+    return QCoreApplication::translate("RunState", "该文件不是本程序建立的锁文件，不予改动");
+}
+
+} // namespace
+
+QString TRunStateLock::LockPathOf(const QString &statePath)
+{
+    return statePath + QStringLiteral(".domscout-lock");
+}
+
 TRunStateLock::~TRunStateLock()
 {
     if (fd_ < 0)
         return;
-    ::unlink(QFile::encodeName(lockPath_).constData());
+    // Only the file held: another in its place is left alone.
+    const QByteArray lockPath = QFile::encodeName(lockPath_);
+    struct stat held { };
+    struct stat named { };
+    if (::fstat(fd_, &held) == 0 && ::lstat(lockPath.constData(), &named) == 0 && SameFile(held, named))
+        ::unlink(lockPath.constData());
     ::close(fd_);
 }
 
 bool TRunStateLock::Acquire(const QString &statePath, int64_t &holder, QString &why)
 {
     holder = 0;
-    lockPath_ = statePath + QStringLiteral(".lock");
+    lockPath_ = LockPathOf(statePath);
     const QByteArray lockPath = QFile::encodeName(lockPath_);
+    const auto failed = [&why](int error) {
+        why = error == ELOOP ? QCoreApplication::translate("RunState", "是符号链接，不予使用")
+                             : QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
     // A holder ending removes the file: a lock taken on the removed file
     // holds nothing, so it is taken again on the file the path names now.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
+        bool created = true;
+        int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            // Looked at before it is opened: opening a device can do things.
+            created = false;
+            struct stat found { };
+            if (::lstat(lockPath.constData(), &found) != 0) {
+                if (errno == ENOENT)
+                    continue; // released meanwhile
+                return failed(errno);
+            }
+            if (!S_ISREG(found.st_mode)) {
+                why = NotOwnLock();
+                return false;
+            }
+            fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT)
+                continue;
+        }
+        if (fd < 0)
+            return failed(errno);
+        struct stat held { };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            why = NotOwnLock();
             return false;
         }
         struct flock lock { };
@@ -424,23 +585,26 @@ bool TRunStateLock::Acquire(const QString &statePath, int64_t &holder, QString &
                 continue; // released meanwhile
             }
             ::close(fd);
-            why = QString::fromLocal8Bit(std::strerror(error));
-            return false;
+            return failed(error);
         }
-        struct stat held { };
         struct stat named { };
-        if (::fstat(fd, &held) != 0 || ::lstat(lockPath.constData(), &named) != 0 || held.st_ino != named.st_ino
-            || held.st_dev != named.st_dev) {
+        if (::lstat(lockPath.constData(), &named) != 0 || !SameFile(held, named)) {
             ::close(fd);
             continue;
         }
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        // For a person looking; the lock holds without the note as well.
-        [[maybe_unused]] const bool noted
-            = ::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        // A file found there is taken over only when a run of the program
+        // left it (killed before it could remove it).
+        if (!created && !StartsWithLockMarker(fd)) {
+            ::close(fd);
+            why = NotOwnLock();
+            return false;
+        }
+        const std::string note = std::string(kLockMarker) + std::to_string(::getpid()) + "\n";
+        // The process id is for a person looking; the lock holds without it.
+        [[maybe_unused]] const bool noted = ::ftruncate(fd, static_cast<off_t>(kLockMarker.size())) == 0
+            && ::pwrite(fd, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size());
         fd_ = fd;
         return true;
     }
-    why = QString::fromLocal8Bit(std::strerror(EBUSY));
-    return false;
+    return failed(EBUSY);
 }

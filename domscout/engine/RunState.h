@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DictionaryFile.h"
 #include "engine/RunConfig.h"
 #include "engine/Scheduler.h"
 
@@ -17,6 +18,16 @@
 // ("<state>.drawn", after a first line naming the run, one a line),
 // appended at each checkpoint, and the state names how many of them count.
 // The run's own files are never read or written through a symbolic link.
+// Where the command line's records go and how far: the file (empty:
+// standard output), its format ("jsonl", "csv" or "text"), and its length
+// once the records of every name the state no longer holds were written.
+struct TRunOutput {
+    QString path;
+    std::string format;
+    int64_t length = 0;
+    bool operator==(const TRunOutput &) const = default;
+};
+
 struct TRunState {
     std::string runId; // ties the drawn labels' file to its state
     RunConfig config;
@@ -24,9 +35,15 @@ struct TRunState {
     int64_t freeCount = 0;
     int64_t takenCount = 0;
     int64_t unknownCount = 0;
+    std::optional<TRunOutput> output;
+    // A dictionary run's file as the run first read it (always there for
+    // one; states of version 2 had none and are not resumed in that mode).
+    std::optional<TDictionaryFingerprint> dictionary;
 };
 
-inline constexpr int kRunStateVersion = 2;
+// Version 2 lacks the output and the dictionary's fingerprint; it is read
+// still, and written no more.
+inline constexpr int kRunStateVersion = 3;
 // Larger state files are refused unread; a run whose rules alone come near
 // it keeps no state (see TSearchControl).
 inline constexpr int64_t kMostRunStateBytes = 64LL << 20;
@@ -52,12 +69,18 @@ std::optional<TRunState> ReadRunState(const QString &path, QString &why);
 void StartDrawnLabels(const QString &path, const std::string &runId, const std::vector<std::string> &labels);
 void AppendDrawnLabels(const QString &path, const std::vector<std::string> &labels);
 void RemoveRunState(const QString &path);
+// Whether the file at `path` is a run state (of any version): a file that
+// is not is never replaced by one.
+bool HoldsRunState(const QString &path);
 // A new run's id.
 std::string NewRunId();
 
-// Keeps one process at a time on a state file: a lock on "<state>.lock",
-// which holds the holder's process id; released (and the file removed) when
-// destroyed or the process ends.
+// Keeps one process at a time on a state file: an fcntl lock on a file of
+// the program's own beside it ("<state>.domscout-lock"), created for the
+// purpose and marked as such, holding the holder's process id. Released
+// (and the file removed) when destroyed; the lock also ends with the
+// process, and a marked file left by a killed run is taken over. A file
+// there that is not such a file is refused, never changed.
 class TRunStateLock {
 public:
     TRunStateLock() = default;
@@ -68,6 +91,7 @@ public:
     // False when another process holds the state (`holder` its id) or the
     // lock cannot be taken (`holder` 0, `why` says why).
     bool Acquire(const QString &statePath, int64_t &holder, QString &why);
+    static QString LockPathOf(const QString &statePath);
 
 private:
     int fd_ = -1;

@@ -75,11 +75,17 @@ void TSearchControl::StartSearch(const RunConfig &config)
 }
 
 void TSearchControl::ResumeSearch(
-    const RunConfig &config, const TSchedulerSnapshot &work, std::unordered_set<std::string> filed)
+    const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed)
 {
     RunConfig rules = config;
     rules.recheckNames.clear();
-    Begin(rules, &work, std::move(filed));
+    Begin(rules, &saved, std::move(filed));
+}
+
+void TSearchControl::RecordsReachedLength(int64_t length)
+{
+    if (output_)
+        output_->length = length;
 }
 
 TRunState TSearchControl::CurrentState(size_t drawnFrom) const
@@ -93,6 +99,8 @@ TRunState TSearchControl::CurrentState(size_t drawnFrom) const
     state.freeCount = dm_.Results().FreeCount();
     state.takenCount = dm_.Results().TakenCount();
     state.unknownCount = dm_.Results().UnknownCount();
+    state.output = output_;
+    state.dictionary = dictionary_;
     return state;
 }
 
@@ -104,10 +112,11 @@ void TSearchControl::Checkpoint()
     // the store before it was taken, and goes out with this flush before
     // the state that drops it is written; when the records of the flush
     // could not be written, that state is not written either.
-    const TRunState state = CurrentState(drawnWritten_);
+    TRunState state = CurrentState(drawnWritten_);
     dm_.Results().Flush();
     if (writeFailed_)
         return;
+    state.output = output_; // as long as this flush made it
     try {
         // The labels first: the state never counts more than the file holds.
         if (!state.work.drawnLabels.empty())
@@ -134,9 +143,9 @@ void TSearchControl::FailWrite(const QString &path, int code)
     emit WriteFailed(path, code);
 }
 
-void TSearchControl::Begin(
-    const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed)
+void TSearchControl::Begin(const RunConfig &config, const TRunState *saved, std::unordered_set<std::string> filed)
 {
+    const TSchedulerSnapshot *resumed = saved ? &saved->work : nullptr;
     if (running_ || shutDown_)
         throw std::logic_error("a run is going");
     // Everything that can fail comes first, so that a failure leaves the
@@ -147,7 +156,16 @@ void TSearchControl::Begin(
     if (config.mode == RunMode::Dictionary && !recheck) {
         dictionary = std::make_unique<TDictionaryStream>();
         dictionary->Open(config.dictionaryPath);
+        // The state names the file, and a state is outside input: only the
+        // very dictionary the run began with goes on.
+        if (saved && saved->dictionary != dictionary->Fingerprint())
+            throw std::runtime_error(
+                QCoreApplication::translate("SearchControl", "词库文件的内容与保存进度时不同，不能接着搜索")
+                    .toStdString());
     }
+    std::optional<TDictionaryFingerprint> fingerprint;
+    if (dictionary)
+        fingerprint = dictionary->Fingerprint();
     auto run = std::make_shared<TRunContext>();
     run->config = config;
     // Asking names again: exactly these, each under its own extension.
@@ -246,6 +264,7 @@ void TSearchControl::Begin(
                                : std::nullopt);
     }
     run_ = run;
+    dictionary_ = std::move(fingerprint);
     tableProblems_ = std::move(problems);
     running_ = true;
     stopping_ = false;

@@ -42,11 +42,12 @@ public:
     // (std::runtime_error whose text, UTF-8, says why).
     void StartSearch(const RunConfig &config);
     // Goes on with a run saved in a state file: `config` holds its rules (and
-    // today's settings), `work` where it stood. The lists are kept as they
-    // are (the caller has restored them); `filed` names ("label.ext") filed
-    // since the state was saved are not asked again.
-    void ResumeSearch(
-        const RunConfig &config, const TSchedulerSnapshot &work, std::unordered_set<std::string> filed = {});
+    // today's settings), `saved` where it stood. The lists are kept as they
+    // are (the caller has restored them); `filed` names ("label.ext") whose
+    // records are kept already are not asked again, wherever the state has
+    // them. A dictionary that no longer holds what the saved run read is
+    // refused (std::runtime_error, as StartSearch).
+    void ResumeSearch(const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed = {});
 
     // Keeps the state of every run in `path` (empty: none): written every few
     // seconds, and at its end when it was stopped; removed when it ended
@@ -54,6 +55,12 @@ public:
     // longer holds it is written, so after a crash none is lost.
     // A state that cannot be written ends the run (WriteFailed).
     void SetStateFile(const QString &path) { stateFile_ = path; }
+    // Where the caller writes the records, kept in the state; the length
+    // is that of the file once a batch's records are in it (the caller
+    // tells it from its Batch handler, so that a state written after a
+    // flush holds the length that flush reached).
+    void SetRecordOutput(std::optional<TRunOutput> output) { output_ = std::move(output); }
+    void RecordsReachedLength(int64_t length);
     // The caller could not write the records of names filed (standard
     // output, the record log): the run stops, and its state stays as last
     // written, so that a resumed run reports those names again.
@@ -106,7 +113,7 @@ private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
     void LoopEnded(TCheckLoop *loop);
-    void Begin(const RunConfig &config, const TSchedulerSnapshot *resumed, std::unordered_set<std::string> filed = {});
+    void Begin(const RunConfig &config, const TRunState *resumed, std::unordered_set<std::string> filed = {});
     void Checkpoint();
     void FailWrite(const QString &path, int code);
     void UpdateProgress();
@@ -124,6 +131,8 @@ private:
     QTimer *progressTimer_;
     QTimer *checkpointTimer_;
     QString stateFile_;
+    std::optional<TRunOutput> output_;
+    std::optional<TDictionaryFingerprint> dictionary_; // the run's dictionary as it started
     std::string rulesJson_;   // the run's rules as the state holds them
     std::string runId_;       // ties the drawn labels' file to the state
     size_t drawnWritten_ = 0; // drawn labels the file beside the state holds

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -221,8 +220,9 @@ QString TForm_Main::DescribeRun(const TRunState &state, size_t filed) const
 {
     const RunConfig &config = state.config;
     QString rules = rulePanel_->ModeName(config.mode);
+    // The whole path: going on reads that file again.
     if (config.mode == RunMode::Dictionary)
-        rules += QStringLiteral(" ") + QFileInfo(config.dictionaryPath).fileName();
+        rules += QStringLiteral(" ") + QDir::toNativeSeparators(config.dictionaryPath);
     else if (config.mode == RunMode::SingleName)
         rules += QStringLiteral(" ") + QString::fromStdString(config.singleName);
     QStringList extensions;
@@ -264,7 +264,7 @@ void TForm_Main::OfferResume()
     RunConfig config = state->config;
     dm_.ApplySettings(config);
     try {
-        searchControl_->ResumeSearch(config, state->work, std::move(filed));
+        searchControl_->ResumeSearch(config, *state, std::move(filed));
     } catch (const std::exception &error) {
         MessageBox::Error(this,
             tr("        无法继续上次的搜索：%1。文件保留在 %2。        ")

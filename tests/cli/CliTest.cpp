@@ -3,10 +3,12 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "ProgressText.h"
+#include "RecordOutput.h"
 #include "RecordWriter.h"
 #include "RegistryReports.h"
 #include "RegistrySummaryText.h"
 #include "RegistryWaitText.h"
+#include "records/RecordFormat.h"
 #include "records/ResultLog.h"
 #include "engine/RunState.h"
 #include "zone/ZoneSet.h"
@@ -36,6 +38,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -197,6 +200,10 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
         {{QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral("x")}, "--shard needs i/n"},
         {{QStringLiteral("--shard"), QStringLiteral("1"), QStringLiteral("x")}, "--shard needs i/n"},
         {{}, "nothing to check"},
+        {{QStringLiteral("--resume=")}, "--resume needs a file"},
+        {{QStringLiteral("--state"), QStringLiteral("a"), QStringLiteral("--resume=b")},
+            "--state and --resume=FILE name different files"},
+        {{QStringLiteral("-o")}, "-o needs a file"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
             "unknown character kind 'custom:'"},
@@ -773,10 +780,11 @@ TEST(CliWrites, ARecordOrStateThatCannotBeWrittenEndsTheRunWithCodeOneAndLosesNo
         EXPECT_EQ(seen.size(), 20u) << resumed.out;
     }
     {
-        // A state that cannot be written (a folder stands in its place): the
-        // run stops instead of going on with nothing to resume from.
+        // A state that cannot be written (a folder stands where its drawn
+        // labels go; one at the state's own path is refused before the
+        // run): the run stops instead of going on with nothing to resume from.
         const CliFolder folder(whois.Address());
-        ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("state.json")));
+        ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("state.json.drawn")));
         const CliRun run = folder.Run(
             {QStringLiteral("--fresh"), QStringLiteral("--state"), folder.dir.filePath(QStringLiteral("state.json")),
                 QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freeone")});
@@ -950,6 +958,380 @@ TEST(CliResume, AStateFileBeyondWhatARunWritesIsRefusedAndLeftInPlace)
         QFileDevice::Permissions());
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     process->waitForFinished(20000);
+}
+
+namespace {
+
+// The command a stopped run says to go on with, as it stands on standard error.
+std::string ResumeCommandIn(const std::string &err)
+{
+    const std::string lead = "go on with: ";
+    const size_t at = err.find(lead);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + lead.size();
+    return err.substr(start, err.find('\n', start) - start);
+}
+
+// Runs `command` through /bin/sh as a person would paste it, with the
+// program on the PATH.
+CliRun RunInShell(const CliFolder &folder, const std::string &command)
+{
+    QProcess shell;
+    QProcessEnvironment environment = folder.Environment();
+    environment.insert(QStringLiteral("PATH"),
+        QFileInfo(QStringLiteral(DOMSCOUT_CLI_BINARY)).absolutePath() + QLatin1Char(':')
+            + environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    shell.closeWriteChannel();
+    shell.waitForFinished(60000);
+    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1,
+        shell.readAllStandardOutput().toStdString(), shell.readAllStandardError().toStdString()};
+}
+
+// Records of a CSV text: name -> how many times; the header lines apart.
+int CountCsvRecords(const std::string &csv, std::map<std::string, int> &seen)
+{
+    int headers = 0;
+    for (const std::string &line : Lines(csv)) {
+        if (line.starts_with("name,"))
+            ++headers;
+        else if (!line.empty())
+            ++seen[line.substr(0, line.find(','))];
+    }
+    return headers;
+}
+
+// What a test compares of a file it made: a FIFO as such, a file's bytes.
+std::string KindAndContent(const QString &path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return "<missing>";
+    return S_ISFIFO(info.st_mode) ? "<fifo>" : Content(path);
+}
+
+bool EachOnce(const std::map<std::string, int> &seen)
+{
+    return std::all_of(seen.begin(), seen.end(), [](const auto &entry) { return entry.second == 1; });
+}
+
+} // namespace
+
+TEST(CliResume, ThePrintedCommandRunAsItStandsGoesOnWritingTheSameWay)
+{
+    // Records on standard output, and CSV into a file; a state of its own
+    // whose path needs quoting.
+    for (const bool toFile : {false, true}) {
+        FakeWhoisServer whois(Answer);
+        whois.SetDelayMs(5);
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("my run's state.json"));
+        const QString output = folder.dir.filePath(QStringLiteral("out.csv"));
+        QStringList rules = kThousandNames + QStringList{QStringLiteral("--state"), state};
+        if (toFile)
+            rules += {QStringLiteral("-o"), output, QStringLiteral("--format"), QStringLiteral("csv")};
+        std::unique_ptr<QProcess> first(folder.Start(rules));
+        const QDeadlineTimer deadline(20000);
+        while (whois.QueryCount() < 200 && !deadline.hasExpired())
+            first->waitForReadyRead(10);
+        ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+        ASSERT_TRUE(first->waitForFinished(20000));
+        ASSERT_EQ(first->exitCode(), 3) << toFile;
+        const std::string command = ResumeCommandIn(first->readAllStandardError().toStdString());
+        EXPECT_NE(command.find("--resume="), std::string::npos) << command;
+        const std::string firstOut = first->readAllStandardOutput().toStdString();
+
+        const CliRun second = RunInShell(folder, command);
+        ASSERT_EQ(second.exitCode, 0) << command << ": " << second.err;
+        std::map<std::string, int> seen;
+        if (toFile) {
+            EXPECT_TRUE(firstOut.empty());
+            EXPECT_TRUE(second.out.empty());
+            std::string written;
+            ASSERT_TRUE(ReadWholeFile(output, written));
+            EXPECT_TRUE(written.starts_with("name,ext,verdict,")) << written.substr(0, 80);
+            EXPECT_EQ(CountCsvRecords(written, seen), 1); // no second header mid-file
+        } else {
+            CountRecords(firstOut + second.out, seen);
+        }
+        EXPECT_EQ(seen.size(), 1000u) << toFile;
+        EXPECT_TRUE(EachOnce(seen)) << toFile;
+        EXPECT_FALSE(QFile::exists(state));
+    }
+}
+
+TEST(CliResume, WithOutputAKillAfterAStateNeitherRepeatsNorLosesAName)
+{
+    for (const char *format : {"jsonl", "text"}) {
+        FakeWhoisServer whois(Answer);
+        whois.SetDelayMs(10);
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("run.state"));
+        const QString output = folder.dir.filePath(QStringLiteral("records"));
+        std::unique_ptr<QProcess> first(folder.Start(kThousandNames
+            + QStringList{QStringLiteral("--state"), state, QStringLiteral("--output"), output,
+                QStringLiteral("--format"), QString::fromLatin1(format)}));
+        const QDeadlineTimer deadline(30000);
+        const auto waitForQueries = [&](size_t count) {
+            while (whois.QueryCount() < count && !deadline.hasExpired())
+                QThread::msleep(5);
+        };
+        // A state written by the run, then names decided after it.
+        waitForQueries(100);
+        const QDateTime written = QFileInfo(state).lastModified();
+        while (QFileInfo(state).lastModified() == written && !deadline.hasExpired())
+            QThread::msleep(5);
+        waitForQueries(whois.QueryCount() + 100);
+        ASSERT_FALSE(deadline.hasExpired());
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        ASSERT_TRUE(first->waitForFinished(20000));
+
+        const CliRun second = folder.Run({QStringLiteral("--resume=") + state, QStringLiteral("--quiet")});
+        ASSERT_EQ(second.exitCode, 0) << format << ": " << second.err;
+        EXPECT_TRUE(second.out.empty());
+        std::string records;
+        ASSERT_TRUE(ReadWholeFile(output, records));
+        std::map<std::string, int> seen;
+        for (const std::string &line : Lines(records))
+            ++seen[std::string(format) == "jsonl" ? NameOfRecord(line, CliOptions::Format::Jsonl)
+                                                  : line.substr(0, line.find(' '))];
+        EXPECT_EQ(seen.size(), 1000u) << format;
+        EXPECT_TRUE(EachOnce(seen)) << format;
+    }
+}
+
+TEST(CliResume, ANameTheStateHoldsWhoseRecordTheOutputKeepsIsNotAskedAgain)
+{
+    FakeWhoisServer whois(Answer);
+    for (const CliOptions::Format format :
+        {CliOptions::Format::Jsonl, CliOptions::Format::Csv, CliOptions::Format::Text}) {
+        const CliFolder folder(whois.Address());
+        const QString statePath = folder.dir.filePath(QStringLiteral("run.state"));
+        const QString output = folder.dir.filePath(QStringLiteral("records"));
+        TDecidedName kept;
+        kept.domainName = "freeone.cn";
+        kept.ext = "cn";
+        kept.verdict = Verdict::Free;
+        // The record of freeone.cn came out before the state was written;
+        // a cut record after it, written later, is cut off.
+        const std::string header = format == CliOptions::Format::Csv ? RecordFormat::CsvHeader() + "\n" : "";
+        const std::string before = header + TRecordWriter::Record(kept, format) + "\n";
+        WriteFileAtomically(output, before + "freeth");
+        TRunState state;
+        state.runId = "0123456789abcdef";
+        state.config.mode = RunMode::WordList;
+        state.config.wordList = {"freeone", "freetwo", "freethree"};
+        state.config.extensions = {"cn"};
+        state.work.sourcePosition = 2;
+        state.work.undecided = {TJob{"freeone", "cn", 0, {}, {}, 0}, TJob{"freetwo", "cn", 0, {}, {}, 0}};
+        state.output = TRunOutput{output, FormatName(format), static_cast<int64_t>(before.size())};
+        WriteFileAtomically(statePath, RunStateJson(state, RunRulesJson(state.config)));
+        const size_t askedBefore = whois.QueryCount();
+
+        const CliRun run = folder.Run({QStringLiteral("--resume=") + statePath, QStringLiteral("--quiet")});
+        ASSERT_EQ(run.exitCode, 0) << FormatName(format) << ": " << run.err;
+        std::vector<std::string> asked = whois.Queries();
+        asked.erase(asked.begin(), asked.begin() + static_cast<long>(askedBefore));
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, (std::vector<std::string>{"freethree.cn", "freetwo.cn"})) << FormatName(format);
+        std::string records;
+        ASSERT_TRUE(ReadWholeFile(output, records));
+        EXPECT_TRUE(records.starts_with(before)) << records;
+        std::map<std::string, int> seen;
+        for (const std::string &line : Lines(records)) {
+            if (const std::string name = NameOfRecord(line, format); !name.empty())
+                ++seen[name];
+        }
+        EXPECT_EQ(seen, (std::map<std::string, int>{{"freeone.cn", 1}, {"freethree.cn", 1}, {"freetwo.cn", 1}}))
+            << FormatName(format) << ": " << records;
+    }
+}
+
+TEST(CliResume, AResumedRunKeepsItsOutputAndAStateOfTheVersionBeforeStillGoesOn)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString statePath = folder.dir.filePath(QStringLiteral("run.state"));
+    TRunState state;
+    state.runId = "0123456789abcdef";
+    state.config.mode = RunMode::WordList;
+    state.config.wordList = {"freeone"};
+    state.config.extensions = {"cn"};
+    state.work.sourcePosition = 1;
+    state.work.undecided = {TJob{"freetwo", "cn", 0, {}, {}, 0}};
+    state.output = TRunOutput{QString(), "csv", 0};
+    WriteFileAtomically(statePath, RunStateJson(state, RunRulesJson(state.config)));
+    // Another format or file than the run's own is a mistake; the state stays.
+    for (const QStringList &other : {QStringList{QStringLiteral("--format"), QStringLiteral("jsonl")},
+             QStringList{QStringLiteral("-o"), folder.dir.filePath(QStringLiteral("elsewhere"))}}) {
+        const CliRun run = folder.Run(QStringList{QStringLiteral("--resume=") + statePath} + other);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("writes csv to standard output"), std::string::npos) << run.err;
+        EXPECT_TRUE(QFile::exists(statePath));
+    }
+    const CliRun csv = folder.Run({QStringLiteral("--resume=") + statePath, QStringLiteral("--quiet")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_TRUE(csv.out.starts_with("name,ext,verdict,")) << csv.out;
+    EXPECT_NE(csv.out.find("\nfreetwo.cn,cn,free,"), std::string::npos) << csv.out;
+
+    // Written by the version before: no output kept, the flags say.
+    state.output.reset();
+    std::string older = RunStateJson(state, RunRulesJson(state.config));
+    const size_t version = older.find("\"version\":3");
+    ASSERT_NE(version, std::string::npos);
+    older.replace(version, 11, "\"version\":2");
+    WriteFileAtomically(statePath, older);
+    const CliRun resumed = folder.Run({QStringLiteral("--resume=") + statePath, QStringLiteral("--quiet")});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find("\"name\":\"freetwo.cn\""), std::string::npos) << resumed.out;
+}
+
+TEST(CliResume, TheOutputIsARegularFileNeverALinkNorAFifo)
+{
+    FakeWhoisServer whois(Answer);
+    const CliFolder folder(whois.Address());
+    const QString target = folder.dir.filePath(QStringLiteral("target"));
+    WriteFileAtomically(target, "precious\n");
+    const QString link = folder.dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fifo = folder.dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, const char *> cases[] = {{link, "symbolic link"}, {fifo, "not a regular file"}};
+    for (const auto &[output, said] : cases) {
+        const CliRun run = folder.Run({QStringLiteral("-o"), output, QStringLiteral("--state"),
+            QStringLiteral("none"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("freeone")});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Content(target), "precious\n");
+    EXPECT_EQ(KindAndContent(fifo), "<fifo>");
+    EXPECT_TRUE(whois.Queries().empty());
+}
+
+TEST(CliResume, ADictionaryRunGoesOnOnlyWhileItsDictionaryHoldsWhatItHeld)
+{
+    FakeWhoisServer whois(Answer);
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    const CliFolder folder(whois.Address());
+    const QString dictionary = folder.dir.filePath(QStringLiteral("words.txt"));
+    const QString statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json"));
+    WriteFileAtomically(dictionary, "freeone\nfreetwo\n");
+    std::unique_ptr<QProcess> first(folder.Start({QStringLiteral("--dict"), dictionary, QStringLiteral("--ext"),
+        QStringLiteral("cn"), QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--quiet")}));
+    const QDeadlineTimer deadline(20000);
+    while (whois.QueryCount() < 1 && !deadline.hasExpired())
+        QThread::msleep(10);
+    ::kill(static_cast<pid_t>(first->processId()), SIGINT);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    ASSERT_EQ(first->exitCode(), 3);
+    whois.SetDelayMs(0);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(statePath, saved));
+
+    // Changed, gone, or another file named by a planted state: nothing is asked.
+    const QString secret = folder.dir.filePath(QStringLiteral("secret"));
+    WriteFileAtomically(secret, "freesecret\n");
+    std::string planted = saved;
+    const std::string named = "\"dictionary_path\":\"" + dictionary.toStdString() + "\"";
+    ASSERT_NE(planted.find(named), std::string::npos) << planted;
+    planted.replace(planted.find(named), named.size(), "\"dictionary_path\":\"" + secret.toStdString() + "\"");
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"changed", [&] { WriteFileAtomically(dictionary, "freeone\nfreetwX\n"); }},
+        {"gone", [&] { QFile::remove(dictionary); }},
+        {"planted", [&] { WriteFileAtomically(statePath, planted); }},
+    };
+    const size_t askedBefore = whois.QueryCount();
+    for (const auto &[what, change] : cases) {
+        WriteFileAtomically(statePath, saved);
+        WriteFileAtomically(dictionary, "freeone\nfreetwo\n");
+        change();
+        const CliRun run = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        EXPECT_EQ(run.exitCode, 1) << what << ": " << run.err;
+        EXPECT_NE(run.err.find("cannot resume from " + statePath.toStdString()), std::string::npos)
+            << what << ": " << run.err;
+        EXPECT_TRUE(QFile::exists(statePath)) << what;
+    }
+    EXPECT_EQ(whois.QueryCount(), askedBefore);
+
+    WriteFileAtomically(statePath, saved);
+    WriteFileAtomically(dictionary, "freeone\nfreetwo\n");
+    const CliRun good = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_NE(good.out.find("freetwo.cn"), std::string::npos) << good.out;
+}
+
+TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
+{
+    FakeWhoisServer whois(Answer);
+    const QStringList run = {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"),
+        QStringLiteral("freeone")};
+    const auto fifo = [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    {
+        // A project's Cargo.lock beside a state named Cargo, and a FIFO
+        // where older versions put their lock: neither is opened.
+        const CliFolder folder(whois.Address());
+        const QDir here(folder.dir.path());
+        WriteFileAtomically(here.filePath(QStringLiteral("Cargo.lock")), "[[package]]\n");
+        ASSERT_TRUE(fifo(here.filePath(QStringLiteral("Cargo.json.lock"))));
+        for (const char *state : {"Cargo", "Cargo.json"}) {
+            const CliRun done = folder.Run(
+                QStringList{QStringLiteral("--state"), here.filePath(QString::fromLatin1(state))} + run);
+            EXPECT_EQ(done.exitCode, 0) << state << ": " << done.err;
+        }
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(here.filePath(QStringLiteral("Cargo.lock")), kept));
+        EXPECT_EQ(kept, "[[package]]\n");
+        EXPECT_EQ(KindAndContent(here.filePath(QStringLiteral("Cargo.json.lock"))), "<fifo>");
+        EXPECT_EQ(here.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("Cargo.json.lock"), QStringLiteral("Cargo.lock"),
+                QStringLiteral("domscout.ini"), QStringLiteral("whois.ini")}));
+    }
+    struct Case {
+        const char *what;
+        const char *file;            // beside the state "run"
+        std::function<bool(const QString &)> make;
+        QStringList flags;
+        int exitCode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"a FIFO at the lock", "run.domscout-lock", fifo, {}, 1, "cannot lock"},
+        {"a foreign file at the lock", "run.domscout-lock",
+            [](const QString &path) { return WriteFileAtomically(path, "mine\n"), true; }, {}, 1, "cannot lock"},
+        {"a FIFO at the state", "run", fifo, {QStringLiteral("--fresh")}, 2, "is not a regular file"},
+        {"a FIFO at the resumed state", "run", fifo, {QStringLiteral("--resume")}, 2, "is not a regular file"},
+        {"a foreign file at the state", "run",
+            [](const QString &path) { return WriteFileAtomically(path, "notes\n"), true; }, {QStringLiteral("--fresh")},
+            2, "is not a domscout run state"},
+        {"a FIFO at the drawn labels", "run.drawn", fifo, {}, 1, "cannot write"},
+        {"a foreign file at the drawn labels", "run.drawn",
+            [](const QString &path) { return WriteFileAtomically(path, "notes\n"), true; }, {}, 1, "cannot write"},
+    };
+    for (const Case &c : cases) {
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("run"));
+        const QString file = folder.dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(c.make(file)) << c.what;
+        const std::string before = KindAndContent(file);
+        const CliRun refused = folder.Run(QStringList{QStringLiteral("--state"), state} + c.flags
+            + (c.flags.contains(QStringLiteral("--resume")) ? QStringList() : run));
+        EXPECT_EQ(refused.exitCode, c.exitCode) << c.what << ": " << refused.err;
+        EXPECT_NE(refused.err.find(c.said), std::string::npos) << c.what << ": " << refused.err;
+        EXPECT_NE(refused.err.find(file.toStdString()), std::string::npos) << c.what << ": " << refused.err;
+        EXPECT_EQ(KindAndContent(file), before) << c.what;
+        EXPECT_TRUE(refused.out.empty()) << c.what;
+    }
+    {
+        // The lock a killed run left is taken over, and removed at the end.
+        const CliFolder folder(whois.Address());
+        const QString state = folder.dir.filePath(QStringLiteral("run"));
+        WriteFileAtomically(state + QStringLiteral(".domscout-lock"), "domscout run-state lock\n4242\n");
+        const CliRun taken = folder.Run(QStringList{QStringLiteral("--state"), state} + run);
+        EXPECT_EQ(taken.exitCode, 0) << taken.err;
+        EXPECT_FALSE(QFile::exists(state + QStringLiteral(".domscout-lock")));
+    }
 }
 
 TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)

@@ -3,7 +3,11 @@
 #include "StoredRows.h"
 #include "util/IdnName.h"
 #include "util/TextTools.h"
+#include "engine/RunState.h"
+#include "settings/AtomicFile.h"
 #include "settings/WhoisTable.h"
+
+#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -626,4 +630,60 @@ TEST(SearchRun, AnIncompleteSectionIsNamedAtTheStartAndItsGapsAreNeverAsked)
     ASSERT_TRUE(engine.WaitForEnd());
     EXPECT_EQ(engine.dm->Results().TakenCount(), 8); // every name asked at the one complete server
     EXPECT_EQ(engine.dm->Results().UnknownCount(), 0);
+}
+
+TEST(SearchResume, NoNameWhoseRecordIsKeptIsAskedAgainWhereverTheStateHoldsIt)
+{
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
+    EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(2, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"cn"});
+    engine.dm->SetWordList({"a", "b", "c", "d"});
+    const RunConfig config = engine.Config(RunMode::WordList);
+    TRunState saved;
+    saved.config = config;
+    // a and b were read from the list and wait undecided; c and d come from it yet.
+    saved.work.sourcePosition = 2;
+    saved.work.undecided = {TJob{"a", "cn", 0, {}, {}, 0}, TJob{"b", "cn", 1, {}, {}, 0}};
+    // The records of a.cn and c.cn were written after that state.
+    engine.control->ResumeSearch(config, saved, {"a.cn", "c.cn"});
+    ASSERT_TRUE(engine.WaitForEnd());
+    std::vector<std::string> queries = whois.Queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"b.cn", "d.cn"}));
+}
+
+TEST(SearchResume, ADictionaryRunGoesOnOnlyWithTheFileItBeganWith)
+{
+    FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
+    whois.SetDelayMs(FakeWhoisServer::NeverAnswer);
+    EngineHarness engine(WhoisSection("cn", whois.Address(), "no matching record"), Settings(1, false, "127.0.0.1:1"));
+    engine.dm->SetExtensions({"cn"});
+    const QString path = engine.dir.filePath(QStringLiteral("words.txt"));
+    WriteFileAtomically(path, "alpha\nbeta\n");
+    RunConfig config = engine.Config(RunMode::Dictionary);
+    config.dictionaryPath = path;
+    engine.control->StartSearch(config);
+    const TRunState saved = engine.control->CurrentState();
+    ASSERT_TRUE(saved.dictionary);
+    EXPECT_EQ(saved.dictionary->size, 11);
+    EXPECT_EQ(saved.dictionary->sha256,
+        QCryptographicHash::hash("alpha\nbeta\n", QCryptographicHash::Sha256).toHex().toStdString());
+    engine.control->Stop(false);
+    ASSERT_TRUE(engine.WaitForEnd());
+
+    // Another file of the same size at that path: refused before anything starts.
+    WriteFileAtomically(path, "gamma\ndelt\n");
+    const size_t asked = whois.QueryCount();
+    EXPECT_THROW(engine.control->ResumeSearch(config, saved), std::runtime_error);
+    EXPECT_FALSE(engine.control->IsRunning());
+    TRunState unmarked = saved;
+    unmarked.dictionary.reset();
+    WriteFileAtomically(path, "alpha\nbeta\n");
+    EXPECT_THROW(engine.control->ResumeSearch(config, unmarked), std::runtime_error);
+    EXPECT_EQ(whois.QueryCount(), asked);
+
+    engine.control->ResumeSearch(config, saved);
+    EXPECT_TRUE(engine.control->IsRunning());
+    engine.control->Stop(false);
+    ASSERT_TRUE(engine.WaitFor([&] { return engine.ended->count() == 2; }));
 }

@@ -555,6 +555,12 @@ TEST(MainWindow, AResumedRunShowsItsOwnRulesInTheRulePanel)
     ui.window->show();
     TForm_Main &next = *ui.window;
     ASSERT_TRUE(EngineHarness::WaitFor([&] { return next.SearchControl().IsRunning(); }));
+    // The question names the file that going on reads, whole.
+    const std::vector<QString> texts = ui.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString &text) {
+        return text.startsWith(QStringLiteral("        上次搜索未完成，是否继续？        "))
+            && text.contains(QStringLiteral("字典方式生成 ") + dictionary + QStringLiteral("，后缀 cn"));
+    }));
     EXPECT_EQ(Find<QComboBox>(&next, "cbSort")->currentText(), QStringLiteral("字典方式生成"));
     EXPECT_EQ(Find<QStackedWidget>(&next, "PCContent")->currentWidget(), Find<QWidget>(&next, "tsSecond"));
     EXPECT_EQ(Find<QLineEdit>(&next, "EditLib")->text(), dictionary);

@@ -286,6 +286,26 @@
         <source>文件中有无效的未完成名称</source>
         <translation>the file holds invalid undecided names</translation>
     </message>
+    <message>
+        <source>文件中的输出文件信息无效</source>
+        <translation>the file holds an invalid output file</translation>
+    </message>
+    <message>
+        <source>文件中的词库校验信息无效</source>
+        <translation>the file holds an invalid dictionary fingerprint</translation>
+    </message>
+    <message>
+        <source>文件中没有词库的校验信息（旧版本程序所写），无法确认词库未变；请重新开始搜索</source>
+        <translation>the file holds no fingerprint of its dictionary (an older version wrote it), so an unchanged dictionary cannot be made sure of; start the search over</translation>
+    </message>
+    <message>
+        <source>该文件不是本程序建立的锁文件，不予改动</source>
+        <translation>the file is not a lock file this program made; it is left as it is</translation>
+    </message>
+    <message>
+        <source>是符号链接，不予使用</source>
+        <translation>it is a symbolic link, which is not used</translation>
+    </message>
 </context>
 <context>
     <name>SearchControl</name>
@@ -332,6 +352,10 @@
     <message>
         <source>DNS：不存在的名称也能解析，已排除其地址</source>
         <translation>DNS: names that do not exist resolve too; their address is discounted</translation>
+    </message>
+    <message>
+        <source>词库文件的内容与保存进度时不同，不能接着搜索</source>
+        <translation>the dictionary file no longer holds what it held when the run was saved; the search cannot go on</translation>
     </message>
 </context>
 <context>
