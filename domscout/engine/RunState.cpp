@@ -3,6 +3,7 @@
 #include "util/NameTools.h"
 #include "engine/Extensions.h"
 #include "settings/AtomicFile.h"
+#include "util/ReadableFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -183,30 +184,6 @@ bool IsUndecidedName(const TJob &job, const RunConfig &config)
         && job.tries >= 0 && job.tries <= RunDefaults::kMostTries;
 }
 
-// Opens a file of the run's own for reading: never through a symbolic link,
-// only a regular file (a FIFO would hang the read), at most `mostBytes`.
-// -1 with errno set when it is none of that.
-int OpenOwnFile(const QString &path, int64_t mostBytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info { };
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EISDIR;
-    else if (info.st_size > mostBytes)
-        error = EFBIG;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 QString OpenProblem(int error)
 {
     switch (error) {
@@ -214,7 +191,7 @@ QString OpenProblem(int error)
         return QCoreApplication::translate("RunState", "是符号链接，不予读取");
     case EFBIG:
         return QCoreApplication::translate("RunState", "文件过大");
-    case EISDIR:
+    case kNotRegularFile:
         return QCoreApplication::translate("RunState", "不是普通文件");
     default:
         return QCoreApplication::translate("RunState", "无法打开文件");
@@ -225,7 +202,7 @@ QString OpenProblem(int error)
 // this run's own.
 bool ReadDrawnLabels(const QString &drawnPath, TRunState &state, QString &why)
 {
-    const int fd = OpenOwnFile(drawnPath, kMostDrawnLabelsBytes);
+    const int fd = OpenRegularFile(drawnPath, kMostDrawnLabelsBytes, TLinkRule::Refuse);
     if (fd < 0) {
         why = QCoreApplication::translate("RunState", "已抽取名称的记录文件%1").arg(OpenProblem(errno));
         return false;
@@ -445,7 +422,7 @@ void RemoveRunState(const QString &path)
 
 bool HoldsRunState(const QString &path)
 {
-    const int fd = OpenOwnFile(path, kMostRunStateBytes);
+    const int fd = OpenRegularFile(path, kMostRunStateBytes, TLinkRule::Refuse);
     if (fd < 0)
         return false;
     QFile file;
@@ -465,7 +442,7 @@ std::string NewRunId()
 
 std::optional<TRunState> ReadRunState(const QString &path, QString &why)
 {
-    const int fd = OpenOwnFile(path, kMostRunStateBytes);
+    const int fd = OpenRegularFile(path, kMostRunStateBytes, TLinkRule::Refuse);
     if (fd < 0) {
         why = OpenProblem(errno);
         return std::nullopt;
