@@ -5,17 +5,23 @@
 #include <QDate>
 
 #include <array>
-#include <regex>
+#include <optional>
 
 namespace {
 
-int MonthOf(const std::string &name)
+// A date field is a few dozen bytes; a registry that sends more (a value
+// padded with thousands of blanks) gets its first bytes read, no more.
+constexpr size_t kLongestDateField = 100;
+
+int MonthOf(std::string_view name)
 {
-    static constexpr std::array<const char *, 12> kMonths
+    static constexpr std::array<std::string_view, 12> kMonths
         = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string lowered = AsciiLower(name);
+    if (name.size() < 3)
+        return 0;
+    const std::string lowered = AsciiLower(name.substr(0, 3));
     for (size_t i = 0; i < kMonths.size(); ++i) {
-        if (lowered.size() >= 3 && lowered.compare(0, 3, kMonths[i]) == 0)
+        if (lowered == kMonths[i])
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -25,6 +31,161 @@ double DaysOf(int year, int month, int day)
 {
     return ExpiryDaysOf(QDate(year, month, day));
 }
+
+struct DayOfYear {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Reads a date field left to right without backtracking: every pattern is
+// tried at each byte, each step taking a fixed or bounded run of bytes, so
+// no field, however long or odd, costs more than a pass per pattern.
+class DateReader {
+public:
+    explicit DateReader(std::string_view text) : text_(text) { }
+
+    // The first place `pattern` matches, in the order the bytes come.
+    template <typename Pattern> std::optional<DayOfYear> Find(Pattern pattern) const
+    {
+        for (size_t at = 0; at < text_.size(); ++at) {
+            if (const std::optional<DayOfYear> date = (this->*pattern)(at))
+                return date;
+        }
+        return std::nullopt;
+    }
+
+    // 2020-08-04, 2015.03.05, 2015/04/28, and Korean "2026. 08. 13.".
+    std::optional<DayOfYear> YearFirst(size_t at) const
+    {
+        DayOfYear date;
+        if (!Number(at, 4, 4, date.year) || !Separator(at, false) || !Number(at, 1, 2, date.month)
+            || !Separator(at, false) || !Number(at, 1, 2, date.day))
+            return std::nullopt;
+        return date;
+    }
+
+    // 31-Jul-2014, 21-March-2015, 13 Aug 2026.
+    std::optional<DayOfYear> DayMonthName(size_t at) const
+    {
+        DayOfYear date;
+        std::string_view name;
+        if (!Number(at, 1, 2, date.day) || !Separator(at, true) || !Letters(at, 3, 9, name) || !Separator(at, true)
+            || !Number(at, 4, 4, date.year))
+            return std::nullopt;
+        date.month = MonthOf(name);
+        return date.month ? std::optional(date) : std::nullopt;
+    }
+
+    // 30/12/2017, 13.08.2026, 03-04-2020: the day first.
+    std::optional<DayOfYear> DayFirst(size_t at) const
+    {
+        DayOfYear date;
+        if (!Number(at, 1, 2, date.day) || !Separator(at, false) || !Number(at, 1, 2, date.month)
+            || !Separator(at, false) || !Number(at, 4, 4, date.year))
+            return std::nullopt;
+        return date;
+    }
+
+    // "Fri Apr 18 23:59:59 GMT 2014", "Aug 13 04:00:00 2026".
+    std::optional<DayOfYear> MonthNameDay(size_t at) const
+    {
+        DayOfYear date;
+        std::string_view name;
+        if (!Letters(at, 3, 3, name, false) || !Blanks(at) || !Number(at, 1, 2, date.day) || !Byte(at, ' ')
+            || !TimeOfDay(at))
+            return std::nullopt;
+        // An optional zone name stands between the time and the year.
+        size_t afterZone = at;
+        std::string_view zone;
+        if (!(Byte(afterZone, ' ') && Letters(afterZone, 1, text_.size(), zone) && Byte(afterZone, ' ')
+                && Number(afterZone, 4, 4, date.year))
+            && !(Byte(at, ' ') && Number(at, 4, 4, date.year)))
+            return std::nullopt;
+        date.month = MonthOf(name);
+        return date.month ? std::optional(date) : std::nullopt;
+    }
+
+private:
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    // `fewest` to `most` digits at `at`; more digits after them are left
+    // for what follows (which then fails on a digit).
+    bool Number(size_t &at, size_t fewest, size_t most, int &value) const
+    {
+        size_t end = at;
+        value = 0;
+        while (end < text_.size() && end - at < most && IsDigit(text_[end]))
+            value = value * 10 + (text_[end++] - '0');
+        if (end - at < fewest)
+            return false;
+        at = end;
+        return true;
+    }
+
+    // A run of `fewest` to `most` letters that a non-letter ends (with
+    // `whole`), or just the first `most` letters (without).
+    bool Letters(size_t &at, size_t fewest, size_t most, std::string_view &run, bool whole = true) const
+    {
+        size_t end = at;
+        while (end < text_.size() && end - at < most && IsLetter(text_[end]))
+            ++end;
+        if (end - at < fewest || (whole && end < text_.size() && IsLetter(text_[end])))
+            return false;
+        run = text_.substr(at, end - at);
+        at = end;
+        return true;
+    }
+
+    // "-", "." or "/" (or a blank, between a day and a month's name), and
+    // the blanks Korean registries write after a dot.
+    bool Separator(size_t &at, bool blankToo) const
+    {
+        if (at >= text_.size())
+            return false;
+        const char c = text_[at];
+        if (c == ' ' && blankToo) {
+            ++at;
+            return true;
+        }
+        if (c != '-' && c != '.' && c != '/')
+            return false;
+        ++at;
+        if (!blankToo) {
+            while (at < text_.size() && text_[at] == ' ')
+                ++at;
+        }
+        return true;
+    }
+
+    bool Byte(size_t &at, char wanted) const
+    {
+        if (at >= text_.size() || text_[at] != wanted)
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool Blanks(size_t &at) const
+    {
+        const size_t start = at;
+        while (at < text_.size() && text_[at] == ' ')
+            ++at;
+        return at > start;
+    }
+
+    // 23:59:59, as digits and colons.
+    bool TimeOfDay(size_t &at) const
+    {
+        const size_t start = at;
+        while (at < text_.size() && (IsDigit(text_[at]) || text_[at] == ':'))
+            ++at;
+        return at > start;
+    }
+
+    std::string_view text_;
+};
 
 // Keys of expiry lines, the registry's own first.
 constexpr const char *kExpiryKeys[] = {"registry expiry date", "expiry date", "expiration date",
@@ -45,20 +206,13 @@ QDate ExpiryDateOf(double days)
 
 double ParseRecordDate(std::string_view text)
 {
-    const std::string value(text);
-    std::smatch match;
-    static const std::regex yearFirst(R"((\d{4})[-./](\d{1,2})[-./](\d{1,2}))");
-    static const std::regex dayMonthName(R"((\d{1,2})[-./ ]([A-Za-z]{3,9})[-./ ](\d{4}))");
-    static const std::regex dayFirst(R"((\d{1,2})[-./](\d{1,2})[-./](\d{4}))");
-    static const std::regex monthNameDay(R"(([A-Za-z]{3}) +(\d{1,2}) [\d:]+(?: [A-Za-z]+)? (\d{4}))");
-    if (std::regex_search(value, match, yearFirst))
-        return DaysOf(std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]));
-    if (std::regex_search(value, match, dayMonthName) && MonthOf(match[2]))
-        return DaysOf(std::stoi(match[3]), MonthOf(match[2]), std::stoi(match[1]));
-    if (std::regex_search(value, match, dayFirst))
-        return DaysOf(std::stoi(match[3]), std::stoi(match[2]), std::stoi(match[1]));
-    if (std::regex_search(value, match, monthNameDay) && MonthOf(match[1]))
-        return DaysOf(std::stoi(match[3]), MonthOf(match[1]), std::stoi(match[2]));
+    const DateReader reader(TrimBlanks(text).substr(0, kLongestDateField));
+    // The patterns in order of trust: a year first is never ambiguous.
+    for (const auto pattern :
+        {&DateReader::YearFirst, &DateReader::DayMonthName, &DateReader::DayFirst, &DateReader::MonthNameDay}) {
+        if (const std::optional<DayOfYear> date = reader.Find(pattern))
+            return DaysOf(date->year, date->month, date->day);
+    }
     return 0;
 }
 
