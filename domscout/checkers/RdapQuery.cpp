@@ -34,7 +34,7 @@ void SetUpRdapClient(TWebSettings &settings, const TWebProxy &proxy, int connect
     settings.UserAgent = "domscout/" DOMSCOUT_VERSION_TEXT;
     settings.PreferHttp2 = true;
     settings.MaxRedirects = 3;
-    settings.MaxBodyBytes = 1024 * 1024;
+    settings.MaxBodyBytes = kRdapLongestBody;
     settings.TimeoutMs = connectTimeoutMs;
     settings.TotalTimeoutMs = queryTimeoutMs;
     settings.Proxy = proxy;

@@ -4,6 +4,7 @@
 #include "checkers/WebClient.h"
 #include "checkers/WebTransfers.h"
 
+#include <cstddef>
 #include <string>
 
 // Asks the RDAP service at `baseUrl` ("https://rdap.example/", with or
@@ -16,7 +17,10 @@ Task<Outcome> AskRdap(
 // The same for a caller that waits, through `client`.
 Outcome QueryRdap(TWebClient &client, const std::string &baseUrl, const std::string &domainName);
 
+// The longest RDAP answer read; a longer one is Unknown for good.
+inline constexpr size_t kRdapLongestBody = 1024 * 1024;
+
 // Sets requests up for RDAP: JSON accepted, HTTP/2 where offered, gzip, a
-// few redirects at most, a 1 MB body cap, the time-outs given and the
-// user's proxy.
+// few redirects at most, the kRdapLongestBody cap, the time-outs given and
+// the user's proxy.
 void SetUpRdapClient(TWebSettings &settings, const TWebProxy &proxy, int connectTimeoutMs, int queryTimeoutMs);

@@ -4,27 +4,7 @@
 
 #include <QDate>
 
-#include <array>
-#include <regex>
-
 namespace {
-
-int MonthOf(const std::string &name)
-{
-    static constexpr std::array<const char *, 12> kMonths
-        = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    const std::string lowered = AsciiLower(name);
-    for (size_t i = 0; i < kMonths.size(); ++i) {
-        if (lowered.size() >= 3 && lowered.compare(0, 3, kMonths[i]) == 0)
-            return static_cast<int>(i) + 1;
-    }
-    return 0;
-}
-
-double DaysOf(int year, int month, int day)
-{
-    return ExpiryDaysOf(QDate(year, month, day));
-}
 
 // Keys of expiry lines, the registry's own first.
 constexpr const char *kExpiryKeys[] = {"registry expiry date", "expiry date", "expiration date",
@@ -41,25 +21,6 @@ double ExpiryDaysOf(const QDate &date)
 QDate ExpiryDateOf(double days)
 {
     return days == 0 ? QDate() : QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-}
-
-double ParseRecordDate(std::string_view text)
-{
-    const std::string value(text);
-    std::smatch match;
-    static const std::regex yearFirst(R"((\d{4})[-./](\d{1,2})[-./](\d{1,2}))");
-    static const std::regex dayMonthName(R"((\d{1,2})[-./ ]([A-Za-z]{3,9})[-./ ](\d{4}))");
-    static const std::regex dayFirst(R"((\d{1,2})[-./](\d{1,2})[-./](\d{4}))");
-    static const std::regex monthNameDay(R"(([A-Za-z]{3}) +(\d{1,2}) [\d:]+(?: [A-Za-z]+)? (\d{4}))");
-    if (std::regex_search(value, match, yearFirst))
-        return DaysOf(std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]));
-    if (std::regex_search(value, match, dayMonthName) && MonthOf(match[2]))
-        return DaysOf(std::stoi(match[3]), MonthOf(match[2]), std::stoi(match[1]));
-    if (std::regex_search(value, match, dayFirst))
-        return DaysOf(std::stoi(match[3]), std::stoi(match[2]), std::stoi(match[1]));
-    if (std::regex_search(value, match, monthNameDay) && MonthOf(match[1]))
-        return DaysOf(std::stoi(match[3]), MonthOf(match[1]), std::stoi(match[2]));
-    return 0;
 }
 
 ReasonCode EndingStateOf(std::string_view status)

@@ -101,11 +101,13 @@ size_t NonBlankLines(std::string_view answer)
 
 // Text as phrases are looked for in it: UTF-8 (GBK converted), ASCII letters
 // lowered, every run of blanks and tabs one blank, since registries align
-// their columns each their own way.
+// their columns each their own way. A GBK answer with a byte that does not
+// decode (a stray byte, a last character cut in half) is still read as GBK
+// around it, so that its free phrase is found.
 std::string Matchable(std::string_view bytes)
 {
     const std::optional<std::string> utf8 = TextAsUtf8(bytes);
-    const std::string_view text = utf8 ? std::string_view(*utf8) : bytes;
+    const std::string text = utf8 ? *utf8 : GbkToQString(bytes).toStdString();
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -142,21 +144,73 @@ std::string_view DomainNameIn(std::string_view word)
     return word;
 }
 
-// True when a line of the answer names another domain than `domainName` as
-// the answer's subject. Nominet writes the key alone on its line and the
-// value on the next.
-bool NamesAnotherSubject(std::string_view matchable, std::string_view domainName)
+// What a line naming a domain as its subject is: a field of the record
+// ("Domain Name: X", "domain: X", "域名：X"), or the server's word about the
+// query ("Query: X", "查询: X", "query was: X", any field in a comment).
+// Only a record field proves a record; an echo of the query does not.
+enum class SubjectKind { Record, Echo };
+
+struct Subject {
+    SubjectKind kind;
+    std::string name;
+};
+
+// The value of the field `key` on `line`: "key: value" (a full-width colon
+// too, blanks before it allowed), or "key value" when the value is one word
+// (a tab between them: SWITCH's "Domain name\tswitch.ch", JPRS's
+// "[Domain Name]   X"). Empty when the value stands on the next line.
+std::optional<std::string_view> FieldValue(std::string_view line, std::string_view key)
 {
-    static constexpr std::string_view kSubjectKeys[] = {"domain name:", "domain:", "query:"};
+    if (!line.starts_with(key))
+        return std::nullopt;
+    std::string_view rest = line.substr(key.size());
+    const bool blankAfterKey = rest.starts_with(' ');
+    rest = TrimBlanks(rest);
+    for (const std::string_view colon : {std::string_view(":"), std::string_view("\xEF\xBC\x9A")}) {
+        if (rest.starts_with(colon))
+            return TrimBlanks(rest.substr(colon.size()));
+    }
+    if (blankAfterKey && !rest.empty() && rest.find(' ') == std::string_view::npos)
+        return rest;
+    return std::nullopt;
+}
+
+// The domains the answer's lines name as their subject, in the order they
+// come. Nominet and SWITCH write the key alone on its line and the value on
+// the next.
+std::vector<Subject> SubjectsOf(std::string_view matchable)
+{
+    struct Key {
+        std::string_view text;
+        SubjectKind kind;
+    };
+    static constexpr Key kKeys[] = {
+        {"domain name", SubjectKind::Record},
+        {"domain_name", SubjectKind::Record},
+        {"domain", SubjectKind::Record},
+        {"\xE5\x9F\x9F\xE5\x90\x8D", SubjectKind::Record}, // 域名
+        {"[domain name]", SubjectKind::Record},
+        {"[\xE3\x83\x89\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xB3\xE5\x90\x8D]", SubjectKind::Record}, // [ドメイン名]
+        {"query", SubjectKind::Echo},
+        {"\xE6\x9F\xA5\xE8\xAF\xA2", SubjectKind::Echo}, // 查询
+    };
+    std::vector<Subject> subjects;
     const std::vector<std::string> lines = SplitTextLines(matchable);
     for (size_t index = 0; index < lines.size(); ++index) {
         std::string_view line = TrimBlanks(lines[index]);
-        while (!line.empty() && std::string_view("%#>*").find(line.front()) != std::string_view::npos)
+        bool comment = false;
+        while (!line.empty() && std::string_view("%#>*").find(line.front()) != std::string_view::npos) {
+            comment = true;
             line = TrimBlanks(line.substr(1));
+        }
+        // JPRS letters its lines: "a. [Domain Name]".
+        if (line.size() > 3 && line[0] >= 'a' && line[0] <= 'z' && line.substr(1, 2) == ". ")
+            line = line.substr(3);
         std::optional<std::string_view> value;
-        for (std::string_view key : kSubjectKeys) {
-            if (line.starts_with(key)) {
-                value = TrimBlanks(line.substr(key.size()));
+        SubjectKind kind = SubjectKind::Echo;
+        for (const Key &key : kKeys) {
+            if ((value = FieldValue(line, key.text))) {
+                kind = comment ? SubjectKind::Echo : key.kind;
                 break;
             }
         }
@@ -174,10 +228,10 @@ bool NamesAnotherSubject(std::string_view matchable, std::string_view domainName
                 value = TrimBlanks(lines[index + 1]);
         }
         const std::string_view named = DomainNameIn(value->substr(0, value->find(' ')));
-        if (!named.empty() && !IsSameDomainName(named, domainName))
-            return true;
+        if (!named.empty())
+            subjects.push_back({kind, std::string(named)});
     }
-    return false;
+    return subjects;
 }
 
 enum class FreeReading { NotFree, Free, AboutAnotherName };
@@ -260,8 +314,18 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
                 return Outcome::Throttled(ReasonCode::Throttled, NamedWait(text));
         }
     }
-    if (NamesAnotherSubject(text, domainName))
-        return Outcome::Unreadable(ReasonCode::OtherName);
+    bool recordOfTheName = false;
+    for (const Subject &subject : SubjectsOf(text)) {
+        if (!IsSameDomainName(subject.name, domainName))
+            return Outcome::Unreadable(ReasonCode::OtherName);
+        switch (subject.kind) {
+        case SubjectKind::Record:
+            recordOfTheName = true;
+            break;
+        case SubjectKind::Echo:
+            break;
+        }
+    }
     switch (ReadFreePhrase(text, Matchable(TrimBlanks(freePhrase)), domainName)) {
     case FreeReading::Free:
         return Outcome::Free();
@@ -270,9 +334,9 @@ Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName
     case FreeReading::NotFree:
         break;
     }
-    if (FindWholeName(text, domainName) != std::string::npos) {
+    if (recordOfTheName) {
         // A record is several lines; one that ends after its first line was
-        // cut off, or is a refusal that happens to repeat the name.
+        // cut off.
         if (NonBlankLines(answer) < 2)
             return Outcome::Passing(ReasonCode::Cut);
         const TRecordFacts facts = WhoisRecordFacts(answer);

@@ -14,15 +14,19 @@
 //     server names, if any. Every known phrase counts for every extension,
 //     and `throttlePhrases` adds the extension's own. Checked first:
 //     AFNIC's throttle answer ends with its own not-found line;
-//  3. a subject line ("Domain Name: X", "Domain: X", "Query: X", "... query
-//     was: X") naming another domain -> Unreadable "应答所述域名与查询不符";
+//  3. a subject line naming another domain -> Unreadable "应答所述域名与查询不符":
+//     a record field ("Domain Name: X", "domain: X", "域名：X", the key
+//     alone on its line and X on the next) or an echo of the query
+//     ("Query: X", "查询: X", "... query was: X");
 //  4. the server's free phrase, not inside the value of a "Key: value" line
 //     ("Reseller: Domain not found.") -> Free;
-//  5. the queried name as a whole name (not inside "my" + name or name +
-//     ".uk") in an answer of two lines or more -> Taken: every registry
-//     names it; a single line naming it is a cut answer, Passing "应答不完整";
-//  6. anything else (no free phrase and the name not named: an unknown limit
-//     text, garbage) -> Unreadable "无法识别的应答".
+//  5. a record field naming the queried name, in an answer of two lines or
+//     more -> Taken; a single such line is a cut answer, Passing "应答不完整".
+//     The name elsewhere (an echo of the query, a comment, a contact's
+//     address) proves no record;
+//  6. anything else (no free phrase and no record of the name: an unknown
+//     limit text, an echo of the query and nothing more, garbage) ->
+//     Unreadable "无法识别的应答".
 Outcome ClassifyWhoisAnswer(std::string_view answer, std::string_view domainName, std::string_view freePhrase,
     const std::vector<std::string> &throttlePhrases);
 

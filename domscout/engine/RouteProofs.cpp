@@ -1,6 +1,6 @@
 #include "engine/RouteProofs.h"
 
-#include "util/SharedRandom.h"
+#include <random>
 
 namespace {
 
@@ -56,10 +56,11 @@ TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::s
         }
     }
     const Outcome registered = ask(canaries.registered);
+    const std::string freeName = FreeCanaryName(canaries.freeUnder);
     std::optional<Outcome> free;
     if (registered.verdict == Verdict::Taken)
-        free = ask(canaries.free);
-    return Settle(route, routeText, canaries, generation, registered, free);
+        free = ask(freeName);
+    return Settle(route, routeText, canaries, freeName, generation, registered, free);
 }
 
 Task<TRouteProofs::Result> TRouteProofs::EnsureOn(TEventLoop &loop, std::string route, std::string routeText,
@@ -81,14 +82,16 @@ Task<TRouteProofs::Result> TRouteProofs::EnsureOn(TEventLoop &loop, std::string 
             co_return Result{Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
     }
     const Outcome registered = co_await ask(canaries.registered);
+    const std::string freeName = FreeCanaryName(canaries.freeUnder);
     std::optional<Outcome> free;
     if (registered.verdict == Verdict::Taken)
-        free = co_await ask(canaries.free);
-    co_return Settle(route, routeText, canaries, generation, registered, free);
+        free = co_await ask(freeName);
+    co_return Settle(route, routeText, canaries, freeName, generation, registered, free);
 }
 
 TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::string &routeText,
-    const TCanaries &canaries, uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free)
+    const TCanaries &canaries, const std::string &freeName, uint64_t generation, const Outcome &registered,
+    const std::optional<Outcome> &free)
 {
     std::lock_guard guard(lock_);
     Proof &proof = proofs_[route];
@@ -101,7 +104,7 @@ TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::s
     }
     if (free && free->verdict == Verdict::Taken) {
         proof.standing = Standing::Broken;
-        proof.problemDetail = routeText + ": " + canaries.free;
+        proof.problemDetail = routeText + ": " + freeName;
         return {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)};
     }
     if (registered.verdict == Verdict::Taken && free && free->verdict == Verdict::Free) {
@@ -131,10 +134,12 @@ std::map<std::string, std::string> TRouteProofs::Problems() const
 
 std::string FreeCanaryName(const std::string &ext)
 {
+    // Not the shared generator: its draws repeat whenever it is seeded alike.
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device system;
     std::string label = "zq";
     for (int i = 0; i < 24; ++i)
-        label.push_back(kLetters[SharedRandom::Below(36)]);
+        label.push_back(kLetters[system() % 36]);
     label.push_back('x');
     return label + "." + ext;
 }

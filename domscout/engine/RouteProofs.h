@@ -18,7 +18,10 @@
 // route as it is.
 struct TCanaries {
     std::string registered; // a full name: "nic.org"
-    std::string free;       // a full name under a long random label
+    // The extension the free one is drawn under, afresh for each proof
+    // (FreeCanaryName): a server that learnt one could answer it right and
+    // lie about the rest.
+    std::string freeUnder;
     bool off = false;
 };
 
@@ -73,10 +76,10 @@ private:
         Result result;
     };
     Claim ClaimLocked(const std::string &route, uint64_t generation);
-    // Records what the canaries said; `free` is asked only when the
-    // registered one read taken.
+    // Records what the canaries said; the free one (`freeName`) is asked
+    // only when the registered one read taken.
     Result Settle(const std::string &route, const std::string &routeText, const TCanaries &canaries,
-        uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free);
+        const std::string &freeName, uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free);
     struct Proof {
         Standing standing = Standing::Unproven;
         bool proving = false;
@@ -91,7 +94,8 @@ private:
     std::map<std::string, Proof> proofs_;
 };
 
-// A name under `ext` that no registry holds: a long random label.
+// A name under `ext` that no registry holds: a long label drawn from the
+// system's random source, a new one on every call.
 std::string FreeCanaryName(const std::string &ext);
 // The surely registered name of `ext` when whois.ini names none: the
 // registry's own site.

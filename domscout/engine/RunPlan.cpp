@@ -86,7 +86,7 @@ TRunPlan PlanRun(const std::vector<std::string> &extensions, CheckMethod method,
         }
         route.canaries.off = AsciiLower(canary) == kCanaryNone;
         route.canaries.registered = canary.empty() ? RegisteredCanaryName(ext) : AsciiLower(canary);
-        route.canaries.free = FreeCanaryName(ext);
+        route.canaries.freeUnder = ext;
         plan.whoisServers[ext] = std::move(servers);
         plan.limits[ext] = WhoisLimitsOf(whoisTable, ext);
     }

@@ -321,6 +321,44 @@ TEST(Cli, NamesInAnyScriptAreAskedAsTheirUtf8IdnAndABinaryDictionaryIsRefused)
     EXPECT_EQ(whois.Queries().size(), 2u);
 }
 
+// With canary=none no proof stands between a server's odd answers and the
+// records: an echo of the query is no record of the name, and a GBK answer
+// cut inside its last character still shows the free phrase whois.ini gives
+// in UTF-8.
+TEST(Cli, WithoutCanariesAnEchoOfTheQueryDecidesNothing)
+{
+    const std::string gbkQuery = "\xB2\xE9\xD1\xAF";                                         // 查询
+    const std::string gbkNotRegistered = "\xB8\xC3\xD3\xF2\xC3\xFB\xCE\xB4\xD7\xA2\xB2\xE1"; // 该域名未注册
+    FakeWhoisServer whois([&](const std::string &query) {
+        if (query.starts_with("echo"))
+            return "% Query: " + query + "\r\n% Terms of use: see the registry's site\r\n";
+        if (query.starts_with("free"))
+            return gbkQuery + ": " + query + "\r\n" + gbkNotRegistered + "\xB8";
+        return RegisteredAnswer(query);
+    });
+    const CliFolder folder(whois.Address());
+    WriteFileAtomically(folder.dir.filePath(QStringLiteral("whois.ini")),
+        "[cn]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=该域名未注册\r\ncanary=none\r\n");
+    WriteFileAtomically(folder.dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nMaxTries=1\r\n");
+    const CliRun run = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
+        QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("echo"), QStringLiteral("free"),
+        QStringLiteral("taken")});
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    std::map<std::string, std::pair<std::string, std::string>> verdicts;
+    for (const std::string &line : Lines(run.out)) {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        verdicts[record.value(QStringLiteral("name")).toString().toStdString()]
+            = {record.value(QStringLiteral("verdict")).toString().toStdString(),
+                record.value(QStringLiteral("reason_code")).toString().toStdString()};
+    }
+    EXPECT_EQ(verdicts, (std::map<std::string, std::pair<std::string, std::string>>{
+                            {"echo.cn", {"unknown", "unreadable"}},
+                            {"free.cn", {"free", ""}},
+                            {"taken.cn", {"taken", ""}},
+                        }))
+        << run.out;
+}
+
 TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
 {
     FakeWhoisServer whois(Answer);

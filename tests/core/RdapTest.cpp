@@ -190,12 +190,47 @@ TEST(RecordFacts, DatesAsRegistriesWriteThem)
         {"03-04-2020 ", Days(2020, 4, 3)},
         {"Fri Apr 18 23:59:59 GMT 2014", Days(2014, 4, 18)},
         {"2028-09-13T07:00:00.000+0000", Days(2028, 9, 13)},
+        {"2026-08-13", Days(2026, 8, 13)},
+        {"2026-8-3", Days(2026, 8, 3)},
+        {"2026. 08. 13.", Days(2026, 8, 13)}, // Korean registries
+        {"13.08.2026", Days(2026, 8, 13)},
+        {"13 Aug 2026", Days(2026, 8, 13)},
+        {"Tue Aug 13 04:00:00 GMT 2026", Days(2026, 8, 13)},
+        {"Aug  3 04:00:00 2026", Days(2026, 8, 3)},
+        {"expires 2026-08-13 (renewal pending)", Days(2026, 8, 13)}, // a date inside other words
+        {"12026-08-13", Days(2026, 8, 13)},
+        {"1-Septembers-2014", 0}, // no month name that long
+        {"31-Foo-2014", 0},
+        {"2026-13-01", 0},
         {"never", 0},
         {"2021-02-30", 0}, // no such day
         {"", 0},
     };
     for (const auto &[text, days] : cases)
         EXPECT_EQ(ParseRecordDate(text), days) << text;
+}
+
+// A registry once sent a month's name and 30,000 blanks, which a
+// backtracking pattern read by recursion until the stack ran out. Such a
+// field gives no date, by port 43 and by RDAP alike; only its start is read.
+TEST(RecordFacts, AHugeDateFieldGivesNoDate)
+{
+    const std::string padded = "Jan" + std::string(30000, ' ');
+    EXPECT_EQ(ParseRecordDate(padded), 0);
+    EXPECT_EQ(ParseRecordDate(padded + "2026-08-13"), 0);
+    EXPECT_EQ(ParseRecordDate(std::string(30000, ' ') + "2026-08-13"), Days(2026, 8, 13));
+    EXPECT_EQ(ParseRecordDate(std::string(30000, '1')), 0);
+
+    const Outcome whois = ClassifyWhoisAnswer(
+        "Domain Name: EXAMPLE.ORG\r\nRegistry Expiry Date: " + padded + "\r\n", "example.org", "NOT FOUND", {});
+    EXPECT_EQ(KindOf(whois), "taken");
+    EXPECT_EQ(whois.expiryDate, 0);
+    const Outcome rdap = ClassifyRdapAnswer(200,
+        R"({"objectClassName":"domain","ldhName":"example.org","events":[{"eventAction":"expiration","eventDate":")"
+            + padded + R"("}]})",
+        std::nullopt, "example.org");
+    EXPECT_EQ(KindOf(rdap), "taken");
+    EXPECT_EQ(rdap.expiryDate, 0);
 }
 
 TEST(RecordFacts, PortFortyThreeRecordsGiveTheirExpiryAndEndingState)

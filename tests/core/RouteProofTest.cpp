@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
+#include "engine/RouteProofs.h"
+#include "util/SharedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,33 @@ TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
                            {"taken.cn", {Verdict::Taken, "dns"}},
                            {"free.cn", {Verdict::Free, "whois"}},
                        }));
+}
+
+// The free canary is a name no server can have learnt: drawn from the
+// system's random source for every proof, however the shared generator
+// was seeded.
+TEST(RouteProof, EveryProofAsksAFreshFreeName)
+{
+    SharedRandom::Seed(7);
+    const std::string first = FreeCanaryName("org");
+    SharedRandom::Seed(7);
+    EXPECT_NE(FreeCanaryName("org"), first);
+    EXPECT_TRUE(first.starts_with("zq") && first.ends_with("x.org")) << first;
+
+    TRouteProofs proofs(std::chrono::milliseconds(0)); // every call proves again
+    std::vector<std::string> freeNamesAsked;
+    const TRouteProofs::Ask ask = [&](const std::string &name) {
+        if (name == "nic.org")
+            return Outcome::Taken();
+        freeNamesAsked.push_back(name);
+        return Outcome::Free();
+    };
+    const std::atomic<bool> stopped = false;
+    for (int proof = 0; proof < 2; ++proof) {
+        EXPECT_EQ(proofs.Ensure("org/whois", "whois", {"nic.org", "org"}, 0, ask, stopped).standing,
+            TRouteProofs::Standing::Proven);
+    }
+    ASSERT_EQ(freeNamesAsked.size(), 2u);
+    EXPECT_NE(freeNamesAsked[0], freeNamesAsked[1]);
+    EXPECT_TRUE(freeNamesAsked[0].ends_with(".org")) << freeNamesAsked[0];
 }

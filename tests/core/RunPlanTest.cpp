@@ -53,8 +53,7 @@ TEST(RunPlan, EachExtensionGetsItsRoutesInOrderWithTheirProofsAndBudgets)
     EXPECT_EQ(plan.routes.at("com").canaries.registered, "example.com");
     EXPECT_TRUE(plan.routes.at("cn").canaries.off);
     EXPECT_EQ(plan.routes.at("org").canaries.registered, "nic.org");
-    EXPECT_TRUE(plan.routes.at("org").canaries.free.ends_with(".org"));
-    EXPECT_GT(plan.routes.at("org").canaries.free.size(), 20u);
+    EXPECT_EQ(plan.routes.at("org").canaries.freeUnder, "org");
     // An entry that could decide nothing is left out and named.
     ASSERT_EQ(plan.whoisServers.at("cn").size(), 1u);
     EXPECT_EQ(plan.whoisServers.at("cn")[0].address, "whois.cn.example");

@@ -3,7 +3,8 @@
 // them until the time or the run count is spent. The mutations come from a
 // seeded generator, so one seed gives the same inputs in the same order.
 // It takes the options of libFuzzer that the tests use:
-//   fuzz_x [-max_total_time=S] [-runs=N] [-seed=N] [-artifact_prefix=P] FILE_OR_FOLDER...
+//   fuzz_x [-max_total_time=S] [-runs=N] [-seed=N] [-max_len=N] [-artifact_prefix=P] FILE_OR_FOLDER...
+// A target's LLVMFuzzerInitialize sees (and may add to) the arguments first.
 // An input that crashes the target is written to <artifact_prefix>crash-input.
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
@@ -89,7 +91,7 @@ std::vector<std::string> ReadCorpus(const std::vector<std::string> &paths)
 
 class TMutator {
 public:
-    explicit TMutator(uint64_t seed) : random_(seed) { }
+    TMutator(uint64_t seed, size_t maxSize) : maxSize_(maxSize), random_(seed) { }
 
     std::string Mutate(const std::vector<std::string> &corpus)
     {
@@ -97,13 +99,13 @@ public:
         const size_t steps = 1 + Below(8);
         for (size_t step = 0; step < steps; ++step)
             MutateOnce(input, corpus);
-        if (input.size() > kMaxSize)
-            input.resize(kMaxSize);
+        if (input.size() > maxSize_)
+            input.resize(maxSize_);
         return input;
     }
 
 private:
-    static constexpr size_t kMaxSize = 1 << 20;
+    size_t maxSize_;
 
     size_t Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(random_() % bound); }
 
@@ -187,7 +189,10 @@ int main(int argc, char **argv)
     double seconds = 0;
     long long runs = -1;
     uint64_t seed = 1;
+    size_t maxLen = 1 << 20;
     std::vector<std::string> paths;
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
@@ -197,6 +202,8 @@ int main(int argc, char **argv)
             runs = std::strtoll(value.c_str(), nullptr, 10);
         } else if (Option(arg, "seed", value)) {
             seed = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (Option(arg, "max_len", value)) {
+            maxLen = std::strtoull(value.c_str(), nullptr, 10);
         } else if (Option(arg, "artifact_prefix", value)) {
             g_artifactPath = value + "crash-input";
         } else if (!arg.empty() && arg[0] == '-') {
@@ -217,7 +224,7 @@ int main(int argc, char **argv)
     if (runs < 0 && seconds <= 0)
         runs = 0;
 
-    TMutator mutator(seed);
+    TMutator mutator(seed, maxLen);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long long done = 0;
     while ((runs < 0 || done < runs) && (seconds <= 0 || std::chrono::steady_clock::now() < deadline)) {
