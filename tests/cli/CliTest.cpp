@@ -554,10 +554,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
 
 TEST(Cli, TextRecordsShowControlCharactersEscaped)
 {
-    TDecidedName name;
-    name.domainName = "a.cn\nd.cn";
-    name.ext = "cn";
-    name.reason = "\x1B]0;owned\x07";
+    const TDecidedName name{.domainName = "a.cn\nd.cn", .ext = "cn", .reason = "\x1B]0;owned\x07"};
     EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Text),
         "a.cn\\x0Ad.cn  unknown  (\\x1B]0;owned\\x07)");
 }
