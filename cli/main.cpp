@@ -19,7 +19,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const UiLanguage language
-        = LocaleUiLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+        = CommandLineUiLanguage(std::getenv("DOMSCOUT_LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+            std::getenv("LANG"));
     UseUiLanguage(language);
     // The command line's own messages are written in English.
     static QTranslator cliTexts;

@@ -24,6 +24,14 @@ UiLanguage LocaleUiLanguage(const char *lcAll, const char *lcMessages, const cha
     return UiLanguage::Chinese;
 }
 
+UiLanguage CommandLineUiLanguage(const char *chosen, const char *lcAll, const char *lcMessages, const char *lang)
+{
+    const std::string setting = chosen ? chosen : "";
+    if (setting == "en" || setting == "zh_CN")
+        return ChooseUiLanguage(setting);
+    return LocaleUiLanguage(lcAll, lcMessages, lang);
+}
+
 void UseUiLanguage(UiLanguage language)
 {
     SetCurrentUiLanguage(language);

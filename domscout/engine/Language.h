@@ -14,6 +14,10 @@ UiLanguage ChooseUiLanguage(const std::string &setting, const QLocale &system = 
 // set of LC_ALL, LC_MESSAGES and LANG): English for "en…", Chinese for
 // anything else, as when none is set.
 UiLanguage LocaleUiLanguage(const char *lcAll, const char *lcMessages, const char *lang);
+// The same, unless `chosen` (DOMSCOUT_LANGUAGE) names a language outright:
+// "en" or "zh_CN", as the settings' Language does. A container sets it,
+// where no locale is installed to name.
+UiLanguage CommandLineUiLanguage(const char *chosen, const char *lcAll, const char *lcMessages, const char *lang);
 
 // Installs the program's and Qt's own texts for `language` on the running
 // application, replacing those of an earlier call, and makes it the

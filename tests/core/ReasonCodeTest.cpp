@@ -85,6 +85,25 @@ TEST(ReasonCode, TheCommandLineTakesItsLanguageFromTheLocale)
     }
 }
 
+TEST(ReasonCode, DomscoutLanguageChoosesTheCommandLinesLanguageOverTheLocale)
+{
+    struct Case {
+        const char *chosen;
+        const char *lang;
+        UiLanguage language;
+    };
+    const Case cases[] = {
+        {"en", "zh_CN.UTF-8", UiLanguage::English},
+        {"zh_CN", "en_US.UTF-8", UiLanguage::Chinese},
+        {"", "en_US.UTF-8", UiLanguage::English},     // unset: the locale
+        {"fr", "en_US.UTF-8", UiLanguage::English},   // no language of ours: the locale
+        {nullptr, "C.UTF-8", UiLanguage::Chinese},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CommandLineUiLanguage(c.chosen, nullptr, nullptr, c.lang), c.language)
+            << (c.chosen ? c.chosen : "-") << " " << c.lang;
+}
+
 TEST(RecordFormat, ARecordCarriesItsReasonCodeAndUnicodeNameAndReadsBack)
 {
     TDecidedName name;

@@ -35,10 +35,26 @@ with open(f"{root}/deploy/Containerfile", encoding="utf-8") as handle:
 stages = re.split(r"^FROM ", containerfile, flags=re.M)[1:]
 check(len(stages) == 2 and re.match(r"debian:\S+ AS build\n", stages[0]), "a Debian build stage, then the image")
 build_stage = stages[0] if stages else ""
-check("COPY scripts/packages.txt scripts/ensure-packages.sh scripts/\n" in build_stage,
-      "the build stage copies the package list and its installer")
-check(re.search(r"^RUN scripts/ensure-packages\.sh \$\(cat scripts/packages\.txt\)", build_stage, re.M),
-      "the build stage installs through scripts/ensure-packages.sh and scripts/packages.txt")
+check("COPY scripts/packages-cli.txt scripts/ensure-packages.sh scripts/\n" in build_stage,
+      "the build stage copies the command line's package list and its installer")
+check(re.search(r"^RUN scripts/ensure-packages\.sh \$\(cat scripts/packages-cli\.txt\)", build_stage, re.M),
+      "the build stage installs through scripts/ensure-packages.sh and scripts/packages-cli.txt")
+
+
+def package_list(name):
+    with open(f"{root}/scripts/{name}", encoding="utf-8") as handle:
+        return {line.strip() for line in handle if line.strip()}
+
+
+# The image builds with a subset of what ./test.sh installs, so that the two
+# lists cannot drift apart; nothing only the tests or the windows' tools need.
+cli_packages, all_packages = package_list("packages-cli.txt"), package_list("packages.txt")
+check(cli_packages <= all_packages, f"scripts/packages.txt holds every package of packages-cli.txt "
+      f"(missing: {sorted(cli_packages - all_packages)})")
+for tool in ("xvfb", "lintian", "nodejs", "npm", "libgtest-dev", "fonts-noto-cjk", "clang"):
+    check(tool not in cli_packages, f"the image's build stage installs no {tool}")
+check(re.search(r"^ENV .*DOMSCOUT_LANGUAGE=en\b", containerfile, re.M),
+      "the image speaks English (DOMSCOUT_LANGUAGE=en)")
 check("apt-get" not in build_stage, "the build stage lists no packages of its own")
 check("--target domscout-cli" in build_stage, "builds domscout-cli from source")
 check(re.search(r'^ENTRYPOINT \["/usr/local/bin/domscout-cli"\]$', containerfile, re.M), "runs domscout-cli")
