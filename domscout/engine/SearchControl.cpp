@@ -71,7 +71,10 @@ int64_t TSearchControl::SkippedCount() const
 
 void TSearchControl::StartSearch(const RunConfig &config)
 {
-    Begin(config, nullptr);
+    if (config.recheckNames.empty())
+        BeginNew(config);
+    else
+        BeginRecheck(config);
 }
 
 void TSearchControl::ResumeSearch(
@@ -79,7 +82,7 @@ void TSearchControl::ResumeSearch(
 {
     RunConfig rules = config;
     rules.recheckNames.clear();
-    Begin(rules, &saved, std::move(filed));
+    BeginResume(rules, saved, std::move(filed));
 }
 
 void TSearchControl::RecordsReachedLength(int64_t length)
@@ -143,73 +146,67 @@ void TSearchControl::FailWrite(const QString &path, int code)
     emit WriteFailed(path, code);
 }
 
-void TSearchControl::Begin(const RunConfig &config, const TRunState *saved, std::unordered_set<std::string> filed)
+// A run put together but not started: the last run's lists, counts and
+// captions are still as they were.
+struct TSearchControl::TPreparedRun {
+    std::shared_ptr<TRunContext> run;
+    std::vector<std::unique_ptr<TCheckLoop>> loops;
+    std::vector<QString> problems;
+    std::string rulesJson;
+    int32_t workers = 0;
+};
+
+void TSearchControl::RefuseWhileRunning() const
 {
-    const TSchedulerSnapshot *resumed = saved ? &saved->work : nullptr;
     if (running_ || shutDown_)
         throw std::logic_error("a run is going");
-    // Everything that can fail comes first, so that a failure leaves the
-    // lists, counts and captions of the last run as they were.
+}
+
+std::unique_ptr<TDictionaryStream> TSearchControl::OpenDictionary(const RunConfig &config)
+{
     // A dictionary is read as the run goes: a million names cost one line.
-    std::unique_ptr<TDictionaryStream> dictionary;
-    const bool recheck = !config.recheckNames.empty();
-    if (config.mode == RunMode::Dictionary && !recheck) {
-        dictionary = std::make_unique<TDictionaryStream>();
-        dictionary->Open(config.dictionaryPath);
-        // The state names the file, and a state is outside input: only the
-        // very dictionary the run began with goes on.
-        if (saved && saved->dictionary != dictionary->Fingerprint())
-            throw std::runtime_error(
-                QCoreApplication::translate("SearchControl", "词库文件的内容与保存进度时不同，不能接着搜索")
-                    .toStdString());
-    }
-    std::optional<TDictionaryFingerprint> fingerprint;
-    if (dictionary)
-        fingerprint = dictionary->Fingerprint();
+    if (config.mode != RunMode::Dictionary)
+        return nullptr;
+    auto dictionary = std::make_unique<TDictionaryStream>();
+    dictionary->Open(config.dictionaryPath);
+    return dictionary;
+}
+
+TSearchControl::TPreparedRun TSearchControl::Prepare(const RunConfig &config, TZoneUse zoneUse)
+{
+    TPreparedRun prepared;
     auto run = std::make_shared<TRunContext>();
     run->config = config;
-    // Asking names again: exactly these, each under its own extension.
-    std::vector<TJob> again;
-    if (recheck) {
-        run->config.mode = RunMode::WordList;
-        run->config.wordList.clear();
-        run->config.extensions.clear();
-        for (const std::string &name : config.recheckNames) {
-            const size_t dot = name.find('.');
-            if (dot == std::string::npos || dot == 0)
-                continue;
-            const std::string ext = AsciiLower(name.substr(dot + 1));
-            if (std::find(run->config.extensions.begin(), run->config.extensions.end(), ext)
-                == run->config.extensions.end())
-                run->config.extensions.push_back(ext);
-            again.push_back(TJob{name.substr(0, dot), ext, 0, {}, {}, 0});
-        }
-    }
     if (run->config.extensions.empty())
         run->config.extensions = {"com"};
     for (std::string &ext : run->config.extensions)
         AsciiLowerInPlace(ext);
-    std::string rulesJson = stateFile_.isEmpty() ? std::string() : RunRulesJson(run->config);
+    prepared.rulesJson = stateFile_.isEmpty() ? std::string() : RunRulesJson(run->config);
     // A state this large could not be read back: such a list is read as the
     // run goes instead (a dictionary), and its state holds only the path.
-    if (static_cast<int64_t>(rulesJson.size()) > kMostRunStateBytes / 2)
+    if (static_cast<int64_t>(prepared.rulesJson.size()) > kMostRunStateBytes / 2)
         throw std::runtime_error(
             QCoreApplication::translate("SearchControl", "单词列表太长，无法保存搜索进度；请改用词库文件")
                 .toStdString());
     TRunPlan plan = PlanRun(run->config.extensions, run->config.method, dm_.WhoisTable(), dm_.RdapBootstrap());
     run->routes = std::move(plan.routes);
     run->whoisServers = std::move(plan.whoisServers);
-    std::vector<QString> problems = std::move(plan.problems);
+    prepared.problems = std::move(plan.problems);
     run->scheduler = std::make_unique<TScheduler>(
         dm_.Source(), run->config.extensions, std::move(plan.limits), RetryPolicyOf(run->config), plan.services);
-    // Names asked again by hand go to their registries, never to a zone file.
-    if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
-        auto zones
-            = std::make_shared<TZoneSet>(run->config.zoneFolder, run->config.extensions, run->config.zoneMaxAgeDays);
-        if (!zones->Empty()) {
-            run->scheduler->SetZones(zones);
-            run->zones = std::move(zones);
+    switch (zoneUse) {
+    case TZoneUse::Prefilter:
+        if (run->config.zonePrefilter && !run->config.zoneFolder.isEmpty()) {
+            auto zones = std::make_shared<TZoneSet>(
+                run->config.zoneFolder, run->config.extensions, run->config.zoneMaxAgeDays);
+            if (!zones->Empty()) {
+                run->scheduler->SetZones(zones);
+                run->zones = std::move(zones);
+            }
         }
+        break;
+    case TZoneUse::None:
+        break;
     }
     run->resolver = dm_.Resolver();
     run->source = &dm_.Source();
@@ -219,63 +216,123 @@ void TSearchControl::Begin(const RunConfig &config, const TRunState *saved, std:
         run->redirectDeadline
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunDefaults::kRedirectProbeMs);
     }
-    const int32_t count = run->config.EffectiveWorkers();
-    run->scheduler->SetWorkers(count);
+    prepared.workers = run->config.EffectiveWorkers();
+    run->scheduler->SetWorkers(prepared.workers);
     // A loop per core shares out the queries in flight.
-    std::vector<std::unique_ptr<TCheckLoop>> loops;
-    const int32_t loopCount
-        = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::max<int32_t>(1, count));
+    const int32_t loopCount = std::clamp(
+        static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::max<int32_t>(1, prepared.workers));
     try {
         for (int32_t index = 0; index < loopCount; ++index) {
-            const int32_t share = count / loopCount + (index < count % loopCount ? 1 : 0);
-            loops.push_back(std::make_unique<TCheckLoop>(
+            const int32_t share = prepared.workers / loopCount + (index < prepared.workers % loopCount ? 1 : 0);
+            prepared.loops.push_back(std::make_unique<TCheckLoop>(
                 run, share, blockingCalls_, dispatcher_, [this](TCheckLoop *ended) { LoopEnded(ended); }));
         }
     } catch (const std::exception &) {
         throw std::runtime_error(
             QCoreApplication::translate("SearchControl", "无法开始查询：系统资源不足").toStdString());
     }
+    prepared.run = std::move(run);
+    return prepared;
+}
 
-    decidedAtStart_ = recheck ? dm_.Results().Decided() : 0;
-    if (recheck) {
-        dm_.Results().ForgetUndecided({config.recheckNames.begin(), config.recheckNames.end()});
-        dm_.Source().Reset(run->config);
-        progress_.Start(static_cast<int64_t>(again.size()));
-        run->scheduler->Seed(std::move(again));
-    } else if (resumed) {
-        // The counter goes on from the names the lists hold already.
-        const int64_t decidedBefore = dm_.Results().Decided();
-        dm_.Source().Reset(run->config, {}, std::move(dictionary));
-        dm_.Source().SetPosition(resumed->sourcePosition);
-        for (const std::string &label : resumed->drawnLabels)
-            dm_.Source().RememberDrawnLabel(label);
-        const std::optional<int64_t> labels = dm_.Source().Remaining();
-        progress_.GoOn(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size())
-                                + static_cast<int64_t>(resumed->undecided.size()) + decidedBefore)
-                              : std::nullopt,
-            decidedBefore);
-        run->scheduler->SetFiled(std::move(filed));
-        run->scheduler->Seed(resumed->undecided);
-    } else {
-        dm_.Results().Reset();
-        dm_.Source().Reset(run->config, {}, std::move(dictionary));
-        const std::optional<int64_t> labels = dm_.Source().Total();
-        progress_.Start(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(run->config.extensions.size()))
-                               : std::nullopt);
+// Everything that can fail comes first in each of the three beginnings,
+// so that a failure leaves the last run's lists, counts and captions as
+// they were.
+void TSearchControl::BeginNew(const RunConfig &config)
+{
+    RefuseWhileRunning();
+    std::unique_ptr<TDictionaryStream> dictionary = OpenDictionary(config);
+    std::optional<TDictionaryFingerprint> fingerprint;
+    if (dictionary)
+        fingerprint = dictionary->Fingerprint();
+    TPreparedRun prepared = Prepare(config, TZoneUse::Prefilter);
+    decidedAtStart_ = 0;
+    dm_.Results().Reset();
+    dm_.Source().Reset(prepared.run->config, {}, std::move(dictionary));
+    const std::optional<int64_t> labels = dm_.Source().Total();
+    progress_.Start(labels
+            ? std::optional<int64_t>(*labels * static_cast<int64_t>(prepared.run->config.extensions.size()))
+            : std::nullopt);
+    Launch(std::move(prepared), std::move(fingerprint), {});
+}
+
+void TSearchControl::BeginResume(const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed)
+{
+    RefuseWhileRunning();
+    std::unique_ptr<TDictionaryStream> dictionary = OpenDictionary(config);
+    std::optional<TDictionaryFingerprint> fingerprint;
+    if (dictionary) {
+        fingerprint = dictionary->Fingerprint();
+        // The state names the file, and a state is outside input: only the
+        // very dictionary the run began with goes on.
+        if (saved.dictionary != fingerprint)
+            throw std::runtime_error(
+                QCoreApplication::translate("SearchControl", "词库文件的内容与保存进度时不同，不能接着搜索")
+                    .toStdString());
     }
-    run_ = run;
-    dictionary_ = std::move(fingerprint);
-    tableProblems_ = std::move(problems);
+    TPreparedRun prepared = Prepare(config, TZoneUse::Prefilter);
+    const TSchedulerSnapshot &resumed = saved.work;
+    // The counter goes on from the names the lists hold already.
+    decidedAtStart_ = 0;
+    const int64_t decidedBefore = dm_.Results().Decided();
+    dm_.Source().Reset(prepared.run->config, {}, std::move(dictionary));
+    dm_.Source().SetPosition(resumed.sourcePosition);
+    for (const std::string &label : resumed.drawnLabels)
+        dm_.Source().RememberDrawnLabel(label);
+    const std::optional<int64_t> labels = dm_.Source().Remaining();
+    progress_.GoOn(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(prepared.run->config.extensions.size())
+                            + static_cast<int64_t>(resumed.undecided.size()) + decidedBefore)
+                          : std::nullopt,
+        decidedBefore);
+    prepared.run->scheduler->SetFiled(std::move(filed));
+    prepared.run->scheduler->Seed(resumed.undecided);
+    Launch(std::move(prepared), std::move(fingerprint), resumed.drawnLabels);
+}
+
+void TSearchControl::BeginRecheck(const RunConfig &config)
+{
+    RefuseWhileRunning();
+    // Asking names again: exactly these, each under its own extension.
+    RunConfig rules = config;
+    rules.mode = RunMode::WordList;
+    rules.wordList.clear();
+    rules.extensions.clear();
+    std::vector<TJob> again;
+    for (const std::string &name : config.recheckNames) {
+        const size_t dot = name.find('.');
+        if (dot == std::string::npos || dot == 0)
+            continue;
+        const std::string ext = AsciiLower(name.substr(dot + 1));
+        if (std::find(rules.extensions.begin(), rules.extensions.end(), ext) == rules.extensions.end())
+            rules.extensions.push_back(ext);
+        again.push_back(TJob{name.substr(0, dot), ext, 0, {}, {}, 0});
+    }
+    // Names asked again by hand go to their registries, never to a zone file.
+    TPreparedRun prepared = Prepare(rules, TZoneUse::None);
+    decidedAtStart_ = dm_.Results().Decided();
+    dm_.Results().ForgetUndecided({config.recheckNames.begin(), config.recheckNames.end()});
+    dm_.Source().Reset(prepared.run->config);
+    progress_.Start(static_cast<int64_t>(again.size()));
+    prepared.run->scheduler->Seed(std::move(again));
+    Launch(std::move(prepared), std::nullopt, {});
+}
+
+void TSearchControl::Launch(TPreparedRun prepared, std::optional<TDictionaryFingerprint> dictionary,
+    const std::vector<std::string> &drawnLabels)
+{
+    run_ = std::move(prepared.run);
+    dictionary_ = std::move(dictionary);
+    tableProblems_ = std::move(prepared.problems);
     running_ = true;
     stopping_ = false;
     writeFailed_ = false;
     if (!stateFile_.isEmpty()) {
-        rulesJson_ = std::move(rulesJson);
+        rulesJson_ = std::move(prepared.rulesJson);
         runId_ = NewRunId();
         // The drawn labels' file holds what the state counts, no more.
-        drawnWritten_ = resumed ? resumed->drawnLabels.size() : 0;
+        drawnWritten_ = drawnLabels.size();
         try {
-            StartDrawnLabels(stateFile_, runId_, resumed ? resumed->drawnLabels : std::vector<std::string>());
+            StartDrawnLabels(stateFile_, runId_, drawnLabels);
         } catch (const TFileError &error) {
             FailWrite(error.path, error.code);
         }
@@ -285,8 +342,8 @@ void TSearchControl::Begin(const RunConfig &config, const TRunState *saved, std:
         Checkpoint();
         checkpointTimer_->start();
     }
-    queriesInFlight_ = count;
-    loops_ = std::move(loops);
+    queriesInFlight_ = prepared.workers;
+    loops_ = std::move(prepared.loops);
     for (const auto &loop : loops_)
         loop->Start();
     dm_.Results().StartFlushing();

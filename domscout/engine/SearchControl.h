@@ -21,6 +21,7 @@
 class QTimer;
 class TDM_Common;
 class TCheckLoop;
+class TDictionaryStream;
 struct TRunContext;
 
 // Starts, stops and ends search runs; owns the workers of the runs.
@@ -113,7 +114,18 @@ private:
     // The server a lane of the run stands for: a shared service by its host, an extension by its whois server.
     QString ServerOf(const std::string &service) const;
     void LoopEnded(TCheckLoop *loop);
-    void Begin(const RunConfig &config, const TRunState *resumed, std::unordered_set<std::string> filed = {});
+    // Whether a run's names found in a fresh zone file are taken without a
+    // query (never for names asked again by hand).
+    enum class TZoneUse { Prefilter, None };
+    struct TPreparedRun;
+    void RefuseWhileRunning() const;
+    static std::unique_ptr<TDictionaryStream> OpenDictionary(const RunConfig &config);
+    TPreparedRun Prepare(const RunConfig &config, TZoneUse zoneUse);
+    void BeginNew(const RunConfig &config);
+    void BeginResume(const RunConfig &config, const TRunState &saved, std::unordered_set<std::string> filed);
+    void BeginRecheck(const RunConfig &config);
+    void Launch(TPreparedRun prepared, std::optional<TDictionaryFingerprint> dictionary,
+        const std::vector<std::string> &drawnLabels);
     void Checkpoint();
     void FailWrite(const QString &path, int code);
     void UpdateProgress();

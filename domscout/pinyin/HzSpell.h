@@ -18,8 +18,7 @@ struct SpellStyle {
 class THzSpell {
 public:
     void SetHzText(std::string text);
-    const std::string &HzText() const { return hzText_; }
-    // Computed on the first read after HzText changed, then cached.
+    // Computed on the first read after the text changed, then cached.
     const std::string &HzSpell();
     const std::string &PyHead();
 

@@ -102,9 +102,6 @@ public:
     // once the loop is cancelled: the call then ends unseen.
     template <typename Work> auto Elsewhere(Work work);
 
-    // Calls of Elsewhere still running, whether awaited or given up.
-    int BlockingCallsUnderWay() const { return *blockingCalls_; }
-
     // For awaitables built on the loop. A coroutine waiting on something
     // is pending: Cancel calls its `onCancel`, which must wake it. Whatever
     // wakes it otherwise removes it first, so it is never woken twice.
