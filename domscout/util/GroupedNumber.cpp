@@ -4,6 +4,9 @@
 
 QString GroupedNumber(int64_t value)
 {
-    // The default locale is the interface language's (UseUiLanguage).
-    return QLocale().toString(static_cast<qlonglong>(value));
+    // The default locale is the interface language's (UseUiLanguage); the
+    // C locale a program starts in would leave the groups out.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<qlonglong>(value));
 }

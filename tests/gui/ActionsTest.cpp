@@ -587,6 +587,8 @@ TEST(ListActions, EverySelectedRowIsActedOn)
     Find<QAction>(&w, "Baidu1")->trigger();
     EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要在浏览器中打开 7 个网页吗？      "));
     EXPECT_EQ(urls.opened.size(), 3u);
+    Find<QAction>(&w, "N1")->trigger(); // a registrar window for each name
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要为 7 个域名逐一打开注册窗口吗？      "));
     ui.answer = true;
     Find<QAction>(&w, "Alexa1")->trigger();
     EXPECT_EQ(urls.opened.size(), 10u);

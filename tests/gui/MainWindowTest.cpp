@@ -278,7 +278,8 @@ TEST(MainWindow, TheSortedColumnShowsItsArrow)
     ASSERT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), -1); // nothing sorted yet
     const std::pair<int, Qt::SortOrder> clicks[]
-        = {{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}, {1, Qt::AscendingOrder}};
+        = {{1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}, {1, Qt::DescendingOrder}, {0, Qt::DescendingOrder}};
+    // Each column keeps its own direction, as the sort does.
     for (const auto &[column, order] : clicks) {
         ClickHeading(list, column);
         EXPECT_EQ(header->sortIndicatorSection(), column);
