@@ -1,12 +1,12 @@
 #include "ui/ResultListView.h"
 
+#include "ui/NameColumnFit.h"
 #include "ui/ResultListModel.h"
 
 #include <QHeaderView>
 #include <QTreeView>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -42,34 +42,6 @@ int StretchedSection(const TResultListModel &model)
             return section;
     }
     return model.columnCount() - 1;
-}
-
-// Keeps the name column as wide as the widest name listed (never narrower
-// than its least width): the names that arrive are measured as they come,
-// every name again when the list starts over.
-void FitNameColumn(QTreeView *view, TResultListModel &model, int nameSection)
-{
-    auto widest = std::make_shared<int>(0);
-    const auto measure = [view, &model, nameSection, widest](int first, int last) {
-        const QFontMetrics metrics(view->font());
-        int width = *widest;
-        for (int row = first; row <= last; ++row)
-            width = std::max(width, metrics.horizontalAdvance(model.ItemText(row, ResultColumn::Name)) + kTextPadding);
-        if (width > *widest) {
-            *widest = width;
-            view->header()->resizeSection(nameSection, width);
-        }
-    };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, view,
-        [measure](const QModelIndex &, int first, int last) { measure(first, last); });
-    const auto startOver = [view, &model, nameSection, widest, measure] {
-        *widest = std::max(LeastWidth(ResultColumn::Name),
-            QFontMetrics(view->font()).horizontalAdvance(TResultListModel::Caption(ResultColumn::Name)) + kTextPadding);
-        view->header()->resizeSection(nameSection, *widest);
-        measure(0, model.rowCount() - 1);
-    };
-    QObject::connect(&model, &QAbstractItemModel::modelReset, view, startOver);
-    startOver();
 }
 
 } // namespace
@@ -112,7 +84,7 @@ QTreeView *MakeResultListView(TResultListModel &model, QWidget *parent)
         const ResultColumn column = model.ColumnAt(section);
         if (column == ResultColumn::Name) {
             header->setSectionResizeMode(section, QHeaderView::Interactive);
-            FitNameColumn(view, model, section);
+            new TNameColumnFit(*view, model, section, LeastWidth(column));
             continue;
         }
         // Wide enough for its heading and its hint in the language shown.

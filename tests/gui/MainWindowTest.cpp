@@ -259,10 +259,15 @@ TEST(MainWindow, TheNameColumnFitsItsNamesAndTheReasonTakesTheRoomLeft)
     EXPECT_LT(header->sectionSize(0), 300);
     EXPECT_GT(header->sectionSize(2), list->fontMetrics().horizontalAdvance(reason));
 
+    // A long name widens it, an IDN by the whole text it shows.
     const QString longName = QStringLiteral("a-name-far-longer-than-the-column-is-wide-at-first.cn");
     ui.File(Verdict::Unknown, {{.domainName = longName.toStdString(), .labelLength = 50, .reason = "x"}});
     QCoreApplication::processEvents();
     EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(longName));
+    ui.File(Verdict::Unknown,
+        {{.domainName = "xn--fiq48g9ybba100cl6ftoi3yjjjdn6gnx3cyuq36ejv4bkp3a7mm.cn", .labelLength = 16, .reason = "x"}});
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(ui.List("ListView3").ItemText(2, ResultColumn::Name)));
     int used = 0;
     for (int column = 0; column < header->count(); ++column)
         used += header->sectionSize(column);
