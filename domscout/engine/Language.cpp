@@ -32,9 +32,24 @@ UiLanguage CommandLineUiLanguage(const char *chosen, const char *lcAll, const ch
     return LocaleUiLanguage(lcAll, lcMessages, lang);
 }
 
+QLocale UiLocale(UiLanguage language, const QLocale &system)
+{
+    switch (language) {
+    case UiLanguage::Chinese:
+        if (system.language() == QLocale::Chinese && system.script() != QLocale::TraditionalChineseScript)
+            return system;
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    case UiLanguage::English:
+        break;
+    }
+    return system.language() == QLocale::English ? system : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 void UseUiLanguage(UiLanguage language)
 {
     SetCurrentUiLanguage(language);
+    // Dates and numbers follow the words around them, not the machine.
+    QLocale::setDefault(UiLocale(language));
     // Owned here for the life of the program: the application keeps only
     // pointers to installed translators.
     static QTranslator programTexts;

@@ -19,7 +19,12 @@ UiLanguage LocaleUiLanguage(const char *lcAll, const char *lcMessages, const cha
 // where no locale is installed to name.
 UiLanguage CommandLineUiLanguage(const char *chosen, const char *lcAll, const char *lcMessages, const char *lang);
 
+// The locale dates and numbers are written in under `language`: the
+// system's when it speaks that language (keeping its country's forms),
+// else the language's own (Chinese of China, English of the United States).
+QLocale UiLocale(UiLanguage language, const QLocale &system = QLocale::system());
+
 // Installs the program's and Qt's own texts for `language` on the running
 // application, replacing those of an earlier call, and makes it the
-// current language. Widgets built afterwards show the new language.
+// current language and its locale (UiLocale) the default one. Widgets built afterwards show the new language.
 void UseUiLanguage(UiLanguage language);

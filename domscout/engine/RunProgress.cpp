@@ -1,16 +1,12 @@
 #include "engine/RunProgress.h"
 
+#include "util/GroupedNumber.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <cmath>
 
 namespace {
-
-QString Grouped(int64_t value)
-{
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(value));
-}
 
 QString DurationText(std::chrono::seconds left)
 {
@@ -69,10 +65,10 @@ std::optional<std::chrono::seconds> TRunProgress::TimeLeft() const
 
 QString TRunProgress::Text() const
 {
-    QString text = QCoreApplication::translate("RunProgress", "已查 ") + Grouped(done_);
+    QString text = QCoreApplication::translate("RunProgress", "已查 ") + GroupedNumber(done_);
     if (total_)
-        text += QStringLiteral(" / ") + Grouped(*total_);
-    text += QCoreApplication::translate("RunProgress", " · %1 个/秒").arg(Grouped(std::llround(Rate())));
+        text += QStringLiteral(" / ") + GroupedNumber(*total_);
+    text += QCoreApplication::translate("RunProgress", " · %1 个/秒").arg(GroupedNumber(std::llround(Rate())));
     if (const auto left = TimeLeft())
         text += QCoreApplication::translate("RunProgress", " · 剩余 ") + DurationText(*left);
     return text;

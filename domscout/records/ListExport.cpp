@@ -58,23 +58,25 @@ std::string DetailedList(
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
             AddLine(out,
-                RightAligned(QStringToGbk(list.ItemText(row, 0)), 20) + " "
+                RightAligned(QStringToGbk(list.ItemText(row, ResultColumn::Name)), 20) + " "
                     + RightAligned(std::to_string(list.Row(row).labelLength), 5) + " "
-                    + RightAligned(QStringToGbk(list.ItemText(row, 2)), 15));
+                    + RightAligned(QStringToGbk(list.ItemText(row, ResultColumn::Expiry)), 15));
         }
     } else if (list.Holds() == Verdict::Unknown) {
         AddLine(out, QStringToGbk(QStringLiteral("未能确定的域名列表：")));
         AddLine(out, "");
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
-            AddLine(out, QStringToGbk(list.ItemText(row, 0)) + "  " + QStringToGbk(list.ItemText(row, 2)));
+            AddLine(out,
+                QStringToGbk(list.ItemText(row, ResultColumn::Name)) + "  "
+                    + QStringToGbk(list.ItemText(row, ResultColumn::Reason)));
         }
     } else {
         AddLine(out, QStringToGbk(QStringLiteral("未注册域名列表：")));
         AddLine(out, "");
         for (int row = 0; row < list.Count(); ++row) {
             ticker.Step(row + 1);
-            AddLine(out, QStringToGbk(list.ItemText(row, 0)));
+            AddLine(out, QStringToGbk(list.ItemText(row, ResultColumn::Name)));
         }
     }
     return out;

@@ -14,19 +14,6 @@
 #include <array>
 #include <numeric>
 
-namespace {
-
-constexpr std::array<const char *, 5> kFreeCaptions
-    = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"), QT_TRANSLATE_NOOP("ResultListModel", "长度"),
-        QT_TRANSLATE_NOOP("ResultListModel", "注册域名向导"), QT_TRANSLATE_NOOP("ResultListModel", "扩展功能"), ""};
-constexpr std::array<const char *, 6> kTakenCaptions = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"),
-    QT_TRANSLATE_NOOP("ResultListModel", "长度"), QT_TRANSLATE_NOOP("ResultListModel", "失效日期"),
-    QT_TRANSLATE_NOOP("ResultListModel", "打开网站浏览"), QT_TRANSLATE_NOOP("ResultListModel", "扩展功能"), ""};
-constexpr std::array<const char *, 5> kUnknownCaptions
-    = {QT_TRANSLATE_NOOP("ResultListModel", "域名名称"), QT_TRANSLATE_NOOP("ResultListModel", "长度"),
-        QT_TRANSLATE_NOOP("ResultListModel", "原因"), QT_TRANSLATE_NOOP("ResultListModel", "查询次数"), ""};
-
-} // namespace
 
 TResultListModel::TResultListModel(const TResultStore &store, Verdict holds, QObject *parent)
     : QAbstractTableModel(parent), store_(store), holds_(holds), sortTags_(static_cast<size_t>(columnCount()), 0)
@@ -58,17 +45,39 @@ void TResultListModel::SetHidden(bool hidden)
 
 int TResultListModel::columnCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
-    switch (holds_) {
-    case Verdict::Free:
-        return static_cast<int>(kFreeCaptions.size());
-    case Verdict::Taken:
-        return static_cast<int>(kTakenCaptions.size());
-    case Verdict::Unknown:
+    return parent.isValid() ? 0 : static_cast<int>(ColumnsOf(holds_).size());
+}
+
+ResultColumn TResultListModel::ColumnAt(int section) const
+{
+    const std::span<const ResultColumn> columns = ColumnsOf(holds_);
+    return section >= 0 && static_cast<size_t>(section) < columns.size() ? columns[static_cast<size_t>(section)]
+                                                                          : ResultColumn::Filler;
+}
+
+QString TResultListModel::Caption(ResultColumn column)
+{
+    switch (column) {
+    case ResultColumn::Name:
+        return QCoreApplication::translate("ResultListModel", "域名名称");
+    case ResultColumn::Length:
+        return QCoreApplication::translate("ResultListModel", "长度");
+    case ResultColumn::Expiry:
+        return QCoreApplication::translate("ResultListModel", "失效日期");
+    case ResultColumn::Reason:
+        return QCoreApplication::translate("ResultListModel", "原因");
+    case ResultColumn::Tries:
+        return QCoreApplication::translate("ResultListModel", "查询次数");
+    case ResultColumn::RegisterHint:
+        return QCoreApplication::translate("ResultListModel", "注册域名向导");
+    case ResultColumn::OpenSiteHint:
+        return QCoreApplication::translate("ResultListModel", "打开网站浏览");
+    case ResultColumn::ExtrasHint:
+        return QCoreApplication::translate("ResultListModel", "扩展功能");
+    case ResultColumn::Filler:
         break;
     }
-    return static_cast<int>(kUnknownCaptions.size());
+    return {};
 }
 
 QString TResultListModel::ExpiryText(double expiryDate)
@@ -79,58 +88,52 @@ QString TResultListModel::ExpiryText(double expiryDate)
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
-QString TResultListModel::ItemText(int row, int column) const
+QString TResultListModel::ItemText(int row, ResultColumn column) const
 {
     const TDecidedName &item = Row(row);
-    if (column == 0) {
+    switch (column) {
+    case ResultColumn::Name:
         // Names are asked in ASCII; an IDN is shown in its own script beside that.
         if (IsAscii(item.domainName))
             return QString::fromStdString(IdnDisplayName(item.domainName));
         return GbkToQString(item.domainName);
-    }
-    if (column == 1)
+    case ResultColumn::Length:
         return QString::number(item.labelLength);
-    if (holds_ == Verdict::Unknown) {
-        switch (column) {
-        case 2:
-            return QString::fromStdString(item.reason);
-        case 3:
-            return QString::number(item.tries);
-        default:
-            return {};
-        }
-    }
-    if (holds_ == Verdict::Taken && column == 2) {
+    case ResultColumn::Expiry:
         // A registration that is ending says so beside its date.
         if (item.reason.empty())
             return ExpiryText(item.expiryDate);
         return ExpiryText(item.expiryDate)
             + QCoreApplication::translate("ResultListModel", "（%1）").arg(QString::fromStdString(item.reason));
+    case ResultColumn::Reason:
+        return QString::fromStdString(item.reason);
+    case ResultColumn::Tries:
+        return QString::number(item.tries);
+    case ResultColumn::RegisterHint:
+    case ResultColumn::OpenSiteHint:
+    case ResultColumn::ExtrasHint:
+    case ResultColumn::Filler:
+        break;
     }
     return HintText(column);
 }
 
-QString TResultListModel::HintText(int column) const
+QString TResultListModel::HintText(ResultColumn column)
 {
-    if (holds_ == Verdict::Free) {
-        switch (column) {
-        case 2:
-            return QCoreApplication::translate("ResultListModel", "双击进行注册");
-        case 3:
-            return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
-        default:
-            return {};
-        }
-    }
-    if (holds_ == Verdict::Taken) {
-        switch (column) {
-        case 3:
-            return QCoreApplication::translate("ResultListModel", "双击打开网站");
-        case 4:
-            return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
-        default:
-            return {};
-        }
+    switch (column) {
+    case ResultColumn::RegisterHint:
+        return QCoreApplication::translate("ResultListModel", "双击进行注册");
+    case ResultColumn::OpenSiteHint:
+        return QCoreApplication::translate("ResultListModel", "双击打开网站");
+    case ResultColumn::ExtrasHint:
+        return QCoreApplication::translate("ResultListModel", "右键菜单扩展功能");
+    case ResultColumn::Name:
+    case ResultColumn::Length:
+    case ResultColumn::Expiry:
+    case ResultColumn::Reason:
+    case ResultColumn::Tries:
+    case ResultColumn::Filler:
+        break;
     }
     return {};
 }
@@ -140,9 +143,9 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return {};
     if (role == Qt::DisplayRole)
-        return ItemText(index.row(), index.column());
+        return ItemText(index.row(), ColumnAt(index.column()));
     if (role == Qt::TextAlignmentRole)
-        return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return ColumnAt(index.column()) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     return {};
 }
 
@@ -150,15 +153,10 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
-    if (role == Qt::DisplayRole) {
-        const size_t at = static_cast<size_t>(section);
-        const char *caption = holds_ == Verdict::Free ? kFreeCaptions[at]
-            : holds_ == Verdict::Taken                ? kTakenCaptions[at]
-                                                  : kUnknownCaptions[at];
-        return QCoreApplication::translate("ResultListModel", caption);
-    }
+    if (role == Qt::DisplayRole)
+        return Caption(ColumnAt(section));
     if (role == Qt::TextAlignmentRole)
-        return section == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return ColumnAt(section) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
     return {};
 }
 
@@ -235,12 +233,17 @@ struct TSortEntry {
 void TResultListModel::SortByColumn(int column, bool ascending)
 {
     const size_t count = shownOrder_.size();
+    // Names sort by the bytes they were asked in, lengths as numbers, the
+    // other columns by the texts their cells show.
+    const ResultColumn sortedBy = ColumnAt(column);
+    const bool byName = sortedBy == ResultColumn::Name;
+    const bool byLength = sortedBy == ResultColumn::Length;
     const std::deque<TDecidedName> &stored = store_.Rows();
     // The bytes each row sorts by: its name, or the text its cell shows (made
     // once for a run of equal texts).
-    std::vector<std::string> madeTexts(column >= 2 ? count : 0);
+    std::vector<std::string> madeTexts(byName || byLength ? 0 : count);
     const auto textOf = [&](size_t row) -> std::string_view {
-        return column == 0 ? std::string_view(Row(static_cast<int>(row)).domainName) : madeTexts[row];
+        return byName ? std::string_view(Row(static_cast<int>(row)).domainName) : madeTexts[row];
     };
     std::vector<TSortEntry> entries(count);
     size_t numberCount = 0;
@@ -250,7 +253,7 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     // sort their shown order would jump around the memory. inStoreOrder[i]
     // is the shown row of the list's i-th row in the store.
     std::vector<uint32_t> inStoreOrder;
-    if (column <= 1) {
+    if (byName || byLength) {
         constexpr uint32_t kNotHere = UINT32_MAX;
         std::vector<uint32_t> shownAt(stored.size(), kNotHere);
         for (size_t row = 0; row < count; ++row)
@@ -268,19 +271,19 @@ void TResultListModel::SortByColumn(int column, bool ascending)
         TSortEntry &entry = entries[at];
         TListTextKind kind;
         std::string_view text;
-        if (column == 1) {
+        if (byLength) {
             entry.row = inStoreOrder[at];
             kind.isNumber = true;
             kind.number = storedRow(at).labelLength;
             allEqual = allEqual && kind.number == storedRow(at > 0 ? at - 1 : 0).labelLength;
-        } else if (column == 0) {
+        } else if (byName) {
             entry.row = inStoreOrder[at];
             text = storedRow(at).domainName;
             kind = ReadListText(text);
             allEqual = allEqual && text == storedRow(at > 0 ? at - 1 : 0).domainName;
         } else {
             entry.row = static_cast<uint32_t>(at);
-            QString shown = ItemText(static_cast<int>(at), column);
+            QString shown = ItemText(static_cast<int>(at), sortedBy);
             if (at > 0 && shown == lastText) {
                 madeTexts[at] = madeTexts[at - 1];
                 kind = lastKind;
@@ -295,7 +298,7 @@ void TResultListModel::SortByColumn(int column, bool ascending)
         }
         numberCount += kind.isNumber;
         dateCount += kind.isDate;
-        entry.key = column == 1 ? static_cast<uint64_t>(kind.number) : FoldedPrefix(text);
+        entry.key = byLength ? static_cast<uint64_t>(kind.number) : FoldedPrefix(text);
         entry.length = static_cast<uint32_t>(text.size());
     }
     // Rows that all compare equal keep their order.
@@ -308,7 +311,7 @@ void TResultListModel::SortByColumn(int column, bool ascending)
     if (numberCount == count) {
         // Every pair compares as numbers.
         for (TSortEntry &entry : entries) {
-            const int64_t number = column == 1 ? static_cast<int64_t>(entry.key) : *ParseDecimalInt(textOf(entry.row));
+            const int64_t number = byLength ? static_cast<int64_t>(entry.key) : *ParseDecimalInt(textOf(entry.row));
             entry.key = static_cast<uint64_t>(number) ^ (uint64_t{1} << 63);
         }
         std::sort(entries.begin(), entries.end(), [&](const TSortEntry &a, const TSortEntry &b) {
@@ -372,6 +375,7 @@ void TResultListModel::SortByColumn(int column, bool ascending)
 
 int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column)
 {
-    return CompareListSortKeys(
-        MakeListSortKey(list.ItemText(firstRow, column)), MakeListSortKey(list.ItemText(secondRow, column)));
+    const ResultColumn compared = list.ColumnAt(column);
+    return CompareListSortKeys(MakeListSortKey(list.ItemText(firstRow, compared)),
+        MakeListSortKey(list.ItemText(secondRow, compared)));
 }

@@ -11,9 +11,9 @@
 class TResultStore;
 
 // A result list, a view of the result store's rows of one verdict: the names
-// still free (five columns), the names taken (six columns) or the names that
-// could not be decided (five: name, length, reason, tries). The column texts
-// are made when asked for; the list keeps only its own order of the rows.
+// still free, the names taken or the names that could not be decided, each
+// with its columns (ColumnsOf). The column texts are made when asked for; the
+// list keeps only its own order of the rows.
 class TResultListModel : public QAbstractTableModel, public TDecidedRows {
     Q_OBJECT
 
@@ -32,11 +32,13 @@ public:
     void SetHidden(bool hidden);
     bool Hidden() const { return hidden_; }
     const TDecidedName &Row(int row) const override;
-    // The text that column `column` shows for row `row` (column 0: the name).
-    QString ItemText(int row, int column) const override;
+    QString ItemText(int row, ResultColumn column) const override;
+    // What the column at `section` (as the view counts them) shows.
+    ResultColumn ColumnAt(int section) const;
     // The text a column shows on every row alike ("双击进行注册"), or empty
     // for a column of the rows' own values.
-    QString HintText(int column) const;
+    static QString HintText(ResultColumn column);
+    static QString Caption(ResultColumn column);
 
     static QString ExpiryText(double expiryDate);
 
@@ -61,5 +63,5 @@ private:
     std::vector<int> sortTags_;
 };
 
-// The comparison of two items of a result list by column k (see CompareListSortKeys).
+// The comparison of two items of a result list by the column at `column` (see CompareListSortKeys).
 int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <vector>
-
 class QTreeView;
 class QWidget;
 class TResultListModel;
 
 // A view of a result list as the result tabs show it: whole rows selected,
-// the selection readable whether the view has the focus or not, each column
-// at least `widths` wide and wide enough for its heading and hint, the name
-// column taking the room left, and a click on a heading sorting by it.
-QTreeView *MakeResultListView(TResultListModel &model, const std::vector<int> &widths, QWidget *parent);
+// as many as the user picks (Shift, Ctrl, Ctrl+A), and readable whether the
+// view has the focus or not. The name column is as wide as the widest name
+// listed, the reason (or, in a list without one, the last column) takes the
+// room left, the others are as wide as their heading and hint. A click on a
+// heading sorts by it, and the heading shows the direction.
+QTreeView *MakeResultListView(TResultListModel &model, QWidget *parent);

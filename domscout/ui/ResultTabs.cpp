@@ -13,6 +13,7 @@
 #include "ui/ResultListModel.h"
 #include "ui/ResultListView.h"
 #include "ui/WidgetNames.h"
+#include "util/GroupedNumber.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
 
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -71,7 +74,7 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
     QVBoxLayout *page = AddPage("TSUnRegList", tr(" 如果需要，请尽快注册本列表中的域名。"), &bar);
     TClickableLabel *saveFree = LinkLabel(tr("保存当前列表"), "Label11", bar->parentWidget());
     bar->addWidget(saveFree);
-    freeList_ = BuildList(*freeModel_, 1, "ListView1", {200, 70, 100, 150, 100});
+    freeList_ = BuildList(*freeModel_, 1, "ListView1");
     page->addWidget(freeList_, 1);
 
     page = AddPage("TSRegList", tr(" 如果需要，请在域名失效后再次查询或直接联系域名所有者进行洽购。"), &bar);
@@ -81,7 +84,7 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
     bar->addWidget(hideTaken);
     TClickableLabel *saveTaken = LinkLabel(tr("保存当前列表"), "Label14", bar->parentWidget());
     bar->addWidget(saveTaken);
-    takenList_ = BuildList(*takenModel_, 2, "ListView2", {200, 70, 100, 100, 150, 100});
+    takenList_ = BuildList(*takenModel_, 2, "ListView2");
     page->addWidget(takenList_, 1);
 
     // Names no registry answered for: kept apart, never counted as taken.
@@ -89,7 +92,7 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
         "TSUnknownList", tr(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &bar);
     TClickableLabel *saveUndecided = LinkLabel(tr("保存当前列表"), "Label16", bar->parentWidget());
     bar->addWidget(saveUndecided);
-    undecidedList_ = BuildList(*undecidedModel_, 3, "ListView3", {200, 70, 150, 70, 100});
+    undecidedList_ = BuildList(*undecidedModel_, 3, "ListView3");
     page->addWidget(undecidedList_, 1);
     layout->addWidget(pages_, 1);
 
@@ -146,9 +149,9 @@ QVBoxLayout *TResultTabs::AddPage(const char *name, const QString &caption, QHBo
     return pageLayout;
 }
 
-QTreeView *TResultTabs::BuildList(TResultListModel &model, int tag, const char *name, const std::vector<int> &widths)
+QTreeView *TResultTabs::BuildList(TResultListModel &model, int tag, const char *name)
 {
-    QTreeView *view = Named(MakeResultListView(model, widths, this), name);
+    QTreeView *view = Named(MakeResultListView(model, this), name);
     view->setProperty("Tag", tag);
     return view;
 }
@@ -163,29 +166,23 @@ void TResultTabs::BuildPopupMenus()
     QAction *rank = MenuItem(freeMenu_, tr("了解在 Alexa 上面的排名状况"), "Alexa1");
     freeMenu_->addSeparator();
     QAction *copyFree = MenuItem(freeMenu_, tr("复制当前域名到剪贴板"), "N3");
-    connect(registerName, &QAction::triggered, this, [this] {
-        if (const QString name = FocusedName(freeList_); !name.isEmpty())
-            OpenRegisterWindow(name);
-    });
+    connect(registerName, &QAction::triggered, this, [this] { OpenRegisterWindows(SelectedNames(freeList_)); });
     connect(google, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::Google); });
     connect(baidu, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::Baidu); });
     connect(rank, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::TrafficRank); });
-    connect(copyFree, &QAction::triggered, this, [this] { CopyFocusedName(freeList_); });
+    connect(copyFree, &QAction::triggered, this,
+        [this] { CopyNames(SelectedNames(freeList_), CopyNotice::Confirmed); });
 
     takenMenu_ = Named(new QMenu(this), "pmReg");
     QAction *openSite = MenuItem(takenMenu_, tr("打开当前选择的网站"), "N4");
     QAction *openWhois = MenuItem(takenMenu_, tr("了解本域名的详细注册情况"), "N8");
     takenMenu_->addSeparator();
     QAction *copyTaken = MenuItem(takenMenu_, tr("复制当前域名到剪贴板"), "N6");
-    connect(openSite, &QAction::triggered, this, [this] {
-        if (const QString name = FocusedName(takenList_); !name.isEmpty())
-            OpenAddress(this, WebLinks::SiteOf(name));
-    });
-    connect(openWhois, &QAction::triggered, this, [this] {
-        if (const QString name = FocusedName(takenList_); !name.isEmpty())
-            OpenAddress(this, WebLinks::WebWhois(name));
-    });
-    connect(copyTaken, &QAction::triggered, this, [this] { CopyFocusedName(takenList_); });
+    connect(openSite, &QAction::triggered, this, [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::SiteOf); });
+    connect(openWhois, &QAction::triggered, this,
+        [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::WebWhois); });
+    connect(copyTaken, &QAction::triggered, this,
+        [this] { CopyNames(SelectedNames(takenList_), CopyNotice::Confirmed); });
 
     // The undecided names can be asked again, the selected one or all.
     undecidedMenu_ = Named(new QMenu(this), "pmUnknown");
@@ -208,6 +205,22 @@ void TResultTabs::BuildPopupMenus()
     }
     for (QTreeView *list : {freeList_, takenList_})
         connect(list, &QTreeView::doubleClicked, this, [this, list] { OpenFocusedName(list); });
+    for (QTreeView *list : {freeList_, takenList_, undecidedList_})
+        list->installEventFilter(this);
+}
+
+bool TResultTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list's own Ctrl+C copies only the focused cell.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        for (QTreeView *list : {freeList_, takenList_, undecidedList_}) {
+            if (watched == list) {
+                CopyNames(SelectedNames(list), CopyNotice::Quiet);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TResultTabs::ShowStatus(const QString &text)
@@ -230,24 +243,49 @@ void TResultTabs::SetTabCaption(int tab, const QString &caption)
     tabs_->setTabText(tab, caption);
 }
 
+std::vector<int> TResultTabs::SelectedRows(const QTreeView *list)
+{
+    std::vector<int> rows;
+    if (list->model()->rowCount() == 0)
+        return rows;
+    // Read range by range: Ctrl+A over a long list is one range, not an
+    // index for every cell.
+    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QStringList TResultTabs::SelectedNames(const QTreeView *list)
+{
+    const auto &model = static_cast<const TResultListModel &>(*list->model());
+    QStringList names;
+    for (const int row : SelectedRows(list))
+        names << model.ItemText(row, ResultColumn::Name);
+    return names;
+}
+
 QString TResultTabs::FocusedName(QTreeView *list)
 {
     const QModelIndex focused = list->currentIndex();
     if (!focused.isValid() || list->model()->rowCount() == 0)
         return {};
-    return list->model()->index(focused.row(), 0).data().toString();
+    return static_cast<const TResultListModel &>(*list->model()).ItemText(focused.row(), ResultColumn::Name);
 }
 
 void TResultTabs::EnableActionsOn(QTreeView *list, QMenu *menu)
 {
-    const bool enabled = !FocusedName(list).isEmpty();
+    const bool enabled = !SelectedRows(list).empty();
     for (QAction *action : menu->actions())
         action->setEnabled(enabled);
 }
 
 void TResultTabs::EnableUndecidedActions()
 {
-    recheckFocused_->setEnabled(!running_ && !FocusedName(undecidedList_).isEmpty());
+    recheckFocused_->setEnabled(!running_ && !SelectedRows(undecidedList_).empty());
     recheckAll_->setEnabled(!running_ && undecidedModel_->Count() > 0);
 }
 
@@ -257,12 +295,13 @@ void TResultTabs::RecheckUndecided(bool all)
         return;
     const TResultListModel &list = *undecidedModel_;
     std::vector<std::string> names;
+    // The names as they were asked: an IDN is shown in its own script beside it.
     if (all) {
         for (int row = 0; row < list.Count(); ++row)
             names.push_back(list.Row(row).domainName);
-    } else if (!FocusedName(undecidedList_).isEmpty()) {
-        // The name as it was asked: an IDN is shown in its own script beside it.
-        names.push_back(list.Row(undecidedList_->currentIndex().row()).domainName);
+    } else {
+        for (const int row : SelectedRows(undecidedList_))
+            names.push_back(list.Row(row).domainName);
     }
     if (!names.empty())
         emit RecheckAsked(names);
@@ -280,6 +319,23 @@ void TResultTabs::OpenFocusedName(QTreeView *list)
     }
 }
 
+namespace {
+
+// More windows or browser pages than this at once are opened only when the user agrees.
+constexpr qsizetype kHandful = 5;
+
+} // namespace
+
+void TResultTabs::OpenRegisterWindows(const QStringList &names)
+{
+    if (names.size() > kHandful
+        && !MessageBox::Question(
+            this, tr("      要为 %1 个域名逐一打开注册窗口吗？      ").arg(GroupedNumber(names.size()))))
+        return;
+    for (const QString &name : names)
+        OpenRegisterWindow(name);
+}
+
 void TResultTabs::OpenRegisterWindow(const QString &domainName)
 {
     TForm_Register window;
@@ -287,31 +343,49 @@ void TResultTabs::OpenRegisterWindow(const QString &domainName)
     window.exec();
 }
 
+void TResultTabs::OpenInBrowser(const QStringList &names, QUrl (*addressOf)(const QString &))
+{
+    if (names.size() > kHandful
+        && !MessageBox::Question(
+            this, tr("      要在浏览器中打开 %1 个网页吗？      ").arg(GroupedNumber(names.size()))))
+        return;
+    for (const QString &name : names) {
+        // One failure is told once, not once for every name left.
+        if (!OpenAddress(this, addressOf(name)))
+            return;
+    }
+}
+
 void TResultTabs::OpenSearchEngine(WebSearch engine)
 {
-    const QString name = FocusedName(freeList_);
-    if (name.isEmpty())
-        return;
+    const QStringList names = SelectedNames(freeList_);
     switch (engine) {
     case WebSearch::Google:
-        OpenAddress(this, WebLinks::GoogleSearch(name));
+        OpenInBrowser(names, WebLinks::GoogleSearch);
         break;
     case WebSearch::Baidu:
-        OpenAddress(this, WebLinks::BaiduSearch(name));
+        OpenInBrowser(names, WebLinks::BaiduSearch);
         break;
     case WebSearch::TrafficRank:
-        OpenAddress(this, WebLinks::TrafficRank(name));
+        OpenInBrowser(names, WebLinks::TrafficRank);
         break;
     }
 }
 
-void TResultTabs::CopyFocusedName(QTreeView *list)
+void TResultTabs::CopyNames(const QStringList &names, CopyNotice notice)
 {
-    const QString name = FocusedName(list);
-    if (name.isEmpty())
+    if (names.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(name);
-    MessageBox::Confirmation(this, tr("      域名已经被复制到剪贴板。      "));
+    QGuiApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
+    switch (notice) {
+    case CopyNotice::Quiet:
+        break;
+    case CopyNotice::Confirmed:
+        MessageBox::Confirmation(this, names.size() == 1
+                ? tr("      域名已经被复制到剪贴板。      ")
+                : tr("      %1 个域名已经被复制到剪贴板。      ").arg(GroupedNumber(names.size())));
+        break;
+    }
 }
 
 void TResultTabs::SaveList(TResultListModel &list)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -13,6 +14,7 @@ class QLabel;
 class QMenu;
 class QTabBar;
 class QTreeView;
+class QUrl;
 class TDM_Common;
 class TResultListModel;
 
@@ -34,6 +36,10 @@ public:
     // Whether the taken list hides its rows (they are kept either way).
     bool TakenHidden() const;
 
+protected:
+    // Ctrl+C on a list copies the names of its selected rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void RegistryViewAsked();
     void TakenHiddenChanged(bool hidden);
@@ -47,19 +53,30 @@ private:
     // A page of the stack: a sunken bar with `caption`, to which the caller
     // adds its links, over a list the caller adds to the returned layout.
     QVBoxLayout *AddPage(const char *name, const QString &caption, QHBoxLayout **barLayout);
-    QTreeView *BuildList(TResultListModel &model, int tag, const char *name, const std::vector<int> &widths);
+    QTreeView *BuildList(TResultListModel &model, int tag, const char *name);
     void BuildPopupMenus();
+    // The rows the user selected, in the list's order.
+    static std::vector<int> SelectedRows(const QTreeView *list);
+    // The full names of the selected rows, as the list shows them.
+    static QStringList SelectedNames(const QTreeView *list);
     // The full name of the focused row, or nothing.
     static QString FocusedName(QTreeView *list);
-    // The menu's actions act on the focused name: without one they are off.
+    // The menu's actions act on the selected names: without one they are off.
     void EnableActionsOn(QTreeView *list, QMenu *menu);
     void EnableUndecidedActions();
     void RecheckUndecided(bool all);
     // A double click: registers a free name, opens the site of a taken one.
     void OpenFocusedName(QTreeView *list);
+    // One window after the other, one for each name.
+    void OpenRegisterWindows(const QStringList &names);
     void OpenRegisterWindow(const QString &domainName);
+    // Hands the browser one address for each name; more than a handful of
+    // pages are opened only when the user agrees.
+    void OpenInBrowser(const QStringList &names, QUrl (*addressOf)(const QString &));
     void OpenSearchEngine(WebSearch engine);
-    void CopyFocusedName(QTreeView *list);
+    // Puts the names on the clipboard, one a line; the menu's copy says so.
+    enum class CopyNotice { Quiet, Confirmed };
+    void CopyNames(const QStringList &names, CopyNotice notice);
     void SaveList(TResultListModel &list);
 
     TDM_Common &dm_;

@@ -3,6 +3,7 @@
 #include "engine/ResultStore.h"
 #include "engine/SearchControl.h"
 #include "ui/DomscoutApplication.h"
+#include "util/GroupedNumber.h"
 #include "util/TextTools.h"
 
 #include <QCoreApplication>
@@ -33,9 +34,9 @@ TRunCaptions::TRunCaptions(TResultStore &results, TSearchControl &search, QObjec
 QString TRunCaptions::TakenTabCaption() const
 {
     const int32_t taken = results_.TakenCount();
-    QString caption = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(taken);
+    QString caption = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(GroupedNumber(taken));
     if (takenHidden_ && taken > 0)
-        caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(taken);
+        caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(GroupedNumber(taken));
     return caption;
 }
 
@@ -52,9 +53,9 @@ void TRunCaptions::SendCounts(bool all)
     if (all || results_.FreeCount() != freeShown_) {
         freeShown_ = results_.FreeCount();
         emit FreeTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】").arg(freeShown_));
+            QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】").arg(GroupedNumber(freeShown_)));
         if (freeShown_ > 0)
-            emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(freeShown_));
+            emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(GroupedNumber(freeShown_)));
     }
     if (all || results_.TakenCount() != takenShown_ || takenHidden_ != takenHiddenShown_) {
         takenShown_ = results_.TakenCount();
@@ -64,6 +65,6 @@ void TRunCaptions::SendCounts(bool all)
     if (all || results_.UnknownCount() != unknownShown_) {
         unknownShown_ = results_.UnknownCount();
         emit UnknownTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(unknownShown_));
+            QCoreApplication::translate("ResultStore", "未能确定 【共 %1 个】").arg(GroupedNumber(unknownShown_)));
     }
 }

@@ -13,6 +13,7 @@
 #include "ui/ResultTabs.h"
 #include "ui/RulePanel.h"
 #include "ui/pForm_WaitforStop.h"
+#include "util/GroupedNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,16 +59,15 @@ QString TForm_Main::WithSkippedNote(const QString &message) const
     const int64_t skipped = searchControl_->SkippedCount();
     if (skipped == 0)
         return message;
-    return message + tr("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(skipped);
+    return message + tr("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(GroupedNumber(skipped));
 }
 
 QString TForm_Main::CountsLine() const
 {
     const TResultStore &results = dm_.Results();
     return tr("\n\n        未注册 %1 个，已注册 %2 个，未能确定 %3 个。        ")
-        .arg(results.FreeCount())
-        .arg(results.TakenCount())
-        .arg(results.UnknownCount());
+        .arg(GroupedNumber(results.FreeCount()), GroupedNumber(results.TakenCount()),
+            GroupedNumber(results.UnknownCount()));
 }
 
 void TForm_Main::StartFromRules()

@@ -5,6 +5,7 @@
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WidgetNames.h"
+#include "util/GroupedNumber.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ void TForm_Zones::Refresh()
         if (!info.problem.isEmpty()) {
             columns << QString() << QString() << QString() << QString() << info.problem;
         } else {
-            columns << QLocale().toString(static_cast<qlonglong>(info.labels)) << QString::number(info.serial)
+            columns << GroupedNumber(info.labels) << QString::number(info.serial)
                     << QLocale().toString(info.zoneDate.toLocalTime(), QLocale::ShortFormat)
                     << ZoneAgeText(info.zoneDate, now)
                     << (ZoneIsFresh(info.zoneDate, maxAgeDays_, now) ? tr("使用中") : tr("已过期，不使用"));
@@ -82,7 +83,7 @@ bool TForm_Zones::ImportFile(const QString &path, const QString &ext)
             result = ImportZoneFile(path, ext.trimmed().toStdString(), zoneFolder_, progress.Callback());
         }
         Refresh();
-        MessageBox::Plain(this, tr("      已导入 .%1 的 %2 个域名。      ").arg(ext.trimmed()).arg(result.labels));
+        MessageBox::Plain(this, tr("      已导入 .%1 的 %2 个域名。      ").arg(ext.trimmed(), GroupedNumber(result.labels)));
         return true;
     } catch (const TWorkCancelled &) {
         return false; // the index before stays

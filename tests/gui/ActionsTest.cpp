@@ -9,6 +9,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
+#include "ui/ResultTabs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -547,4 +548,68 @@ TEST(SavingLists, CsvAndJsonFromTheExportWindow)
                 document.array().at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("busy.cn"));
         }
     }
+}
+
+// Shift and Ctrl clicks and Ctrl+A select many rows; the menu's actions, Ctrl+C
+// and asking again then act on every selected name, and more than a handful
+// of browser pages are opened only when the user agrees.
+TEST(ListActions, EverySelectedRowIsActedOn)
+{
+    MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    UrlCatcher urls;
+    std::vector<TDecidedName> names;
+    for (const char *name : {"a.cn", "b.cn", "c.cn", "d.cn", "e.cn", "f.cn", "g.cn"})
+        names.push_back({.domainName = name, .labelLength = 1});
+    ui.File(Verdict::Free, names);
+    QTreeView *list = Find<QTreeView>(&w, "ListView1");
+    const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    click(0, {});
+    click(1, Qt::ShiftModifier);
+    click(3, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a.cn\nb.cn\nd.cn"));
+    EXPECT_TRUE(ui.Texts().empty()); // Ctrl+C copies without a message
+
+    Find<QAction>(&w, "N3")->trigger();
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      3 个域名已经被复制到剪贴板。      "));
+    Find<QAction>(&w, "Google1")->trigger(); // three pages: no question
+    ASSERT_EQ(urls.opened.size(), 3u);
+    EXPECT_EQ(urls.opened[2].toString(), QStringLiteral("https://www.google.com/search?q=d"));
+    EXPECT_EQ(ui.Texts().size(), 1u);
+
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    ui.answer = false;
+    Find<QAction>(&w, "Baidu1")->trigger();
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要在浏览器中打开 7 个网页吗？      "));
+    EXPECT_EQ(urls.opened.size(), 3u);
+    Find<QAction>(&w, "N1")->trigger(); // a registrar window for each name
+    EXPECT_EQ(ui.Texts().back(), QStringLiteral("      要为 7 个域名逐一打开注册窗口吗？      "));
+    ui.answer = true;
+    Find<QAction>(&w, "Alexa1")->trigger();
+    EXPECT_EQ(urls.opened.size(), 10u);
+    EXPECT_EQ(urls.opened.back().toString(), QStringLiteral("https://www.similarweb.com/website/g.cn/"));
+
+    // The taken list's addresses, and the undecided names asked again.
+    Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
+    ui.File(Verdict::Taken, {{.domainName = "x.com", .labelLength = 1}, {.domainName = "y.com", .labelLength = 1}});
+    Find<QTreeView>(&w, "ListView2")->selectAll();
+    Find<QAction>(&w, "N4")->trigger();
+    EXPECT_EQ(urls.opened.back().toString(), QStringLiteral("http://www.y.com"));
+    EXPECT_EQ(urls.opened.size(), 12u);
+    ui.File(Verdict::Unknown, {{.domainName = "p.cn", .labelLength = 1}, {.domainName = "q.cn", .labelLength = 1},
+                                  {.domainName = "r.cn", .labelLength = 1}});
+    QTreeView *undecided = Find<QTreeView>(&w, "ListView3");
+    for (const int row : {0, 2})
+        undecided->selectionModel()->select(
+            undecided->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::vector<std::string> asked;
+    QObject::connect(w.findChild<TResultTabs *>(), &TResultTabs::RecheckAsked,
+        [&asked](const std::vector<std::string> &again) { asked = again; });
+    Find<QAction>(&w, "N11")->trigger();
+    EXPECT_EQ(asked, (std::vector<std::string>{"p.cn", "r.cn"}));
 }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTreeView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -145,9 +146,53 @@ TEST(Language, InEnglishCountsTakeTheirPluralAndHintsFitTheirColumns)
     for (const QTreeView *list : {Find<QTreeView>(harness.window.get(), "ListView1"), Find<QTreeView>(harness.window.get(), "ListView2")}) {
         const auto &model = static_cast<const TResultListModel &>(*list->model());
         for (int column = 1; column < model.columnCount(); ++column) {
-            const QString hint = model.HintText(column);
+            const QString hint = TResultListModel::HintText(model.ColumnAt(column));
             EXPECT_GE(list->header()->sectionSize(column), list->fontMetrics().horizontalAdvance(hint))
                 << hint.toStdString();
         }
     }
+}
+
+// Dates and numbers are written as the interface's language writes them,
+// whatever the machine's locale says.
+TEST(Language, DatesAndNumbersFollowTheInterfaceLanguage)
+{
+    const QLocale britain(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale china(QLocale::Chinese, QLocale::China);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    const QLocale taiwan(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    const QDate date(2031, 5, 6);
+    const struct {
+        UiLanguage language;
+        QLocale system;
+        QString date;
+    } cases[] = {
+        {UiLanguage::Chinese, britain, QStringLiteral("2031/5/6")},
+        {UiLanguage::Chinese, taiwan, QStringLiteral("2031/5/6")},
+        {UiLanguage::English, china, QStringLiteral("5/6/31")},
+        {UiLanguage::English, germany, QStringLiteral("5/6/31")},
+        {UiLanguage::English, britain, QStringLiteral("06/05/2031")}, // an English system keeps its own forms
+        {UiLanguage::Chinese, china, QStringLiteral("2031/5/6")},
+    };
+    for (const auto &c : cases) {
+        const QLocale locale = UiLocale(c.language, c.system);
+        EXPECT_EQ(locale.toString(date, QLocale::ShortFormat), c.date) << c.system.name().toStdString();
+        EXPECT_EQ(locale.toString(12345), QStringLiteral("12,345")) << c.system.name().toStdString();
+    }
+
+    // The window's own texts: the expiry column, the tab captions and the status line.
+    const auto expiry = static_cast<double>(QDate(1899, 12, 30).daysTo(date)); // days as records keep them
+    const auto expiryIn = [&](UiLanguage language) {
+        UseUiLanguage(language);
+        return TResultListModel::ExpiryText(expiry);
+    };
+    EXPECT_EQ(expiryIn(UiLanguage::English), UiLocale(UiLanguage::English).toString(date, QLocale::ShortFormat));
+    EXPECT_EQ(expiryIn(UiLanguage::Chinese), QStringLiteral("2031/5/6"));
+
+    MainWindowHarness harness("", "");
+    std::vector<TDecidedName> many(1234, TDecidedName{.domainName = "a.cn", .labelLength = 1});
+    harness.File(Verdict::Free, many);
+    QTest::qWait(100); // the captions are shown at most every 50 ms
+    EXPECT_EQ(Find<QTabBar>(harness.window.get(), "JvTabBar1")->tabText(0),
+        QStringLiteral("还没有被注册的域名列表 【共 1,234 个】"));
 }

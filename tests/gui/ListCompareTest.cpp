@@ -168,5 +168,5 @@ TEST(CompareListItems, SortedListTakesNewRowsAtTheEndAndRemovesInPlace)
     for (int row = 0; row < list.Count(); ++row)
         shown.push_back(list.Row(row).domainName);
     EXPECT_EQ(shown, (std::vector<std::string>{"a.com", "c.com", "d.com", "aa.com"}));
-    EXPECT_EQ(list.ItemText(3, 0), QStringLiteral("aa.com"));
+    EXPECT_EQ(list.ItemText(3, ResultColumn::Name), QStringLiteral("aa.com"));
 }

@@ -238,6 +238,60 @@ TEST(MainWindow, TheNameColumnFillsAWideWindow)
     EXPECT_GE(used, Find<QTreeView>(&w, "ListView1")->viewport()->width() - 2);
 }
 
+// At 1600 pixels the name column is as wide as the longest name, and the
+// undecided list's reason takes the room left, whole.
+TEST(MainWindow, TheNameColumnFitsItsNamesAndTheReasonTakesTheRoomLeft)
+{
+    struct EnglishForTheTest {
+        EnglishForTheTest() { UseUiLanguage(UiLanguage::English); }
+        ~EnglishForTheTest() { UseUiLanguage(UiLanguage::Chinese); }
+    } english;
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    TForm_Main &w = *ui.window;
+    QCoreApplication::processEvents(); // the window has settled on the work area
+    w.resize(1600, 900);
+    const QString reason = QStringLiteral("the server cannot be reached (connection refused by 127.0.0.1:43)");
+    ui.File(Verdict::Unknown, {{.domainName = "busy.cn", .labelLength = 4, .reason = reason.toStdString()}});
+    Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    QTreeView *list = Find<QTreeView>(&w, "ListView3");
+    const QHeaderView *header = list->header();
+    EXPECT_LT(header->sectionSize(0), 300);
+    EXPECT_GT(header->sectionSize(2), list->fontMetrics().horizontalAdvance(reason));
+
+    // A long name widens it, an IDN by the whole text it shows.
+    const QString longName = QStringLiteral("a-name-far-longer-than-the-column-is-wide-at-first.cn");
+    ui.File(Verdict::Unknown, {{.domainName = longName.toStdString(), .labelLength = 50, .reason = "x"}});
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(longName));
+    ui.File(Verdict::Unknown,
+        {{.domainName = "xn--fiq48g9ybba100cl6ftoi3yjjjdn6gnx3cyuq36ejv4bkp3a7mm.cn", .labelLength = 16, .reason = "x"}});
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(ui.List("ListView3").ItemText(2, ResultColumn::Name)));
+    int used = 0;
+    for (int column = 0; column < header->count(); ++column)
+        used += header->sectionSize(column);
+    EXPECT_GE(used, list->viewport()->width() - 2);
+    EXPECT_LE(used, list->viewport()->width() + 2); // no scrolling sideways
+}
+
+TEST(MainWindow, TheSortedColumnShowsItsArrow)
+{
+    MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));
+    QTreeView *list = Find<QTreeView>(ui.window.get(), "ListView1");
+    const QHeaderView *header = list->header();
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1); // nothing sorted yet
+    const std::pair<int, Qt::SortOrder> clicks[]
+        = {{1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}, {1, Qt::DescendingOrder}, {0, Qt::DescendingOrder}};
+    // Each column keeps its own direction, as the sort does.
+    for (const auto &[column, order] : clicks) {
+        ClickHeading(list, column);
+        EXPECT_EQ(header->sortIndicatorSection(), column);
+        EXPECT_EQ(header->sortIndicatorOrder(), order) << column;
+    }
+}
+
 TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
 {
     MainWindowHarness ui(CnTable("127.0.0.1:1"), Settings(2, false, "127.0.0.1:1"));

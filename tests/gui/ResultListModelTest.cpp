@@ -66,7 +66,7 @@ TEST(ResultListModel, ListsAreViewsOfOneStore)
     free.ColumnClick(0);
     store.File({Decided("xn--fiq228c.cn", 2, Verdict::Free), Decided("again.cn", 5, Verdict::Unknown)});
     EXPECT_EQ(ShownNames(free), (std::vector<std::string>{"abc.cn", "free.cn", "xn--fiq228c.cn"}));
-    EXPECT_EQ(free.ItemText(2, 0), QStringLiteral("中文.cn (xn--fiq228c.cn)"));
+    EXPECT_EQ(free.ItemText(2, ResultColumn::Name), QStringLiteral("中文.cn (xn--fiq228c.cn)"));
     free.ColumnClick(1);
 
     // Undecided names asked again leave their list; the others stay as they stand.

@@ -1191,6 +1191,18 @@
         <source>查看每个注册局的状态、应答数和速度</source>
         <translation>Each registry&apos;s state, answers and pace</translation>
     </message>
+    <message>
+        <source>      %1 个域名已经被复制到剪贴板。      </source>
+        <translation>      %1 names have been copied to the clipboard.      </translation>
+    </message>
+    <message>
+        <source>      要在浏览器中打开 %1 个网页吗？      </source>
+        <translation>      Open %1 pages in the browser?      </translation>
+    </message>
+    <message>
+        <source>      要为 %1 个域名逐一打开注册窗口吗？      </source>
+        <translation>      Open the registration window for each of the %1 names, one after the other?      </translation>
+    </message>
 </context>
 <context>
     <name>TRulePanel</name>
