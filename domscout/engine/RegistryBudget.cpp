@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,14 @@ constexpr auto kCalmBeforeEasing = std::chrono::seconds(3);
 constexpr double kEasingHalfLifeSeconds = 1.0;
 constexpr double kCloseEnoughMs = 0.5;
 constexpr auto kQuotaPeriod = std::chrono::hours(24);
+// A failure this soon after a throttle answer is the registry's penalty.
+constexpr auto kPenaltyFollows = std::chrono::seconds(10);
+// Paced with care: back at half the pace tolerated, rising by a fifth of it
+// every second; the tolerated pace is the ceiling for ten minutes.
+constexpr double kComeBackSlowdown = 2.0;
+constexpr double kRisePerSecond = 0.2;
+constexpr auto kCeilingHolds = std::chrono::minutes(10);
+constexpr double kPenaltyProbeGrowth = 1.5;
 
 double Milliseconds(TRegistryBudget::Clock::duration span)
 {
@@ -41,6 +50,8 @@ TRegistryBudget::TRegistryBudget(TServerLimits limits, THealthPolicy policy, int
 
 double TRegistryBudget::GapMs(Time now) const
 {
+    if (careful_)
+        return CarefulGapMs(now);
     const double base = limits_.minGapMs;
     if (!lastThrottle_ || throttleGapMs_ <= base)
         return base;
@@ -54,6 +65,39 @@ double TRegistryBudget::GapMs(Time now) const
     const double halvings = std::chrono::duration<double>(calm - hold).count() / kEasingHalfLifeSeconds;
     const double gap = base + (throttleGapMs_ - base) * std::exp2(-halvings);
     return gap - base < kCloseEnoughMs ? base : gap;
+}
+
+double TRegistryBudget::CarefulGapMs(Time now) const
+{
+    // Additive increase from the gap of the last throttle (or of the
+    // return from a penalty); the throttle itself was the decrease.
+    const double base = limits_.minGapMs;
+    if (!lastThrottle_ || throttleGapMs_ <= 0)
+        return base;
+    const double startRate = 1000.0 / throttleGapMs_;
+    const double toleratedRate = toleratedGapMs_ > 0 ? 1000.0 / toleratedGapMs_ : startRate;
+    const double calmSeconds = std::max(0.0, std::chrono::duration<double>(now - *lastThrottle_).count());
+    double rate = startRate + toleratedRate * kRisePerSecond * calmSeconds;
+    if (toleratedGapMs_ > 0 && now < ceilingUntil_)
+        rate = std::min(rate, std::max(startRate, toleratedRate));
+    const double gap = 1000.0 / rate;
+    return gap - base < kCloseEnoughMs ? base : gap;
+}
+
+double TRegistryBudget::AnsweredGapMs(Time now)
+{
+    while (!answered_.empty() && now - answered_.front() > kRateWindow)
+        answered_.pop_front();
+    if (answered_.empty())
+        return 0;
+    // A burst in a blink says little: a second at least.
+    const double spanMs = std::max(1000.0, Milliseconds(now - answered_.front()));
+    return spanMs / static_cast<double>(answered_.size());
+}
+
+bool TRegistryBudget::Smothered(Time now) const
+{
+    return throttlingSince_ && now - *throttlingSince_ >= policy_.downBound;
 }
 
 bool TRegistryBudget::Stalled(Time now) const
@@ -87,6 +131,16 @@ TRegistryBudget::Decision TRegistryBudget::MayStart(Time now, int fairShare)
         if (now >= nextProbe_)
             return {Gate::Probe, now, {}};
         return {Gate::Wait, nextProbe_, {}};
+    }
+    if (Smothered(now)) {
+        // One probe at a time, at the gap its throttles set.
+        if (inFlight_ > 0)
+            return {Gate::Wait, Time::max(), {}};
+        const Time next
+            = std::max(heldUntil_, lastStart_ + std::chrono::microseconds(static_cast<int64_t>(GapMs(now) * 1000)));
+        if (next > now)
+            return {Gate::Wait, next, {}};
+        return {Gate::Probe, now, {}};
     }
     int most = std::max(1, std::min(limits_.maxParallel, fairShare));
     if (failuresInARow_ > 0 || Stalled(now))
@@ -129,12 +183,18 @@ void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<s
         answered_.push_back(now);
         while (now - answered_.front() > kRateWindow)
             answered_.pop_front();
+        throttlingSince_.reset();
         Alive(now);
         break;
     case Ending::Throttled:
         ++throttled_;
-        Alive(now);
+        // Sent before its penalty began, a throttle says nothing of its end.
+        if (!penaltyProbes_ || probe)
+            Alive(now);
+        if (!throttlingSince_)
+            throttlingSince_ = now;
         lastThrottle_ = now;
+        lastThrottleAnswer_ = now;
         Widen(now);
         break;
     case Ending::Unreadable:
@@ -147,7 +207,10 @@ void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<s
         break;
     case Ending::Failed:
         ++failures_;
-        Failure(now, probe);
+        if (!downSince_ && lastThrottleAnswer_ && now - *lastThrottleAnswer_ <= kPenaltyFollows)
+            Penalty(now);
+        else
+            Failure(now, probe);
         break;
     case Ending::Other:
         break;
@@ -166,14 +229,39 @@ void TRegistryBudget::Alive(Time now)
         downSince_.reset();
         probing_ = false;
         ++recoveries_;
+        if (std::exchange(penaltyProbes_, false)) {
+            // Out of the penalty box: slowly, from half the pace it tolerated.
+            throttleGapMs_ = comeBackGapMs_;
+            lastThrottle_ = now;
+            lastWidened_ = now;
+        }
     }
+}
+
+void TRegistryBudget::Penalty(Time now)
+{
+    careful_ = true;
+    if (const double answeredGap = AnsweredGapMs(now); answeredGap > 0) {
+        toleratedGapMs_ = answeredGap * kMeasuredMargin;
+        ceilingUntil_ = now + kCeilingHolds;
+    }
+    const double known = toleratedGapMs_ > 0 ? toleratedGapMs_ : std::max(throttleGapMs_, kFirstGapMs);
+    comeBackGapMs_ = std::min(known * kComeBackSlowdown, maxGapMs_);
+    // It refuses for a while: one probe at a time finds out when it is over.
+    failuresInARow_ = 0;
+    downSince_ = now;
+    penaltyProbes_ = true;
+    probeInterval_ = std::min(policy_.firstPenaltyProbe, policy_.firstProbe);
+    nextProbe_ = now + probeInterval_;
 }
 
 void TRegistryBudget::Failure(Time now, bool probe)
 {
     if (downSince_) {
         if (probe) {
-            probeInterval_ = std::min(probeInterval_ * 2, policy_.longestProbe);
+            const double growth = penaltyProbes_ ? kPenaltyProbeGrowth : 2.0;
+            probeInterval_ = std::min(
+                std::chrono::duration_cast<milliseconds>(probeInterval_ * growth), policy_.longestProbe);
             nextProbe_ = now + probeInterval_;
         }
         return;
@@ -194,11 +282,15 @@ void TRegistryBudget::Widen(Time now)
         return;
     double wider = std::max(gap * kGapWidening, kFirstGapMs);
     // A registry that says it was asked too often has just shown what it
-    // accepts: the pace of its answers over the last seconds (a burst in a
-    // blink says little: a second at least). Settle just above that.
+    // accepts: the pace of its answers over the last seconds. Settle just
+    // above that; with care, that pace is the ceiling for a while.
+    const double answeredGap = AnsweredGapMs(now);
     if (answered_.size() >= kLeastAnswersToMeasure) {
-        const double spanMs = std::max(1000.0, Milliseconds(now - answered_.front()));
-        wider = std::max(gap * kMeasuredWidening, spanMs / static_cast<double>(answered_.size()) * kMeasuredMargin);
+        wider = std::max(gap * kMeasuredWidening, answeredGap * kMeasuredMargin);
+        if (careful_) {
+            toleratedGapMs_ = answeredGap * kMeasuredMargin;
+            ceilingUntil_ = now + kCeilingHolds;
+        }
     }
     throttleGapMs_ = std::min(wider, maxGapMs_);
     lastWidened_ = now;
@@ -217,9 +309,11 @@ bool TRegistryBudget::DownPastBound(Time now) const
 
 std::optional<TRegistryBudget::Time> TRegistryBudget::DownBoundAt() const
 {
-    if (!downSince_)
-        return std::nullopt;
-    return *downSince_ + policy_.downBound;
+    if (downSince_)
+        return *downSince_ + policy_.downBound;
+    if (throttlingSince_)
+        return *throttlingSince_ + policy_.downBound;
+    return std::nullopt;
 }
 
 bool TRegistryBudget::CalmFor(Time now, Clock::duration span) const

@@ -184,6 +184,8 @@ void TSearchControl::Begin(
     std::vector<QString> problems = std::move(plan.problems);
     run->scheduler = std::make_unique<TScheduler>(
         dm_.Source(), run->config.extensions, std::move(plan.limits), RetryPolicyOf(run->config), plan.services);
+    if (std::any_of(run->routes.begin(), run->routes.end(), [](const auto &route) { return route.second.webConfirm; }))
+        run->scheduler->SetWebReport(run->config.WebReportHost());
     // Names asked again by hand go to their registries, never to a zone file.
     if (run->config.zonePrefilter && !recheck && !run->config.zoneFolder.isEmpty()) {
         auto zones
