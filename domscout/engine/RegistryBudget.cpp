@@ -28,12 +28,16 @@ constexpr double kCloseEnoughMs = 0.5;
 constexpr auto kQuotaPeriod = std::chrono::hours(24);
 // A failure this soon after a throttle answer is the registry's penalty.
 constexpr auto kPenaltyFollows = std::chrono::seconds(10);
-// Paced with care: back at half the pace tolerated, rising by a fifth of it
-// every second; the tolerated pace is the ceiling for ten minutes.
+// Paced with care: back at half the pace it tolerated (or, not yet known,
+// at the pace of its last answers), rising by a fifth of that every second.
+// A throttle cuts the pace by a fifth and makes a pace just below the one
+// it came at the ceiling for ten minutes.
 constexpr double kComeBackSlowdown = 2.0;
 constexpr double kRisePerSecond = 0.2;
+constexpr double kCeilingMargin = 1.03;
 constexpr auto kCeilingHolds = std::chrono::minutes(10);
-constexpr double kPenaltyProbeGrowth = 1.5;
+// Penalty boxes last seconds to minutes: probed every second at first.
+constexpr double kPenaltyProbeGrowth = 1.25;
 
 double Milliseconds(TRegistryBudget::Clock::duration span)
 {
@@ -75,11 +79,10 @@ double TRegistryBudget::CarefulGapMs(Time now) const
     if (!lastThrottle_ || throttleGapMs_ <= 0)
         return base;
     const double startRate = 1000.0 / throttleGapMs_;
-    const double toleratedRate = toleratedGapMs_ > 0 ? 1000.0 / toleratedGapMs_ : startRate;
     const double calmSeconds = std::max(0.0, std::chrono::duration<double>(now - *lastThrottle_).count());
-    double rate = startRate + toleratedRate * kRisePerSecond * calmSeconds;
+    double rate = startRate + risePerSecond_ * calmSeconds;
     if (toleratedGapMs_ > 0 && now < ceilingUntil_)
-        rate = std::min(rate, std::max(startRate, toleratedRate));
+        rate = std::min(rate, std::max(startRate, 1000.0 / toleratedGapMs_));
     const double gap = 1000.0 / rate;
     return gap - base < kCloseEnoughMs ? base : gap;
 }
@@ -171,6 +174,8 @@ void TRegistryBudget::Started(Time now, bool probe)
 
 void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<std::chrono::seconds> wait)
 {
+    // The pace it was asked at, before this end changes it.
+    const double askedGapMs = GapMs(now);
     inFlight_ = std::max(0, inFlight_ - 1);
     if (!openSince_.empty())
         openSince_.pop_front();
@@ -195,14 +200,14 @@ void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<s
             throttlingSince_ = now;
         lastThrottle_ = now;
         lastThrottleAnswer_ = now;
-        Widen(now);
+        Widen(now, askedGapMs);
         break;
     case Ending::Unreadable:
         // It answered, so it is there; but an answer that keeps proving
         // nothing is no better than none.
         ++throttled_;
         lastThrottle_ = now;
-        Widen(now);
+        Widen(now, askedGapMs);
         Failure(now, probe);
         break;
     case Ending::Failed:
@@ -241,12 +246,15 @@ void TRegistryBudget::Alive(Time now)
 void TRegistryBudget::Penalty(Time now)
 {
     careful_ = true;
-    if (const double answeredGap = AnsweredGapMs(now); answeredGap > 0) {
-        toleratedGapMs_ = answeredGap * kMeasuredMargin;
-        ceilingUntil_ = now + kCeilingHolds;
+    if (toleratedGapMs_ > 0 && now < ceilingUntil_) {
+        comeBackGapMs_ = toleratedGapMs_ * kComeBackSlowdown;
+    } else {
+        // What it answered before its penalty is a pace it surely takes.
+        const double answeredGap = AnsweredGapMs(now);
+        comeBackGapMs_ = answeredGap > 0 ? answeredGap : std::max(throttleGapMs_, kFirstGapMs) * kComeBackSlowdown;
     }
-    const double known = toleratedGapMs_ > 0 ? toleratedGapMs_ : std::max(throttleGapMs_, kFirstGapMs);
-    comeBackGapMs_ = std::min(known * kComeBackSlowdown, maxGapMs_);
+    comeBackGapMs_ = std::min(comeBackGapMs_, maxGapMs_);
+    risePerSecond_ = kRisePerSecond * 1000.0 / (toleratedGapMs_ > 0 ? toleratedGapMs_ : comeBackGapMs_);
     // It refuses for a while: one probe at a time finds out when it is over.
     failuresInARow_ = 0;
     downSince_ = now;
@@ -275,22 +283,24 @@ void TRegistryBudget::Failure(Time now, bool probe)
     }
 }
 
-void TRegistryBudget::Widen(Time now)
+void TRegistryBudget::Widen(Time now, double askedGapMs)
 {
-    const double gap = GapMs(now);
+    // Paced with care, the gap rose since the last throttle; else it stays
+    // wide until the calm spell ends, and the throttle gap is the one to widen.
+    const double gap = careful_ ? askedGapMs : GapMs(now);
     if (now - lastWidened_ < std::max<Clock::duration>(milliseconds(static_cast<int64_t>(gap)), kLeastWideningInterval))
         return;
     double wider = std::max(gap * kGapWidening, kFirstGapMs);
-    // A registry that says it was asked too often has just shown what it
-    // accepts: the pace of its answers over the last seconds. Settle just
-    // above that; with care, that pace is the ceiling for a while.
-    const double answeredGap = AnsweredGapMs(now);
-    if (answered_.size() >= kLeastAnswersToMeasure) {
+    if (careful_) {
+        // Rising slowly, it was throttled just past what it tolerates.
+        toleratedGapMs_ = std::max(gap, kFirstGapMs) * kCeilingMargin;
+        ceilingUntil_ = now + kCeilingHolds;
+        risePerSecond_ = kRisePerSecond * 1000.0 / toleratedGapMs_;
+    } else if (const double answeredGap = AnsweredGapMs(now); answered_.size() >= kLeastAnswersToMeasure) {
+        // A registry that says it was asked too often has just shown what
+        // it accepts: the pace of its answers over the last seconds. Settle
+        // just above that.
         wider = std::max(gap * kMeasuredWidening, answeredGap * kMeasuredMargin);
-        if (careful_) {
-            toleratedGapMs_ = answeredGap * kMeasuredMargin;
-            ceilingUntil_ = now + kCeilingHolds;
-        }
     }
     throttleGapMs_ = std::min(wider, maxGapMs_);
     lastWidened_ = now;

@@ -36,10 +36,11 @@ struct THealthPolicy {
 //
 // Two signals join them. A refusal (or any failure) that follows a throttle
 // is a penalty: the registry is down at once, probed every second or so,
-// and from then on it is paced with care: it comes back at half the pace it
-// answered at before, which rises by a fifth of that pace every second up
-// to it (the pace it tolerated is the ceiling for ten minutes), and a
-// throttle cuts it again. A registry that has answered nothing but
+// and from then on it is paced with care (additive increase, multiplicative
+// decrease): it comes back at a lower pace that rises by a fifth of the
+// pace it tolerated every second, a throttle cuts it by a fifth, and the
+// pace just below the one that was throttled is the ceiling for ten
+// minutes. A registry that has answered nothing but
 // throttles for the down bound is held like a down one: one probe at a time
 // at its gap, its names filed undecided.
 class TRegistryBudget {
@@ -110,7 +111,7 @@ public:
 private:
     void Alive(Time now);
     void Failure(Time now, bool probe);
-    void Widen(Time now);
+    void Widen(Time now, double askedGapMs);
     bool QuotaUsed(Time now);
     bool Stalled(Time now) const;
     void Penalty(Time now);
@@ -135,6 +136,7 @@ private:
     double toleratedGapMs_ = 0;
     Time ceilingUntil_{};
     double comeBackGapMs_ = 0;
+    double risePerSecond_ = 0; // queries a second added every calm second
     bool penaltyProbes_ = false;
     Time lastStart_{};
     bool started_ = false;

@@ -68,7 +68,7 @@ TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
     EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
 }
 
-TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
+TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnreadableNeverFree)
 {
     FakeHttpServer server([](const FakeHttpServer::Request &) {
         FakeHttpServer::Response response = Body("Registrar");
@@ -78,7 +78,8 @@ TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
     TWebClient client;
     SetUpWebWhoisClient(client, {});
     const Outcome outcome = QueryWebWhois(client, "x.com", server.Address());
-    EXPECT_EQ(KindOf(outcome), "unreachable");
+    // An error page: an answer that proves nothing, not a report out of reach.
+    EXPECT_EQ(KindOf(outcome), "unreadable");
     EXPECT_EQ(outcome.reasonCode, ReasonCode::WebFailed);
     EXPECT_EQ(outcome.Reason(), "网页查询失败：HTTP 404");
     EXPECT_EQ(server.Requests().size(), 3u);
