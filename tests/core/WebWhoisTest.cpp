@@ -151,3 +151,25 @@ TEST(WebWhois, DisconnectCutsAGetThatNeverAnswers)
     stopper.join();
     EXPECT_EQ(server.Requests().size(), 1u);
 }
+
+TEST(WebWhois, ATimeOutIsOneFailedTryAndARedirectLoopAnAnswerThatProvesNothing)
+{
+    FakeHttpServer hanging([](const FakeHttpServer::Request &) { return Body("x"); });
+    hanging.SetNeverAnswer(true);
+    TWebClient client;
+    SetUpWebWhoisClient(client, {});
+    client.TimeoutMs = 300;
+    const Outcome timedOut = QueryWebWhois(client, "x.com", hanging.Address());
+    EXPECT_EQ(KindOf(timedOut), "unreachable");
+    EXPECT_EQ(hanging.Requests().size(), 1u) << "a report that let its time-out pass is not asked again at once";
+
+    FakeHttpServer looping([](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response response;
+        response.status = 302;
+        response.headers = {"Location: /cgi/whois"};
+        return response;
+    });
+    const Outcome loop = AskWeb(looping, "x.com");
+    EXPECT_EQ(KindOf(loop), "unreadable");
+    EXPECT_EQ(loop.reasonCode, ReasonCode::Redirects);
+}
