@@ -235,7 +235,7 @@ void TRegistryBudget::Alive(Time now)
         probing_ = false;
         ++recoveries_;
         if (std::exchange(penaltyProbes_, false)) {
-            // Out of the penalty box: slowly, from half the pace it tolerated.
+            // Out of the penalty box: slowly, from the pace Penalty chose.
             throttleGapMs_ = comeBackGapMs_;
             lastThrottle_ = now;
             lastWidened_ = now;

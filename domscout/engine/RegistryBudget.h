@@ -17,7 +17,7 @@ struct THealthPolicy {
     std::chrono::milliseconds firstProbe{15000};         // doubled after every failed probe
     std::chrono::milliseconds longestProbe{300000};
     std::chrono::milliseconds downBound{60000};          // then its waiting names may be filed undecided
-    std::chrono::milliseconds firstPenaltyProbe{1000};   // a penalty box: grows by half after every failed probe
+    std::chrono::milliseconds firstPenaltyProbe{1000};   // a penalty box: a quarter longer after every failed probe
     std::chrono::milliseconds stalledAfter{2000};        // a query this old with no answer since holds further starts
 };
 
@@ -40,9 +40,9 @@ struct THealthPolicy {
 // decrease): it comes back at a lower pace that rises by a fifth of the
 // pace it tolerated every second, a throttle cuts it by a fifth, and the
 // pace just below the one that was throttled is the ceiling for ten
-// minutes. A registry that has answered nothing but
-// throttles for the down bound is held like a down one: one probe at a time
-// at its gap, its names filed undecided.
+// minutes. A registry that has answered nothing but throttles for the down
+// bound is held like a down one: one probe at a time at its gap, its names
+// filed undecided.
 class TRegistryBudget {
 public:
     using Clock = std::chrono::steady_clock;
