@@ -110,6 +110,8 @@ ReasonCode FailureReasonOf(CURLcode code)
         return ReasonCode::TlsFailed;
     case CURLE_TOO_MANY_REDIRECTS:
         return ReasonCode::Redirects;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return ReasonCode::HttpStatus;
     default:
         return ReasonCode::Network;
     }

@@ -105,11 +105,26 @@ Task<Outcome> AskWebWhois(
     TWebResult result;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         result = co_await transfers.Fetch(settings, url, true);
-        if (result.answered || result.failure == ReasonCode::Stopped)
+        // A report that let its time-out pass would only let it pass again.
+        if (result.answered || result.failure == ReasonCode::Stopped || result.failure == ReasonCode::Timeout)
             break;
     }
-    if (!result.answered)
+    if (!result.answered) {
+        // An error page or a redirect loop is an answer that proves
+        // nothing, not a report out of reach.
+        switch (result.failure) {
+        case ReasonCode::HttpStatus: {
+            Outcome unreadable = Outcome::Unreadable(ReasonCode::WebFailed);
+            unreadable.reasonDetail = result.errorText;
+            co_return std::move(unreadable).From(DecidedBy::Web, reportHost);
+        }
+        case ReasonCode::Redirects:
+            co_return Outcome::Unreadable(ReasonCode::Redirects).From(DecidedBy::Web, reportHost);
+        default:
+            break;
+        }
         co_return Outcome::Unreachable(ReasonCode::WebFailed, result.errorText).From(DecidedBy::Web, reportHost);
+    }
     std::string &body = result.reply.body;
     if (IsBlank(body))
         co_return Outcome::Unreachable(ReasonCode::WebEmpty).From(DecidedBy::Web, reportHost);

@@ -125,7 +125,8 @@ Task<bool> TCheckLoop::Decide(TJob job)
         outcome = *job.settled;
     } else {
         try {
-            outcome = co_await checker_.Check(name.domainName, name.ext, job.tries + 1 >= run_->config.maxTries);
+            outcome = co_await checker_.Check(
+                name.domainName, name.ext, job.tries + 1 >= run_->config.maxTries, job.stage);
         } catch (const std::exception &) {
             // No descriptor or memory for this name: it alone stays undecided.
             outcome = Outcome::Passing(ReasonCode::NoResources);
@@ -135,13 +136,17 @@ Task<bool> TCheckLoop::Decide(TJob job)
         run_->scheduler->Abandon(job); // cut short by the stop: nothing decided it
         co_return false;
     }
+    if (!job.settled && job.stage == JobStage::Registry && checker_.NeedsWebReport(job.ext, outcome)) {
+        run_->scheduler->ToWebReport(job, outcome);
+        co_return false; // its web report decides
+    }
     if (!run_->scheduler->Finish(job, outcome))
         co_return false; // this one comes back later
     if (job.settled && job.settledBy != DecidedBy::None) {
         name.method = job.settledBy;
         name.server = run_->zones ? run_->zones->SourceOf(job.ext) : std::string();
     } else if (job.settled) {
-        checker_.NameTheRegistryNotAsked(name);
+        checker_.NameTheRegistryNotAsked(name, job.stage);
     } else {
         name.method = outcome.method;
         name.server = std::move(outcome.server);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 TDM_Common::TDM_Common(QObject *parent) : QObject(parent)
 {
     DataModuleCreate();
@@ -96,6 +98,11 @@ void TDM_Common::ApplySettings(RunConfig &config) const
     config.maxTries = workOptions_.MaxTries;
     config.retryBaseDelayMs = workOptions_.RetryDelayMs;
     config.downBoundSeconds = workOptions_.DownBoundSeconds;
+    // A shorter whole exchange shortens the waits within it too.
+    config.whoisQueryTimeoutMs = workOptions_.WhoisTimeoutMs;
+    config.whoisConnectTimeoutMs = std::min(RunDefaults::kWhoisConnectTimeoutMs, workOptions_.WhoisTimeoutMs);
+    config.whoisIdleTimeoutMs = std::min(RunDefaults::kWhoisIdleTimeoutMs, workOptions_.WhoisTimeoutMs);
+    config.webTimeoutMs = workOptions_.WebTimeoutMs;
     config.zonePrefilter = workOptions_.ZonePrefilter;
     config.zoneMaxAgeDays = workOptions_.ZoneMaxAgeDays;
     config.zoneFolder = ZoneFolderOf(dataFolder_);

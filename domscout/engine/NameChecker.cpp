@@ -18,14 +18,15 @@ constexpr auto kRedirectWaitStep = std::chrono::milliseconds(20);
 } // namespace
 
 TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
-    : loop_(loop), run_(run),
-      webReportHost_(run.config.webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : run.config.webWhoisHost)
+    : loop_(loop), run_(run), webReportHost_(run.config.WebReportHost())
 {
     SetUpRdapClient(
         rdapSettings_, run.config.proxy, run.config.whoisConnectTimeoutMs, run.config.whoisQueryTimeoutMs);
     rdapSettings_.CaFile = run.config.caFile;
     SetUpWebWhoisClient(webReportSettings_, run.config.proxy);
     webReportSettings_.TimeoutMs = run.config.webTimeoutMs;
+    // A report that trickles a byte now and then is as good as none.
+    webReportSettings_.TotalTimeoutMs = run.config.webTimeoutMs;
     webReportSettings_.CaFile = run.config.caFile;
 }
 
@@ -36,10 +37,18 @@ TWebTransfers &TNameChecker::Transfers()
     return *transfers_;
 }
 
-void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name) const
+void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name, JobStage stage) const
 {
     // Paused or down: the record names the route and server its name was
     // waiting for.
+    switch (stage) {
+    case JobStage::Registry:
+        break;
+    case JobStage::WebReport:
+        name.method = DecidedBy::Web;
+        name.server = webReportHost_;
+        return;
+    }
     const auto route = run_.routes.find(name.ext);
     if (route == run_.routes.end() || route->second.methods.empty())
         return;
@@ -52,8 +61,21 @@ void TNameChecker::NameTheRegistryNotAsked(TDecidedName &name) const
     }
 }
 
-Task<Outcome> TNameChecker::Check(std::string domainName, std::string ext, bool lastTry)
+bool TNameChecker::NeedsWebReport(const std::string &ext, const Outcome &outcome) const
 {
+    const auto route = run_.routes.find(ext);
+    return outcome.verdict == Verdict::Free && outcome.method == DecidedBy::Whois && route != run_.routes.end()
+        && route->second.webConfirm;
+}
+
+Task<Outcome> TNameChecker::Check(std::string domainName, std::string ext, bool lastTry, JobStage stage)
+{
+    switch (stage) {
+    case JobStage::Registry:
+        break;
+    case JobStage::WebReport:
+        co_return co_await ConfirmOnTheWeb(domainName, ext);
+    }
     if (co_await DecidedByDns(domainName, ext))
         co_return Outcome::Taken().From(DecidedBy::Dns, {});
     const auto route = run_.routes.find(ext);
@@ -110,14 +132,11 @@ Task<Outcome> TNameChecker::Ask(DecidedBy method, std::string domainName, std::s
 
 Task<Outcome> TNameChecker::AskRoute(DecidedBy method, std::string domainName, std::string ext)
 {
+    // A port-43 free of com and net goes on to the web report (see
+    // NeedsWebReport); when that fails the name stays undecided, never free.
     if (method == DecidedBy::Rdap)
         co_return co_await CheckRdap(domainName, ext);
-    Outcome outcome = co_await CheckWhois(domainName, ext);
-    // The web report confirms a port-43 free for com and net; it can turn it
-    // into taken, and when it fails the name stays undecided, never free.
-    if (outcome.verdict == Verdict::Free && run_.routes.at(ext).webConfirm)
-        co_return co_await ConfirmOnTheWeb(domainName, ext);
-    co_return outcome;
+    co_return co_await CheckWhois(domainName, ext);
 }
 
 Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string ext)

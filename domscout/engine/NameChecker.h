@@ -4,6 +4,7 @@
 #include "checkers/Outcome.h"
 #include "checkers/WebTransfers.h"
 #include "engine/RouteProofs.h"
+#include "engine/Scheduler.h"
 #include "util/EventLoop.h"
 #include "util/Task.h"
 
@@ -24,10 +25,13 @@ public:
     // Decides one name: its outcome, naming the route that decided it (or
     // was asked last) and the server asked. `lastTry`: the scheduler will
     // not give the name again, so an extension's second method is its last
-    // chance in this try.
-    Task<Outcome> Check(std::string domainName, std::string ext, bool lastTry);
+    // chance in this try. At the web report stage, only the web report
+    // is asked.
+    Task<Outcome> Check(std::string domainName, std::string ext, bool lastTry, JobStage stage);
+    // A port-43 free that the web report is to confirm before it counts.
+    bool NeedsWebReport(const std::string &ext, const Outcome &outcome) const;
     // Method and server of a name handed out undecided without a query.
-    void NameTheRegistryNotAsked(TDecidedName &name) const;
+    void NameTheRegistryNotAsked(TDecidedName &name, JobStage stage) const;
 
 private:
     // Asks the extension's route `method` once it has proved itself on its

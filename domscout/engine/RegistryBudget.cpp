@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,18 @@ constexpr auto kCalmBeforeEasing = std::chrono::seconds(3);
 constexpr double kEasingHalfLifeSeconds = 1.0;
 constexpr double kCloseEnoughMs = 0.5;
 constexpr auto kQuotaPeriod = std::chrono::hours(24);
+// A failure this soon after a throttle answer is the registry's penalty.
+constexpr auto kPenaltyFollows = std::chrono::seconds(10);
+// Paced with care: back at half the pace it tolerated (or, not yet known,
+// at the pace of its last answers), rising by a fifth of that every second.
+// A throttle cuts the pace by a fifth and makes a pace just below the one
+// it came at the ceiling for ten minutes.
+constexpr double kComeBackSlowdown = 2.0;
+constexpr double kRisePerSecond = 0.2;
+constexpr double kCeilingMargin = 1.03;
+constexpr auto kCeilingHolds = std::chrono::minutes(10);
+// Penalty boxes last seconds to minutes: probed every second at first.
+constexpr double kPenaltyProbeGrowth = 1.25;
 
 double Milliseconds(TRegistryBudget::Clock::duration span)
 {
@@ -41,6 +54,8 @@ TRegistryBudget::TRegistryBudget(TServerLimits limits, THealthPolicy policy, int
 
 double TRegistryBudget::GapMs(Time now) const
 {
+    if (careful_)
+        return CarefulGapMs(now);
     const double base = limits_.minGapMs;
     if (!lastThrottle_ || throttleGapMs_ <= base)
         return base;
@@ -54,6 +69,38 @@ double TRegistryBudget::GapMs(Time now) const
     const double halvings = std::chrono::duration<double>(calm - hold).count() / kEasingHalfLifeSeconds;
     const double gap = base + (throttleGapMs_ - base) * std::exp2(-halvings);
     return gap - base < kCloseEnoughMs ? base : gap;
+}
+
+double TRegistryBudget::CarefulGapMs(Time now) const
+{
+    // Additive increase from the gap of the last throttle (or of the
+    // return from a penalty); the throttle itself was the decrease.
+    const double base = limits_.minGapMs;
+    if (!lastThrottle_ || throttleGapMs_ <= 0)
+        return base;
+    const double startRate = 1000.0 / throttleGapMs_;
+    const double calmSeconds = std::max(0.0, std::chrono::duration<double>(now - *lastThrottle_).count());
+    double rate = startRate + risePerSecond_ * calmSeconds;
+    if (toleratedGapMs_ > 0 && now < ceilingUntil_)
+        rate = std::min(rate, std::max(startRate, 1000.0 / toleratedGapMs_));
+    const double gap = 1000.0 / rate;
+    return gap - base < kCloseEnoughMs ? base : gap;
+}
+
+double TRegistryBudget::AnsweredGapMs(Time now)
+{
+    while (!answered_.empty() && now - answered_.front() > kRateWindow)
+        answered_.pop_front();
+    if (answered_.empty())
+        return 0;
+    // A burst in a blink says little: a second at least.
+    const double spanMs = std::max(1000.0, Milliseconds(now - answered_.front()));
+    return spanMs / static_cast<double>(answered_.size());
+}
+
+bool TRegistryBudget::Smothered(Time now) const
+{
+    return throttlingSince_ && now - *throttlingSince_ >= policy_.downBound;
 }
 
 bool TRegistryBudget::Stalled(Time now) const
@@ -88,6 +135,16 @@ TRegistryBudget::Decision TRegistryBudget::MayStart(Time now, int fairShare)
             return {Gate::Probe, now, {}};
         return {Gate::Wait, nextProbe_, {}};
     }
+    if (Smothered(now)) {
+        // One probe at a time, at the gap its throttles set.
+        if (inFlight_ > 0)
+            return {Gate::Wait, Time::max(), {}};
+        const Time next
+            = std::max(heldUntil_, lastStart_ + std::chrono::microseconds(static_cast<int64_t>(GapMs(now) * 1000)));
+        if (next > now)
+            return {Gate::Wait, next, {}};
+        return {Gate::Probe, now, {}};
+    }
     int most = std::max(1, std::min(limits_.maxParallel, fairShare));
     if (failuresInARow_ > 0 || Stalled(now))
         most = 1; // one query finds out whether it is back
@@ -117,6 +174,8 @@ void TRegistryBudget::Started(Time now, bool probe)
 
 void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<std::chrono::seconds> wait)
 {
+    // The pace it was asked at, before this end changes it.
+    const double askedGapMs = GapMs(now);
     inFlight_ = std::max(0, inFlight_ - 1);
     if (!openSince_.empty())
         openSince_.pop_front();
@@ -129,25 +188,34 @@ void TRegistryBudget::Ended(Time now, Ending ending, bool probe, std::optional<s
         answered_.push_back(now);
         while (now - answered_.front() > kRateWindow)
             answered_.pop_front();
+        throttlingSince_.reset();
         Alive(now);
         break;
     case Ending::Throttled:
         ++throttled_;
-        Alive(now);
+        // Sent before its penalty began, a throttle says nothing of its end.
+        if (!penaltyProbes_ || probe)
+            Alive(now);
+        if (!throttlingSince_)
+            throttlingSince_ = now;
         lastThrottle_ = now;
-        Widen(now);
+        lastThrottleAnswer_ = now;
+        Widen(now, askedGapMs);
         break;
     case Ending::Unreadable:
         // It answered, so it is there; but an answer that keeps proving
         // nothing is no better than none.
         ++throttled_;
         lastThrottle_ = now;
-        Widen(now);
+        Widen(now, askedGapMs);
         Failure(now, probe);
         break;
     case Ending::Failed:
         ++failures_;
-        Failure(now, probe);
+        if (!downSince_ && lastThrottleAnswer_ && now - *lastThrottleAnswer_ <= kPenaltyFollows)
+            Penalty(now);
+        else
+            Failure(now, probe);
         break;
     case Ending::Other:
         break;
@@ -166,14 +234,42 @@ void TRegistryBudget::Alive(Time now)
         downSince_.reset();
         probing_ = false;
         ++recoveries_;
+        if (std::exchange(penaltyProbes_, false)) {
+            // Out of the penalty box: slowly, from the pace Penalty chose.
+            throttleGapMs_ = comeBackGapMs_;
+            lastThrottle_ = now;
+            lastWidened_ = now;
+        }
     }
+}
+
+void TRegistryBudget::Penalty(Time now)
+{
+    careful_ = true;
+    if (toleratedGapMs_ > 0 && now < ceilingUntil_) {
+        comeBackGapMs_ = toleratedGapMs_ * kComeBackSlowdown;
+    } else {
+        // What it answered before its penalty is a pace it surely takes.
+        const double answeredGap = AnsweredGapMs(now);
+        comeBackGapMs_ = answeredGap > 0 ? answeredGap : std::max(throttleGapMs_, kFirstGapMs) * kComeBackSlowdown;
+    }
+    comeBackGapMs_ = std::min(comeBackGapMs_, maxGapMs_);
+    risePerSecond_ = kRisePerSecond * 1000.0 / (toleratedGapMs_ > 0 ? toleratedGapMs_ : comeBackGapMs_);
+    // It refuses for a while: one probe at a time finds out when it is over.
+    failuresInARow_ = 0;
+    downSince_ = now;
+    penaltyProbes_ = true;
+    probeInterval_ = std::min(policy_.firstPenaltyProbe, policy_.firstProbe);
+    nextProbe_ = now + probeInterval_;
 }
 
 void TRegistryBudget::Failure(Time now, bool probe)
 {
     if (downSince_) {
         if (probe) {
-            probeInterval_ = std::min(probeInterval_ * 2, policy_.longestProbe);
+            const double growth = penaltyProbes_ ? kPenaltyProbeGrowth : 2.0;
+            probeInterval_ = std::min(
+                std::chrono::duration_cast<milliseconds>(probeInterval_ * growth), policy_.longestProbe);
             nextProbe_ = now + probeInterval_;
         }
         return;
@@ -187,18 +283,24 @@ void TRegistryBudget::Failure(Time now, bool probe)
     }
 }
 
-void TRegistryBudget::Widen(Time now)
+void TRegistryBudget::Widen(Time now, double askedGapMs)
 {
-    const double gap = GapMs(now);
+    // Paced with care, the gap rose since the last throttle; else it stays
+    // wide until the calm spell ends, and the throttle gap is the one to widen.
+    const double gap = careful_ ? askedGapMs : GapMs(now);
     if (now - lastWidened_ < std::max<Clock::duration>(milliseconds(static_cast<int64_t>(gap)), kLeastWideningInterval))
         return;
     double wider = std::max(gap * kGapWidening, kFirstGapMs);
-    // A registry that says it was asked too often has just shown what it
-    // accepts: the pace of its answers over the last seconds (a burst in a
-    // blink says little: a second at least). Settle just above that.
-    if (answered_.size() >= kLeastAnswersToMeasure) {
-        const double spanMs = std::max(1000.0, Milliseconds(now - answered_.front()));
-        wider = std::max(gap * kMeasuredWidening, spanMs / static_cast<double>(answered_.size()) * kMeasuredMargin);
+    if (careful_) {
+        // Rising slowly, it was throttled just past what it tolerates.
+        toleratedGapMs_ = std::max(gap, kFirstGapMs) * kCeilingMargin;
+        ceilingUntil_ = now + kCeilingHolds;
+        risePerSecond_ = kRisePerSecond * 1000.0 / toleratedGapMs_;
+    } else if (const double answeredGap = AnsweredGapMs(now); answered_.size() >= kLeastAnswersToMeasure) {
+        // A registry that says it was asked too often has just shown what
+        // it accepts: the pace of its answers over the last seconds. Settle
+        // just above that.
+        wider = std::max(gap * kMeasuredWidening, answeredGap * kMeasuredMargin);
     }
     throttleGapMs_ = std::min(wider, maxGapMs_);
     lastWidened_ = now;
@@ -217,9 +319,11 @@ bool TRegistryBudget::DownPastBound(Time now) const
 
 std::optional<TRegistryBudget::Time> TRegistryBudget::DownBoundAt() const
 {
-    if (!downSince_)
-        return std::nullopt;
-    return *downSince_ + policy_.downBound;
+    if (downSince_)
+        return *downSince_ + policy_.downBound;
+    if (throttlingSince_)
+        return *throttlingSince_ + policy_.downBound;
+    return std::nullopt;
 }
 
 bool TRegistryBudget::CalmFor(Time now, Clock::duration span) const

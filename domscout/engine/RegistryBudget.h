@@ -17,6 +17,7 @@ struct THealthPolicy {
     std::chrono::milliseconds firstProbe{15000};         // doubled after every failed probe
     std::chrono::milliseconds longestProbe{300000};
     std::chrono::milliseconds downBound{60000};          // then its waiting names may be filed undecided
+    std::chrono::milliseconds firstPenaltyProbe{1000};   // a penalty box: a quarter longer after every failed probe
     std::chrono::milliseconds stalledAfter{2000};        // a query this old with no answer since holds further starts
 };
 
@@ -32,6 +33,16 @@ struct THealthPolicy {
 // failure (refused, reset, time-out) leaves the gap alone; a few in a row,
 // with no answer for a while, make the registry down: one probe at a time
 // goes out at growing intervals until one is answered.
+//
+// Two signals join them. A refusal (or any failure) that follows a throttle
+// is a penalty: the registry is down at once, probed every second or so,
+// and from then on it is paced with care (additive increase, multiplicative
+// decrease): it comes back at a lower pace that rises by a fifth of the
+// pace it tolerated every second, a throttle cuts it by a fifth, and the
+// pace just below the one that was throttled is the ceiling for ten
+// minutes. A registry that has answered nothing but throttles for the down
+// bound is held like a down one: one probe at a time at its gap, its names
+// filed undecided.
 class TRegistryBudget {
 public:
     using Clock = std::chrono::steady_clock;
@@ -74,7 +85,14 @@ public:
     // Why it is paused now, or None.
     ReasonCode PauseReason(Time now) const { return pausedUntil_ > now ? pauseReason_ : ReasonCode::None; }
     bool Down() const { return downSince_.has_value(); }
-    // When a down registry reaches the policy's bound.
+    // Down, or throttling and nothing else for the down bound: its names
+    // wait while one probe at a time goes out.
+    bool Held(Time now) const { return Down() || Smothered(now); }
+    // Throttling and nothing else for the down bound.
+    bool Smothered(Time now) const;
+    // Held past the policy's bound: its names may be filed undecided.
+    bool HeldPastBound(Time now) const { return DownPastBound(now) || Smothered(now); }
+    // When a held registry reaches the policy's bound.
     std::optional<Time> DownBoundAt() const;
     // Neither throttled nor failing for at least `span`.
     bool CalmFor(Time now, Clock::duration span) const;
@@ -93,9 +111,14 @@ public:
 private:
     void Alive(Time now);
     void Failure(Time now, bool probe);
-    void Widen(Time now);
+    void Widen(Time now, double askedGapMs);
     bool QuotaUsed(Time now);
     bool Stalled(Time now) const;
+    void Penalty(Time now);
+    // The pace its answers came at over the last seconds, as a gap; 0 when
+    // none came.
+    double AnsweredGapMs(Time now);
+    double CarefulGapMs(Time now) const;
 
     TServerLimits limits_;
     THealthPolicy policy_;
@@ -105,6 +128,16 @@ private:
     std::optional<Time> lastThrottle_;
     Time lastWidened_{};
     std::deque<Time> answered_; // answers of the last seconds
+    std::optional<Time> lastThrottleAnswer_; // a throttle answer itself, not an unreadable one
+    std::optional<Time> throttlingSince_;    // the first throttle since the last answer
+    // Since a penalty: paced with care. The gap a calm spell starts from is
+    // throttleGapMs_; the ceiling holds until ceilingUntil_.
+    bool careful_ = false;
+    double toleratedGapMs_ = 0;
+    Time ceilingUntil_{};
+    double comeBackGapMs_ = 0;
+    double risePerSecond_ = 0; // queries a second added every calm second
+    bool penaltyProbes_ = false;
     Time lastStart_{};
     bool started_ = false;
     Time heldUntil_{}; // a wait the registry named

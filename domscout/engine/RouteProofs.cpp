@@ -13,16 +13,22 @@ constexpr auto kLoopWaitStep = std::chrono::milliseconds(10);
 
 TRouteProofs::TRouteProofs(std::chrono::milliseconds reproveAfter) : reproveAfter_(reproveAfter) { }
 
-TRouteProofs::Claim TRouteProofs::ClaimLocked(const std::string &route, uint64_t generation)
+TRouteProofs::Claim TRouteProofs::ClaimLocked(
+    const std::string &route, uint64_t generation, std::optional<uint64_t> &waitedFor)
 {
     Proof &proof = proofs_[route];
+    if (waitedFor && *waitedFor != proof.attempts && proof.standing == Standing::Unproven)
+        return {Claim::Kind::Decided, {Standing::Unproven, proof.lastFailure}};
     if (proof.standing == Standing::Broken)
         return {Claim::Kind::Decided, {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)}};
     const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
     if (proof.standing == Standing::Proven && (fresh || proof.proving))
         return {Claim::Kind::Decided, {Standing::Proven, {}}}; // a proof being renewed still holds meanwhile
-    if (proof.proving)
+    if (proof.proving) {
+        if (!waitedFor)
+            waitedFor = proof.attempts;
         return {Claim::Kind::Wait, {}};
+    }
     proof.proving = true;
     return {Claim::Kind::Prove, {}};
 }
@@ -44,8 +50,9 @@ TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::s
         return {Standing::Proven, {}};
     {
         std::unique_lock guard(lock_);
+        std::optional<uint64_t> waitedFor;
         for (;;) {
-            const Claim claim = ClaimLocked(route, generation);
+            const Claim claim = ClaimLocked(route, generation, waitedFor);
             if (claim.kind == Claim::Kind::Decided)
                 return claim.result;
             if (claim.kind == Claim::Kind::Prove)
@@ -68,11 +75,12 @@ Task<TRouteProofs::Result> TRouteProofs::EnsureOn(TEventLoop &loop, std::string 
 {
     if (canaries.off)
         co_return Result{Standing::Proven, {}};
+    std::optional<uint64_t> waitedFor;
     for (;;) {
         Claim claim;
         {
             std::lock_guard guard(lock_);
-            claim = ClaimLocked(route, generation);
+            claim = ClaimLocked(route, generation, waitedFor);
         }
         if (claim.kind == Claim::Kind::Decided)
             co_return claim.result;
@@ -96,6 +104,7 @@ TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::s
     std::lock_guard guard(lock_);
     Proof &proof = proofs_[route];
     proof.proving = false;
+    ++proof.attempts;
     proved_.notify_all();
     if (registered.verdict == Verdict::Free) {
         proof.standing = Standing::Broken;
@@ -116,6 +125,7 @@ TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::s
     // Nothing learnt: the route is asked again with the next name. A proof
     // that held so far keeps holding until then.
     const Outcome &failed = registered.verdict == Verdict::Unknown ? registered : *free;
+    proof.lastFailure = failed;
     if (proof.standing == Standing::Proven)
         return {Standing::Proven, {}};
     return {Standing::Unproven, failed};

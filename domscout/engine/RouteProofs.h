@@ -75,7 +75,11 @@ private:
         enum class Kind { Decided, Prove, Wait } kind = Kind::Wait;
         Result result;
     };
-    Claim ClaimLocked(const std::string &route, uint64_t generation);
+    // `waitedFor`: the proof's attempt count when this caller began to
+    // wait for another's attempt; an attempt that ended meanwhile without a
+    // proof answers for this caller too, so that a silent route costs its
+    // time-out once, not once per name waiting.
+    Claim ClaimLocked(const std::string &route, uint64_t generation, std::optional<uint64_t> &waitedFor);
     // Records what the canaries said; the free one (`freeName`) is asked
     // only when the registered one read taken.
     Result Settle(const std::string &route, const std::string &routeText, const TCanaries &canaries,
@@ -86,6 +90,8 @@ private:
         Clock::time_point provenAt{};
         uint64_t generation = 0;
         std::string problemDetail; // the route and the canary it got wrong
+        uint64_t attempts = 0;     // proofs tried so far
+        Outcome lastFailure;       // what the last attempt that proved nothing saw
     };
 
     std::chrono::milliseconds reproveAfter_;

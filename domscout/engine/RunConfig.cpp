@@ -1,5 +1,6 @@
 #include "engine/RunConfig.h"
 
+#include "checkers/WhoisQuery.h"
 #include "util/TextTools.h"
 
 #include <QCoreApplication>
@@ -67,4 +68,9 @@ std::optional<int64_t> OpenFileLimit()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
     return static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
+}
+
+std::string RunConfig::WebReportHost() const
+{
+    return webWhoisHost.empty() ? std::string(kWebWhoisReportHost) : webWhoisHost;
 }

@@ -73,6 +73,9 @@ struct RunConfig {
     // The first problem of the rules, as the windows show it, or nothing.
     std::optional<QString> Validate() const;
 
+    // The web report's "host" or "host:port": webWhoisHost, else InterNIC's.
+    std::string WebReportHost() const;
+
     // The worker count asked for: below 1 the default.
     int32_t AskedWorkers() const;
     // The worker count a run uses: the asked count, but never more than the

@@ -46,13 +46,29 @@ TScheduler::TScheduler(TCandidateSource &source, std::vector<std::string> extens
             continue; // the first extension of a shared service gives its budget
         order_.push_back(service);
         const TServerLimits laneLimits = limits.count(ext) ? limits.at(ext) : TServerLimits{};
-        lanes_.emplace(service, Lane{{}, {}, TRegistryBudget(laneLimits, retry_.health, retry_.maxGapMs)});
+        lanes_.emplace(service, Lane{{}, {}, TRegistryBudget(laneLimits, retry_.health, retry_.maxGapMs), {}});
     }
 }
 
 TScheduler::Lane &TScheduler::LaneOf(const TJob &job)
 {
+    switch (job.stage) {
+    case JobStage::Registry:
+        break;
+    case JobStage::WebReport:
+        return lanes_.at(webLane_);
+    }
     return lanes_.at(laneOf_.at(job.ext));
+}
+
+void TScheduler::SetWebReport(const std::string &host)
+{
+    std::lock_guard guard(lock_);
+    if (!webLane_.empty())
+        return;
+    webLane_ = lanes_.count(host) ? "web " + host : host;
+    order_.push_back(webLane_);
+    lanes_.emplace(webLane_, Lane{{}, {}, TRegistryBudget({}, retry_.health, retry_.maxGapMs), {}});
 }
 
 void TScheduler::SetWorkers(int workers)
@@ -68,6 +84,7 @@ void TScheduler::Seed(std::vector<TJob> jobs)
         if (!laneOf_.count(job.ext) || filed_.count(job.label + "." + job.ext))
             continue;
         job.probe = false;
+        job.stage = JobStage::Registry;
         LaneOf(job).pending.push_back(std::move(job));
     }
     changed_.notify_all();
@@ -188,10 +205,10 @@ TScheduler::Offer TScheduler::OfferLocked()
         return handOut(std::move(job));
     }
 
-    // A registry down past its bound gives up its names once nothing
-    // else is left to do (or it holds the source back).
+    // A registry held past its bound gives up its names once nothing
+    // else is left to do.
     const bool othersIdle = std::all_of(lanes_.begin(), lanes_.end(),
-        [](const auto &entry) { return entry.second.budget.Down() || !entry.second.HasWork(); });
+        [now](const auto &entry) { return entry.second.budget.Held(now) || !entry.second.HasWork(); });
     const int fairShare = FairShare();
 
     // Round robin over the registries, so that one registry's gap never
@@ -207,17 +224,15 @@ TScheduler::Offer TScheduler::OfferLocked()
         Lane &lane = lanes_.at(service);
         if (lane.pending.empty())
             continue;
-        if (lane.budget.Down()) {
-            if (lane.budget.DownPastBound(now) && othersIdle) {
-                TJob job = std::move(lane.pending.front());
-                lane.pending.pop_front();
-                job.settled = Outcome::Unknown(ReasonCode::Down);
-                lane.budget.CountUndecided();
-                return handOut(std::move(job));
-            }
-            if (const auto bound = lane.budget.DownBoundAt())
-                wakeAt(*bound);
+        if (lane.budget.HeldPastBound(now) && othersIdle) {
+            TJob job = std::move(lane.pending.front());
+            lane.pending.pop_front();
+            job.settled = HeldOutcome(lane, now);
+            lane.budget.CountUndecided();
+            return handOut(std::move(job));
         }
+        if (const auto bound = lane.budget.DownBoundAt(); bound && *bound > now)
+            wakeAt(*bound);
         const TRegistryBudget::Decision decision = lane.budget.MayStart(now, fairShare);
         if (decision.gate == TRegistryBudget::Gate::Paused) {
             TJob job = std::move(lane.pending.front());
@@ -273,6 +288,9 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         lane.pending.push_front(job);
         return false;
     };
+    if (ending == TRegistryBudget::Ending::Throttled || ending == TRegistryBudget::Ending::Unreadable
+        || ending == TRegistryBudget::Ending::Failed)
+        lane.lastTrouble = {outcome.reasonCode, outcome.reasonDetail, outcome.unreachable};
     if (stopped_ && outcome.verdict == Verdict::Unknown)
         return keepForLater(); // cut by the stop, or not asked again before it: a later run's
     if (longWait) {
@@ -281,19 +299,13 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         lane.budget.CountUndecided();
         return true;
     }
-    // A down registry's names wait for it without losing tries.
-    if (lane.budget.Down() && (ending == TRegistryBudget::Ending::Failed || ending == TRegistryBudget::Ending::Unreadable))
+    // A held registry's names wait for it without losing tries.
+    if (lane.budget.Held(now) && ending != TRegistryBudget::Ending::Answered
+        && ending != TRegistryBudget::Ending::Other)
         return keepForLater();
     ++job.tries;
-    if (ending == TRegistryBudget::Ending::Answered && !lane.retries.empty()
-        && (probe || lane.budget.CalmFor(now, kCalmBeforeRelease))) {
-        std::erase_if(lane.retries, [&lane](auto &entry) {
-            if (entry.second.serverNamedWait)
-                return false;
-            lane.pending.push_back(std::move(entry.second.job));
-            return true;
-        });
-    }
+    if (ending == TRegistryBudget::Ending::Answered)
+        ReleaseRetries(lane, now, probe);
     if (outcome.verdict != Verdict::Unknown)
         return true;
     if (!outcome.passing || job.tries >= retry_.maxTries) {
@@ -312,6 +324,46 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     lane.retries.emplace(now + delay, Lane::Retry{job, serverWait.has_value()});
     outstanding_.erase(job.id);
     return false;
+}
+
+void TScheduler::ReleaseRetries(Lane &lane, Clock::time_point now, bool probe)
+{
+    if (lane.retries.empty() || !(probe || lane.budget.CalmFor(now, kCalmBeforeRelease)))
+        return;
+    std::erase_if(lane.retries, [&lane](auto &entry) {
+        if (entry.second.serverNamedWait)
+            return false;
+        lane.pending.push_back(std::move(entry.second.job));
+        return true;
+    });
+}
+
+Outcome TScheduler::HeldOutcome(const Lane &lane, Clock::time_point now)
+{
+    const Lane::Trouble &seen = lane.lastTrouble;
+    if (!lane.budget.Down() && lane.budget.Smothered(now))
+        return Outcome::Unknown(ReasonCode::Throttled);
+    if (seen.reason == ReasonCode::None || seen.unreachable)
+        return Outcome::Unknown(ReasonCode::Down);
+    return Outcome::Unknown(seen.reason, seen.detail);
+}
+
+void TScheduler::ToWebReport(TJob &job, const Outcome &registryAnswer)
+{
+    std::lock_guard guard(lock_);
+    Lane &lane = LaneOf(job);
+    --inFlight_;
+    changed_.notify_all();
+    const Clock::time_point now = Clock::now();
+    lane.budget.Ended(now, EndingOf(registryAnswer), job.probe);
+    ReleaseRetries(lane, now, std::exchange(job.probe, false));
+    outstanding_.erase(job.id);
+    if (webLane_.empty() || stopped_) {
+        lane.pending.push_front(job); // a later run asks it again
+        return;
+    }
+    job.stage = JobStage::WebReport;
+    lanes_.at(webLane_).pending.push_front(job);
 }
 
 void TScheduler::Abandon(const TJob &job)
@@ -356,6 +408,7 @@ TSchedulerSnapshot TScheduler::Snapshot(size_t drawnFrom) const
         job.settled.reset(); // a pause is this run's, not the next one's
         job.settledBy = DecidedBy::None;
         job.probe = false;
+        job.stage = JobStage::Registry; // the registry's answer is asked again
     }
     return snapshot;
 }

@@ -24,6 +24,10 @@
 class TCandidateSource;
 class TZoneSet;
 
+// Where a job stands: at its registry, or at the web report that confirms
+// a port-43 free (com, net), which is a route with a health of its own.
+enum class JobStage : uint8_t { Registry, WebReport };
+
 // One name under one extension, as the workers take it.
 struct TJob {
     std::string label;
@@ -37,6 +41,7 @@ struct TJob {
     DecidedBy settledBy = DecidedBy::None;
     uint64_t id = 0;    // given when handed out
     bool probe = false; // it probes a registry that is down
+    JobStage stage = JobStage::Registry;
 };
 
 // The run's work not yet decided, as a checkpoint keeps it.
@@ -85,6 +90,9 @@ public:
 
     // How many workers take jobs: no registry gets more than its share.
     void SetWorkers(int workers);
+    // The web report (its host) that confirms port-43 frees: a registry of
+    // its own, with its budget and health, that jobs move on to.
+    void SetWebReport(const std::string &host);
     // Jobs to do besides the source's (names asked again).
     void Seed(std::vector<TJob> jobs);
     // Full names ("label.ext") filed already by the run this one goes on
@@ -110,6 +118,9 @@ public:
     // into the queue to be tried again. After a stop an undecided outcome
     // is never final: the name stays for a later run.
     bool Finish(TJob &job, const Outcome &outcome);
+    // The job's registry called the name free, and the web report is to
+    // confirm it: the job goes on to the web report's queue.
+    void ToWebReport(TJob &job, const Outcome &registryAnswer);
     // A job ended without an outcome (the run was stopped meanwhile): it
     // stays undecided.
     void Abandon(const TJob &job);
@@ -146,6 +157,13 @@ private:
         };
         std::multimap<Clock::time_point, Retry> retries; // by when they are due
         TRegistryBudget budget;
+        // What its last try that decided nothing saw: the reason its held
+        // names are filed with.
+        struct Trouble {
+            ReasonCode reason = ReasonCode::None;
+            std::string detail;
+            bool unreachable = false;
+        } lastTrouble;
         bool HasWork() const { return !pending.empty() || !retries.empty() || budget.InFlight() > 0; }
     };
     std::optional<TJob> NextLocked(std::unique_lock<std::mutex> &guard);
@@ -153,6 +171,11 @@ private:
     Lane &LaneOf(const TJob &job);
     // Hands out `job` from `lane` (popped already).
     TJob HandOut(TJob job);
+    // Why the names of a held registry are filed undecided: what its last
+    // tries saw (a connection that failed: down).
+    static Outcome HeldOutcome(const Lane &lane, Clock::time_point now);
+    // Names backing off go back in once the registry answers calmly again.
+    void ReleaseRetries(Lane &lane, Clock::time_point now, bool probe);
 
     void Refill();
     bool AllDone() const;
@@ -161,6 +184,7 @@ private:
     TCandidateSource &source_;
     std::vector<std::string> extensions_;
     std::map<std::string, std::string> laneOf_; // extension -> its lane
+    std::string webLane_;                       // empty: no web report
     std::vector<std::string> order_;            // the lanes, in turn
     TRetryPolicy retry_;
     mutable std::mutex lock_;

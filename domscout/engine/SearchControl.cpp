@@ -194,6 +194,8 @@ TSearchControl::TPreparedRun TSearchControl::Prepare(const RunConfig &config, TZ
     prepared.problems = std::move(plan.problems);
     run->scheduler = std::make_unique<TScheduler>(
         dm_.Source(), run->config.extensions, std::move(plan.limits), RetryPolicyOf(run->config), plan.services);
+    if (std::any_of(run->routes.begin(), run->routes.end(), [](const auto &route) { return route.second.webConfirm; }))
+        run->scheduler->SetWebReport(run->config.WebReportHost());
     switch (zoneUse) {
     case TZoneUse::Prefilter:
         if (run->config.zonePrefilter && !run->config.zoneFolder.isEmpty()) {

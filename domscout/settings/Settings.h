@@ -38,6 +38,8 @@ struct TIniOptions {
     int32_t MaxTries = RunDefaults::kMaxTries;
     int32_t RetryDelayMs = RunDefaults::kRetryBaseDelayMs;
     int32_t DownBoundSeconds = RunDefaults::kDownBoundSeconds;
+    int32_t WhoisTimeoutMs = RunDefaults::kWhoisQueryTimeoutMs; // a whole port-43 exchange
+    int32_t WebTimeoutMs = static_cast<int32_t>(RunDefaults::kWebTimeoutMs); // a whole web report request
     // Set by Load when the stored password was protected but can no longer be
     // opened (another machine id, the user key gone): SocketPw is then empty
     // and the user has to enter the password again.

@@ -60,6 +60,8 @@ std::string Section(const std::string &ext, const std::string &server)
 struct Record {
     std::string verdict;
     std::string server;
+    std::string method;
+    std::string reasonCode;
     int times = 0;
 };
 
@@ -71,12 +73,16 @@ struct ScanResult {
     std::map<std::string, Record> records; // domain name -> its record
 };
 
-// Runs domscout-cli with the program's default settings (no domscout.ini)
-// and a whois.ini of the given sections over kNamesPerExt labels.
-ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &extensions)
+// Runs domscout-cli with a whois.ini of the given sections over
+// kNamesPerExt labels, with the program's default settings unless
+// `settings` gives a domscout.ini.
+ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &extensions,
+    const std::string &settings = {}, const QStringList &flags = {})
 {
     QTemporaryDir dir;
     WriteFileAtomically(dir.filePath(QStringLiteral("whois.ini")), whoisIni);
+    if (!settings.empty())
+        WriteFileAtomically(dir.filePath(QStringLiteral("domscout.ini")), settings);
     QString extList;
     for (const std::string &ext : extensions)
         extList += (extList.isEmpty() ? QString() : QStringLiteral(",")) + QString::fromStdString(ext);
@@ -91,10 +97,12 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
     environment.remove(QStringLiteral("LC_MESSAGES"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(DOMSCOUT_CLI_BINARY),
-        {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"), QStringLiteral("-"),
-            QStringLiteral("--ext"), extList, QStringLiteral("--format"), QStringLiteral("jsonl"),
-            QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--quiet")});
+    const QStringList arguments = QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"),
+                                      QStringLiteral("-"), QStringLiteral("--ext"), extList, QStringLiteral("--format"),
+                                      QStringLiteral("jsonl"), QStringLiteral("--state"), QStringLiteral("none"),
+                                      QStringLiteral("--quiet")}
+        + flags;
+    process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), arguments);
     QElapsedTimer clock;
     clock.start();
     process.waitForStarted(10000);
@@ -119,6 +127,8 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
         Record &record = result.records[object.value(QStringLiteral("name")).toString().toStdString()];
         record.verdict = object.value(QStringLiteral("verdict")).toString().toStdString();
         record.server = object.value(QStringLiteral("server")).toString().toStdString();
+        record.method = object.value(QStringLiteral("method")).toString().toStdString();
+        record.reasonCode = object.value(QStringLiteral("reason_code")).toString().toStdString();
         ++record.times;
     }
     return result;
@@ -126,10 +136,11 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
 
 // The run ended on its own within its bound, with every name reported once.
 // (A run stopped at the time-out is checked on what it reported.)
-void ExpectEndedWithEveryNameOnce(const ScanResult &scan, const std::vector<std::string> &extensions)
+void ExpectEndedWithEveryNameOnce(
+    const ScanResult &scan, const std::vector<std::string> &extensions, int boundMs = kRunBoundMs)
 {
     EXPECT_TRUE(scan.finished) << "still running after " << kProcessTimeOutMs / 1000 << " s";
-    EXPECT_LE(scan.elapsedMs, kRunBoundMs);
+    EXPECT_LE(scan.elapsedMs, boundMs);
     // Every scan here leaves names undecided: the run says so and ends with 4.
     EXPECT_EQ(scan.exitCode, kExitUndecided) << scan.err;
     EXPECT_NE(scan.err.find("names are undecided"), std::string::npos) << scan.err;
@@ -268,4 +279,127 @@ TEST(RegistryHealth, ARegistryThatFallsSilentMidRunHoldsNoOther)
     ExpectEndedWithEveryNameOnce(scan, extensions);
     EXPECT_EQ(TallyOf(scan, "se").right, kNamesPerExt);
     EXPECT_EQ(TallyOf(scan, "ca").wrong, 0);
+}
+
+namespace {
+
+// Time scaled down: a registry held for two seconds is past its bound, and
+// a try takes a second at most.
+constexpr char kQuickSettings[] = "[Application]\r\nDownBoundSeconds=2\r\nRetryDelayMs=100\r\nWhoisTimeoutMs=1000\r\n"
+                                  "WebTimeoutMs=1000\r\n";
+// Generous beside the two-second bound; the old program took minutes.
+constexpr int kQuickRunBoundMs = 40000;
+
+std::string RdapSection(const std::string &ext, const std::string &service)
+{
+    return "[" + ext + "]\r\ncount=1\r\nwhois_0=127.0.0.1:1\r\ntoken_0=NOT FOUND\r\nrdap=http://" + service
+        + "/\r\nmethod=rdap\r\n\r\n";
+}
+
+FakeHttpServer::Response Page(int status, std::string body, std::vector<std::string> headers = {})
+{
+    FakeHttpServer::Response response;
+    response.status = status;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+}
+
+// The reason codes of the extension's names, with how many have each.
+std::map<std::string, int> ReasonsOf(const ScanResult &scan, const std::string &ext)
+{
+    std::map<std::string, int> reasons;
+    for (int i = 0; i < kNamesPerExt; ++i) {
+        const auto found = scan.records.find(Label(i) + "." + ext);
+        if (found != scan.records.end())
+            ++reasons[found->second.verdict == "unknown" ? found->second.reasonCode : found->second.verdict];
+    }
+    return reasons;
+}
+
+} // namespace
+
+TEST(RegistryHealth, ARouteThatAnswersButDecidesNothingEndsWithinTheBoundSayingWhatItSaw)
+{
+    const auto answering = [](std::string answer) {
+        return std::make_unique<FakeWhoisServer>([answer](const std::string &) { return answer; });
+    };
+    const auto serving = [](FakeHttpServer::Response response) {
+        return std::make_unique<FakeHttpServer>([response](const FakeHttpServer::Request &) { return response; });
+    };
+    struct Case {
+        const char *what;
+        std::unique_ptr<FakeWhoisServer> whois;
+        std::unique_ptr<FakeHttpServer> rdap;
+        std::string extraKeys; // of the whois section
+        const char *reason;
+    };
+    Case cases[] = {
+        {"a throttle text every registry is known for", answering(kListedThrottleText), nullptr, "", "throttled"},
+        {"the registry's own throttle text", answering(kUnlistedThrottleText), nullptr,
+            std::string("throttle_0=") + "Slow down: you are asking too fast\r\n", "throttled"},
+        {"RDAP 429 to everything", nullptr, serving(Page(429, "{}")), "", "throttled"},
+        {"a throttle text in no list", answering(kUnlistedThrottleText), nullptr, "", "unreadable"},
+        {"garbage", answering(kGarbageAnswer), nullptr, "", "unreadable"},
+        {"another domain's record", answering(RegisteredAnswer("other.se")), nullptr, "", "other_name"},
+        {"an HTML 404", nullptr, serving(Page(404, "<html><body>Not Found</body></html>")), "", "unreadable"},
+        {"a soft 404", nullptr, serving(Page(200, "<html><body>Sorry, nothing here</body></html>")), "",
+            "unreadable"},
+        {"a redirect loop", nullptr, serving(Page(302, "", {"Location: /loop"})), "", "redirects"},
+        {"a route that calls its registered canary free", nullptr, serving(Page(404, "{}")), "", "route_broken"},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string section = c.rdap ? RdapSection("se", c.rdap->Address())
+                                           : Section("se", c.whois->Address()) + c.extraKeys;
+        const ScanResult scan = Scan(section, {"se"}, kQuickSettings);
+        ExpectEndedWithEveryNameOnce(scan, {"se"}, kQuickRunBoundMs);
+        EXPECT_EQ(ReasonsOf(scan, "se"), (std::map<std::string, int>{{c.reason, kNamesPerExt}}));
+    }
+}
+
+TEST(RegistryHealth, APenaltyBoxCostsNoName)
+{
+    // Twenty queries a second; five throttled ones within a second shut it
+    // for a second, refusing every connection.
+    const FakeRegistry box(20, IsFree, {RegistryBehaviour::Penalty::Refusing, 1000, 5, kListedThrottleText});
+    const ScanResult scan = Scan(Section("se", box.Address()), {"se"}, kQuickSettings, {"-j", "20"});
+    EXPECT_TRUE(scan.finished);
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    const Tally tally = TallyOf(scan, "se");
+    EXPECT_EQ(tally.right, kNamesPerExt) << ::testing::PrintToString(ReasonsOf(scan, "se"));
+    EXPECT_EQ(tally.wrong, 0);
+}
+
+TEST(RegistryHealth, AHangingWebReportOrASlowDripServerHoldsNoNameFreeAndEndsWithinTheBound)
+{
+    FakeWhoisServer whois(HealthyAnswer);
+    FakeHttpServer report([](const FakeHttpServer::Request &) { return Page(200, ""); });
+    report.SetNeverAnswer(true);
+    FakeWhoisServer drip(HealthyAnswer);
+    drip.SetDripMs(100); // a byte every tenth of a second, never done
+    const std::string com = "[com]\r\ncount=1\r\nwhois_0=" + whois.Address()
+        + "\r\ntoken_0=NOT FOUND\r\nrdap=none\r\ncanary=nic.com\r\n\r\n";
+    const std::vector<std::string> extensions = {"com", "se"};
+    const ScanResult scan = Scan(com + Section("se", drip.Address()), extensions,
+        std::string(kQuickSettings) + "[Net]\r\nWebWhoisHost=" + report.Address() + "\r\n");
+
+    ExpectEndedWithEveryNameOnce(scan, extensions, kQuickRunBoundMs);
+    for (int i = 0; i < kNamesPerExt; ++i) {
+        const std::string name = Label(i) + ".com";
+        const auto found = scan.records.find(name);
+        ASSERT_NE(found, scan.records.end()) << name;
+        const Record &record = found->second;
+        if (!IsFree(name)) {
+            EXPECT_EQ(record.verdict, "taken") << name;
+            continue;
+        }
+        // Whois alone never makes it free.
+        EXPECT_EQ(record.verdict, "unknown") << name;
+        EXPECT_EQ(record.method, "web") << name;
+        EXPECT_TRUE(record.reasonCode == "down" || record.reasonCode == "web_failed") << name << " " << record.reasonCode;
+    }
+    EXPECT_EQ(TallyOf(scan, "se").unknown, kNamesPerExt);
+    for (const auto &[reason, count] : ReasonsOf(scan, "se"))
+        EXPECT_TRUE(reason == "down" || reason == "timeout") << reason << " x" << count;
 }

@@ -308,3 +308,110 @@ TEST(Scheduler, ADownRegistrysNamesWaitWithoutLosingTriesThenAreFiledUndecidedOn
     EXPECT_EQ(reports.at(1).answers, 3);
     EXPECT_TRUE(run.scheduler->Snapshot().undecided.empty());
 }
+
+TEST(RegistryBudget, ARefusalAfterThrottlingIsAPenaltyAndThePaceComesBackSlowlyToWhatItTolerated)
+{
+    Registry registry;
+    // Five answers in a blink (a burst of a second's worth), then a throttle
+    // and a refusal: its penalty box.
+    for (int i = 0; i < 5; ++i) {
+        registry.Query(Ending::Answered);
+        registry.now += 10ms;
+    }
+    registry.Query(Ending::Throttled);
+    registry.Query(Ending::Failed);
+    EXPECT_EQ(registry.budget.State(registry.now), RegistryState::Down) << "down at once";
+
+    std::vector<std::chrono::milliseconds> intervals;
+    for (int probe = 0; probe < 3; ++probe) {
+        const TRegistryBudget::Decision waiting = registry.budget.MayStart(registry.now, kAnyShare);
+        ASSERT_EQ(waiting.gate, Gate::Wait);
+        intervals.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(waiting.until - registry.now));
+        registry.now = waiting.until;
+        ASSERT_EQ(registry.budget.MayStart(registry.now, kAnyShare).gate, Gate::Probe);
+        registry.budget.Started(registry.now, true);
+        registry.budget.Ended(registry.now, Ending::Failed, true);
+    }
+    EXPECT_EQ(intervals, (std::vector<std::chrono::milliseconds>{1000ms, 1250ms, 1562ms}))
+        << "a penalty box is probed every second or so";
+
+    // Out of the box: at the pace of its answers before, five a second,
+    // then a fifth of that more every second.
+    registry.budget.Started(registry.now, true);
+    registry.budget.Ended(registry.now, Ending::Answered, true);
+    EXPECT_NEAR(registry.Gap(), 200, 1);
+    registry.now += 1s;
+    EXPECT_NEAR(registry.Gap(), 1000.0 / 6, 1);
+
+    // Throttled at ten a second: a fifth slower at once, and no faster than
+    // just below ten a second for the next ten minutes.
+    registry.now += 4s;
+    ASSERT_NEAR(registry.Gap(), 100, 1);
+    registry.Query(Ending::Throttled);
+    EXPECT_NEAR(registry.Gap(), 125, 1);
+    registry.now += 9min;
+    EXPECT_NEAR(registry.Gap(), 103, 1);
+    EXPECT_EQ(registry.budget.State(registry.now), RegistryState::Throttled);
+    registry.now += 2min;
+    EXPECT_LT(registry.Gap(), 1) << "then it rises past it";
+}
+
+TEST(RegistryBudget, ARegistryThatOnlyThrottlesForTheDownBoundIsHeldAndProbedOneAtATime)
+{
+    THealthPolicy policy;
+    policy.downBound = 60s;
+    Registry registry({}, policy);
+    const Time first = registry.now;
+    while (registry.now - first < 60s) {
+        EXPECT_FALSE(registry.budget.Held(registry.now));
+        registry.Query(Ending::Throttled);
+        registry.now += 5s;
+    }
+    ASSERT_TRUE(registry.budget.HeldPastBound(registry.now));
+    const TRegistryBudget::Decision probe = registry.budget.MayStart(registry.now, kAnyShare);
+    ASSERT_EQ(probe.gate, Gate::Probe);
+    registry.budget.Started(registry.now, true);
+    EXPECT_EQ(registry.budget.MayStart(registry.now, kAnyShare).gate, Gate::Wait) << "one probe at a time";
+    registry.budget.Ended(registry.now, Ending::Answered, true);
+    EXPECT_FALSE(registry.budget.Held(registry.now)) << "an answer gives it its names back";
+}
+
+TEST(Scheduler, AHeldRegistrysNamesAreFiledWithWhatItsLastTriesSaw)
+{
+    struct Case {
+        const char *what;
+        Outcome outcome;
+        ReasonCode filed;
+    };
+    const Case cases[] = {
+        {"refused connections", Outcome::Unreachable(ReasonCode::Refused), ReasonCode::Down},
+        {"time-outs", Outcome::Unreachable(ReasonCode::Timeout), ReasonCode::Down},
+        {"unreadable answers", Outcome::Unreadable(ReasonCode::Unreadable), ReasonCode::Unreadable},
+        {"another name's record", Outcome::Unreadable(ReasonCode::OtherName), ReasonCode::OtherName},
+        {"a redirect loop", Outcome::Unreadable(ReasonCode::Redirects), ReasonCode::Redirects},
+        {"throttles and nothing else", Outcome::Throttled(ReasonCode::Throttled, {}), ReasonCode::Throttled},
+    };
+    for (const Case &c : cases) {
+        TRetryPolicy policy;
+        policy.maxTries = 20; // the bound ends it, not the tries
+        policy.baseDelayMs = 5;
+        policy.maxGapMs = 50;
+        policy.health.failuresToDown = 2;
+        policy.health.leastSilenceToDown = 0ms;
+        policy.health.firstProbe = 20ms;
+        policy.health.downBound = 300ms;
+        SchedulerRun run({"a", "b", "c"}, {"org"}, policy);
+        std::map<std::string, ReasonCode> filed;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::optional<TJob> job = run.scheduler->Next()) {
+            ASSERT_LT(std::chrono::steady_clock::now() - start, 10s) << c.what;
+            const Outcome outcome = job->settled ? *job->settled : c.outcome;
+            if (!run.scheduler->Finish(*job, outcome))
+                continue;
+            run.scheduler->Reported(*job);
+            filed[job->label] = outcome.reasonCode;
+        }
+        EXPECT_EQ(filed, (std::map<std::string, ReasonCode>{{"a", c.filed}, {"b", c.filed}, {"c", c.filed}}))
+            << c.what;
+    }
+}

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -176,4 +179,36 @@ TEST(RouteProof, EveryProofAsksAFreshFreeName)
     ASSERT_EQ(freeNamesAsked.size(), 2u);
     EXPECT_NE(freeNamesAsked[0], freeNamesAsked[1]);
     EXPECT_TRUE(freeNamesAsked[0].ends_with(".org")) << freeNamesAsked[0];
+}
+
+TEST(RouteProof, NamesWaitingForAProofThatProvesNothingTakeItsOutcomeWithoutAskingAgain)
+{
+    // A silent route costs its time-out once, not once for every name that
+    // waited for its proof.
+    TRouteProofs proofs;
+    const TCanaries canaries{"nic.se", "se", false};
+    std::atomic<int> asked{0};
+    std::atomic<bool> release{false};
+    const std::atomic<bool> stopped{false};
+    const TRouteProofs::Ask ask = [&](const std::string &) {
+        ++asked;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Outcome::Unreachable(ReasonCode::Timeout);
+    };
+    std::vector<TRouteProofs::Result> results(4);
+    std::vector<std::thread> names;
+    for (TRouteProofs::Result &result : results)
+        names.emplace_back([&] { result = proofs.Ensure("se/whois", "whois", canaries, 0, ask, stopped); });
+    while (asked == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the others wait for the proof meanwhile
+    release = true;
+    for (std::thread &name : names)
+        name.join();
+    EXPECT_EQ(asked, 1);
+    for (const TRouteProofs::Result &result : results) {
+        EXPECT_EQ(result.standing, TRouteProofs::Standing::Unproven);
+        EXPECT_EQ(result.outcome.reasonCode, ReasonCode::Timeout);
+    }
 }

@@ -52,6 +52,8 @@ const DocumentedKey kDocumentedKeys[] = {
     {"Application", "MaxTries", "3", 1, 20, true},
     {"Application", "RetryDelayMs", "2000", 0, 3600000, true},
     {"Application", "DownBoundSeconds", "60", 1, 86400, true},
+    {"Application", "WhoisTimeoutMs", "30000", 100, 600000, true},
+    {"Application", "WebTimeoutMs", "40000", 100, 600000, true},
     {"Zone", "Enabled", "1"},
     {"Zone", "MaxAgeDays", "7", 0},
     {"Net", "SocketEnabled", "0"},

@@ -68,7 +68,7 @@ TEST(WebWhois, RequestCarriesTheHeadersAndAnEncodedName)
     EXPECT_EQ(request.headers.count("proxy-authorization"), 0u);
 }
 
-TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
+TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnreadableNeverFree)
 {
     FakeHttpServer server([](const FakeHttpServer::Request &) {
         FakeHttpServer::Response response = Body("Registrar");
@@ -78,7 +78,8 @@ TEST(WebWhois, ErrorStatusIsTriedThreeTimesThenUnknownNeverFree)
     TWebClient client;
     SetUpWebWhoisClient(client, {});
     const Outcome outcome = QueryWebWhois(client, "x.com", server.Address());
-    EXPECT_EQ(KindOf(outcome), "unreachable");
+    // An error page: an answer that proves nothing, not a report out of reach.
+    EXPECT_EQ(KindOf(outcome), "unreadable");
     EXPECT_EQ(outcome.reasonCode, ReasonCode::WebFailed);
     EXPECT_EQ(outcome.Reason(), "网页查询失败：HTTP 404");
     EXPECT_EQ(server.Requests().size(), 3u);
@@ -149,4 +150,26 @@ TEST(WebWhois, DisconnectCutsAGetThatNeverAnswers)
     EXPECT_EQ(QueryWebWhois(client, "x.com", server.Address()).verdict, Verdict::Unknown);
     stopper.join();
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(WebWhois, ATimeOutIsOneFailedTryAndARedirectLoopAnAnswerThatProvesNothing)
+{
+    FakeHttpServer hanging([](const FakeHttpServer::Request &) { return Body("x"); });
+    hanging.SetNeverAnswer(true);
+    TWebClient client;
+    SetUpWebWhoisClient(client, {});
+    client.TimeoutMs = 300;
+    const Outcome timedOut = QueryWebWhois(client, "x.com", hanging.Address());
+    EXPECT_EQ(KindOf(timedOut), "unreachable");
+    EXPECT_EQ(hanging.Requests().size(), 1u) << "a report that let its time-out pass is not asked again at once";
+
+    FakeHttpServer looping([](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response response;
+        response.status = 302;
+        response.headers = {"Location: /cgi/whois"};
+        return response;
+    });
+    const Outcome loop = AskWeb(looping, "x.com");
+    EXPECT_EQ(KindOf(loop), "unreadable");
+    EXPECT_EQ(loop.reasonCode, ReasonCode::Redirects);
 }

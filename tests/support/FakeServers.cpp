@@ -202,6 +202,12 @@ void FakeWhoisServer::SetSilentAfterMs(int ms)
     silentAfterMs_ = ms;
 }
 
+void FakeWhoisServer::SetDripMs(int ms)
+{
+    std::lock_guard guard(dataLock_);
+    dripMs_ = ms;
+}
+
 size_t FakeWhoisServer::RefusedCount() const
 {
     std::lock_guard guard(dataLock_);
@@ -237,8 +243,10 @@ void FakeWhoisServer::Serve(int fd)
     if (end != std::string::npos)
         line.resize(end);
     int delay = 0;
+    int drip = 0;
     {
         std::lock_guard guard(dataLock_);
+        drip = dripMs_;
         const auto now = std::chrono::steady_clock::now();
         ++connections_;
         queries_.push_back(line);
@@ -259,7 +267,16 @@ void FakeWhoisServer::Serve(int fd)
     }
     if (delay > 0 && !Sleep(delay))
         return;
-    SendAll(fd, responder_ ? responder_(line) : std::string());
+    const std::string answer = responder_ ? responder_(line) : std::string();
+    if (drip > 0 && !answer.empty()) {
+        // Until the server stops or the client goes away.
+        for (size_t at = 0; Sleep(drip); at = (at + 1) % answer.size()) {
+            if (::send(fd, answer.data() + at, 1, MSG_NOSIGNAL) <= 0)
+                return;
+        }
+        return;
+    }
+    SendAll(fd, answer);
 }
 
 FakeHttpServer::FakeHttpServer(Handler handler, int poolSize) : LoopbackServer(poolSize), handler_(std::move(handler))

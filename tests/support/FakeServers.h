@@ -78,6 +78,9 @@ public:
     // From `ms` after its first query on, holds every connection open
     // without answering.
     void SetSilentAfterMs(int ms);
+    // Trickles the answer out a byte every `ms`, over and over, and never
+    // closes the connection (0: answers at once).
+    void SetDripMs(int ms);
     size_t RefusedCount() const;
     std::vector<std::string> Queries() const;
     size_t QueryCount() const;
@@ -97,6 +100,7 @@ private:
     int delayMs_ = 0;
     std::function<bool()> refuseWhile_;
     int silentAfterMs_ = -1;
+    int dripMs_ = 0;
     std::optional<std::chrono::steady_clock::time_point> firstQuery_;
 };
 
@@ -210,8 +214,9 @@ private:
 
 // Bytes no whois server sends for a name: a TLS record head and an HTML
 // error page.
-inline const std::string kGarbageAnswer
+inline constexpr char kGarbageBytes[]
     = "\x16\x03\x01\x00\x2a\x02\xfe\xff <html><head><title>502 Bad Gateway</title></head></html>\r\n";
+inline const std::string kGarbageAnswer(kGarbageBytes, sizeof kGarbageBytes - 1); // with its NUL byte
 
 // A registry that reads each query and resets the connection without an answer.
 std::unique_ptr<FakeWhoisServer> ResettingRegistry();
