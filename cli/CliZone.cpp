@@ -1,5 +1,6 @@
 #include "CliZone.h"
 
+#include "CliDataFolder.h"
 #include "CliOptions.h"
 #include "CliText.h"
 #include "ExitCodes.h"
@@ -7,7 +8,6 @@
 #include "util/TextTools.h"
 #include "zone/ZoneImport.h"
 #include "zone/ZoneSet.h"
-#include "settings/DataFolder.h"
 
 #include <QDateTime>
 #include <QString>
@@ -113,8 +113,12 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
             return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "one zone file at a time")));
         }
     }
+    std::string error;
+    const std::optional<QString> data = CliDataFolder(dataFolder, error);
+    if (!data)
+        return Usage(error);
     if (folder.isEmpty())
-        folder = ZoneFolderOf(dataFolder.isEmpty() ? DataFolder() : dataFolder);
+        folder = ZoneFolderOf(*data);
     if (action == "list")
         return List(folder);
     if (action != "import")

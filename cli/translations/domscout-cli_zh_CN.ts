@@ -574,5 +574,9 @@ Exit codes:
         <source>it holds less than the run had written (%1 of %2 bytes)</source>
         <translation>比运行已写入的内容短（%1 字节，应有 %2 字节）</translation>
     </message>
+    <message>
+        <source>no such folder: %1</source>
+        <translation>没有这个文件夹：%1</translation>
+    </message>
 </context>
 </TS>

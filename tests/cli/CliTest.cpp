@@ -223,6 +223,47 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
+TEST(Cli, AFolderOrFileThatIsNotThereIsNamedAndNoFolderIsMadeForIt)
+{
+    const CliFolder folder("127.0.0.1:1");
+    const QString dir = folder.dir.path();
+    const QString typo = folder.dir.filePath(QStringLiteral("typo/data"));
+    const QString nope = folder.dir.filePath(QStringLiteral("nope.txt"));
+    const std::string noSuchFolder = "no such folder: " + typo.toStdString();
+    struct Case {
+        QStringList arguments;
+        QString home; // DOMSCOUT_HOME; empty: unset
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--data-dir"), typo, QStringLiteral("x")}, {}, 2,
+            "domscout-cli: " + noSuchFolder + " (see --help)\n"},
+        {{QStringLiteral("x")}, typo, 2, "domscout-cli: " + noSuchFolder + " (see --help)\n"},
+        {{QStringLiteral("zone"), QStringLiteral("list"), QStringLiteral("--data-dir"), typo}, {}, 2,
+            "domscout-cli zone: " + noSuchFolder + " (see domscout-cli zone --help)\n"},
+        {{QStringLiteral("--dict"), nope, QStringLiteral("--state"), QStringLiteral("none")}, dir, 1,
+            "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
+        {{QStringLiteral("--words"), nope, QStringLiteral("--state"), QStringLiteral("none")}, dir, 1,
+            "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
+        {{QStringLiteral("zone"), QStringLiteral("import"), nope, QStringLiteral("--ext"), QStringLiteral("cn")}, dir, 1,
+            "domscout-cli zone: cannot open the zone file: " + nope.toStdString() + " (file does not exist)\n"},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment = folder.Environment();
+        environment.remove(QStringLiteral("DOMSCOUT_HOME"));
+        if (!c.home.isEmpty())
+            environment.insert(QStringLiteral("DOMSCOUT_HOME"), c.home);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(process.readAllStandardError().toStdString(), c.err) << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.dir.filePath(QStringLiteral("typo"))));
+    }
+}
+
 TEST(Cli, EachSettingComesFromItsFlagElseTheSettingsFileElseItsDefault)
 {
     QTemporaryDir empty;
@@ -1531,10 +1572,10 @@ TEST(CliConventions, ALocaleGetsReasonsMessagesHelpAndSummaryInItsLanguageAndRec
         std::array<const char *, 3> helps; // of the search, 'zone' and 'pinyin'
     };
     const Case cases[] = {
-        {"zh_CN.UTF-8", "无法识别的应答", "词库文件不存在！", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
+        {"zh_CN.UTF-8", "无法识别的应答", "：文件不存在\n", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
             "domscout-cli: 未知的选项“--bogus”（参见 --help）\n", "\n注册局  服务器", " 个/秒 剩余 0分0秒\n",
             {"查询哪些域名仍可注册", "区域文件", "音节之间的分隔"}},
-        {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!",
+        {"en_US.UTF-8", "unreadable answer", ": file does not exist\n",
             "domscout-cli: 1 name is undecided: unreadable answer (1)\n",
             "domscout-cli: unknown option '--bogus' (see --help)\n", "\nregistry  server", "/s ETA 0m0s\n",
             {"Checks which domain names are still free", "Zone files", "what stands between syllables"}},
@@ -1618,32 +1659,42 @@ TEST(CliConventions, ZoneImportShowsProgressOnlyOnATerminalAndOnlyWhenItChanges)
     EXPECT_NE(screen.find("cn: 3 names"), std::string::npos) << screen;
 }
 
-TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionAndTheRunGoesOn)
+TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionQuietlyAndTheRunGoesOn)
 {
     FakeWhoisServer whois(Answer);
     whois.SetDelayMs(200);
     const CliFolder folder(whois.Address());
-    QStringList arguments = {QStringLiteral("-c"), QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"),
-        QStringLiteral("bash"), QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
-        QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"), QStringLiteral("1")};
-    arguments += Words(12);
-    QProcess pipeline;
-    pipeline.setProcessEnvironment(folder.Environment());
-    pipeline.start(QStringLiteral("bash"), arguments);
-    ASSERT_TRUE(pipeline.waitForFinished(30000));
-    EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
-    EXPECT_EQ(Lines(pipeline.readAllStandardOutput().toStdString()).size(), 1u);
-    const std::string err = pipeline.readAllStandardError().toStdString();
-    const std::string statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString();
-    EXPECT_NE(err.find("standard output was closed; the run's state is in " + statePath), std::string::npos) << err;
-    EXPECT_NE(err.find("go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume"),
-        std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("Broken pipe"), std::string::npos) << err;
+    for (const bool quiet : {false, true}) {
+        // Not Words(), which is always quiet: a loud run's progress and summary must stay away too.
+        QStringList arguments = {QStringLiteral("-c"), QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+            QStringLiteral("bash"), QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"),
+            folder.dir.path(), QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"),
+            QStringLiteral("1"), QStringLiteral("--ext"), QStringLiteral("cn")};
+        if (quiet)
+            arguments += QStringLiteral("--quiet");
+        for (int i = 0; i < 12; ++i)
+            arguments += QStringLiteral("free%1").arg(i);
+        QProcess pipeline;
+        pipeline.setProcessEnvironment(folder.Environment());
+        pipeline.start(QStringLiteral("bash"), arguments);
+        ASSERT_TRUE(pipeline.waitForFinished(30000));
+        EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
+        EXPECT_EQ(Lines(pipeline.readAllStandardOutput().toStdString()).size(), 1u);
+        const std::string err = pipeline.readAllStandardError().toStdString();
+        const std::string statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString();
+        if (quiet) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err,
+                "domscout-cli: standard output was closed; the run's state is in " + statePath
+                    + "; go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume -j 1\n");
+        }
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(statePath))) << quiet;
 
-    const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
-    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_FALSE(resumed.out.empty());
+        const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+        EXPECT_FALSE(resumed.out.empty());
+    }
 }
 
 TEST(CliPinyin, EachTextOrLineOfStandardInputBecomesOneLineOfPinyin)
