@@ -578,7 +578,7 @@ TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
         << err;
 }
 
-TEST(Cli, CsvAndJsonFieldsAreQuoted)
+TEST(Cli, CsvAndJsonFieldsAreQuotedAndACsvFormulaIsText)
 {
     TDecidedName name;
     name.domainName = "a.cn";
@@ -591,6 +591,10 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
+    // --format csv writes what a spreadsheet opens: a formula arrives as text.
+    name.reason = "=1+1";
+    name.server = "@host";
+    EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Csv), "a.cn,cn,unknown,'=1+1,,whois,'@host,,,");
 }
 
 TEST(Cli, TextRecordsShowControlCharactersEscaped)
