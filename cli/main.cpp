@@ -43,6 +43,10 @@ int main(int argc, char **argv)
         std::fputs(CliHelpText().c_str(), stdout);
         return kExitDone;
     }
+    if (options->flagTable) {
+        std::fputs(CliFlagTable().c_str(), stdout);
+        return kExitDone;
+    }
     if (options->version) {
         std::fputs(CliVersionText().c_str(), stdout);
         return kExitDone;

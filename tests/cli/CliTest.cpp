@@ -207,6 +207,9 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
             "unknown character kind 'custom:'"},
+        {{QStringLiteral("--quiet=yes"), QStringLiteral("x")}, "--quiet takes no value"},
+        {{QStringLiteral("zone"), QStringLiteral("list"), QStringLiteral("--initials")}, "unknown option '--initials'"},
+        {{QStringLiteral("pinyin"), QStringLiteral("--ext"), QStringLiteral("cn")}, "unknown option '--ext'"},
     };
     const CliFolder folder("127.0.0.1:1");
     for (const auto &[arguments, message] : cases) {
@@ -221,6 +224,8 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
              "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--stats", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    for (const char *field : RecordFormat::kFields)
+        EXPECT_NE(help.out.find(field), std::string::npos) << "the record field " << field;
 }
 
 TEST(Cli, AFolderOrFileThatIsNotThereIsNamedAndNoFolderIsMadeForIt)
