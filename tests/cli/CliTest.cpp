@@ -1533,6 +1533,13 @@ TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverA
         QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--"), QStringLiteral("zone")});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"zone.cn"});
+
+    // The value of a flag is the flag's, whatever word it is.
+    const CliRun prefixed = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--prefix"),
+        QStringLiteral("pinyin"), QStringLiteral("-q"), QStringLiteral("--state"), QStringLiteral("none"),
+        QStringLiteral("a")});
+    EXPECT_EQ(prefixed.exitCode, 0) << prefixed.err;
+    EXPECT_EQ(whois.Queries().back(), "pinyina.cn");
 }
 
 TEST(CliConventions, VersionNamesTheProgramAndItsLibraries)
