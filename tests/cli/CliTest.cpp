@@ -269,6 +269,31 @@ TEST(Cli, AFolderOrFileThatIsNotThereIsNamedAndNoFolderIsMadeForIt)
     }
 }
 
+TEST(Cli, EveryValueTheCompletionsOfferIsOneTheFlagTakes)
+{
+    size_t offered = 0;
+    for (const std::string &line : Lines(CliFlagTable())) {
+        std::vector<std::string> columns;
+        for (size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+            tab = line.find('\t', start);
+            columns.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+        }
+        ASSERT_EQ(columns.size(), 8u) << line;
+        if (!columns[0].empty() || (columns[5] != "words" && columns[5] != "extensions"))
+            continue;
+        std::string words = columns[6] + " ";
+        for (size_t start = 0, blank = 0; (blank = words.find(' ', start)) != std::string::npos; start = blank + 1) {
+            // custom: is completed as far as the colon; the characters are the user's.
+            const std::string word = words.substr(start, blank - start) + (words[blank - 1] == ':' ? "ab" : "");
+            std::string error;
+            EXPECT_TRUE(ParseCommandLine({columns[1], word, "--help"}, error)) << columns[1] << " " << word << ": "
+                                                                              << error;
+            ++offered;
+        }
+    }
+    EXPECT_GT(offered, 40u);
+}
+
 TEST(Cli, EachSettingComesFromItsFlagElseTheSettingsFileElseItsDefault)
 {
     QTemporaryDir empty;
