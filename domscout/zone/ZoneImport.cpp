@@ -93,7 +93,7 @@ bool operator==(const Entry &a, const Entry &b)
 
 [[noreturn]] void FailTemporaryRead()
 {
-    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
+    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno, TFileUse::Read)));
 }
 
 [[noreturn]] void FailTemporaryWrite()
