@@ -30,6 +30,7 @@ struct CliOptions {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    bool flagTable = false; // --flag-table, for the build's manual page and completions
 };
 
 // The word of a format on the command line and in a run's state ("jsonl").
@@ -69,6 +70,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 
 // The --help text: every flag with its default.
 std::string CliHelpText();
+
+// Every flag of every command, one a line, as FlagTableLines writes them.
+std::string CliFlagTable();
 
 // The --version text: the program's version and those of the libraries it
 // talks through.

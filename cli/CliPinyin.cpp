@@ -20,13 +20,30 @@ const char kPinyinHelp[] = QT_TRANSLATE_NOOP("Cli",
       "Writes the pinyin of each TEXT on a line of its own; with '-' or no TEXT, of each line of standard\n"
       "input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),\n"
       "other characters by their most common reading: take the result as a suggestion. Characters\n"
-      "without a spelling are dropped, so a line of them gives an empty line.\n"
-      "\n"
-      "  --separator S   what stands between syllables (default: nothing, as the batch window)\n"
-      "  --initials      only the first letter of each syllable\n"
-      "The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.\n"
+      "without a spelling are dropped, so a line of them gives an empty line.\n");
+
+const char kPinyinHelpEnd[] = QT_TRANSLATE_NOOP("Cli",
+    "The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.\n"
       "\n"
       "Exit codes: 0 done, 1 standard output could not be written, 2 usage.\n");
+
+using enum TFlagValue;
+using enum TFlagCompletion;
+
+const TCliFlag<TPinyinFlag> kPinyinFlags[] = {
+    {TPinyinFlag::Separator, "--separator", "", "S", Next, Text, "",
+        QT_TRANSLATE_NOOP("Cli", "what stands between syllables"),
+        QT_TRANSLATE_NOOP("Cli", "nothing, as the batch window")},
+    {TPinyinFlag::Initials, "--initials", "", "", Switch, None, "",
+        QT_TRANSLATE_NOOP("Cli", "only the first letter of each syllable"), nullptr},
+    {TPinyinFlag::Help, "--help", "-h", "", Switch, None, "", QT_TRANSLATE_NOOP("Cli", "this text"), nullptr},
+    {TPinyinFlag::Version, "--version", "", "", Switch, None, "", nullptr, nullptr},
+    // A search's flags, which do nothing here.
+    {TPinyinFlag::DataDir, "--data-dir", "", "DIR", Next, Folder, "", nullptr, nullptr},
+    {TPinyinFlag::Format, "--format", "", "F", Next, Words, "jsonl csv text", nullptr, nullptr},
+    {TPinyinFlag::Workers, "--workers", "-j", "N", Next, Text, "", nullptr, nullptr},
+    {TPinyinFlag::Quiet, "--quiet", "-q", "", Switch, None, "", nullptr, nullptr},
+};
 
 int Usage(const std::string &message)
 {
@@ -41,6 +58,11 @@ bool WriteLine(const std::string &line)
 }
 
 } // namespace
+
+std::span<const TCliFlag<TPinyinFlag>> PinyinFlags()
+{
+    return kPinyinFlags;
+}
 
 int RunPinyinCommand(const std::vector<std::string> &arguments)
 {
@@ -59,36 +81,46 @@ int RunPinyinCommand(const std::vector<std::string> &arguments)
         }
         TCliArgument parsed(arguments, i);
         argument = parsed.Flag();
-        const auto value = [&parsed] { return parsed.Value(); };
-        if (argument == "-h" || argument == "--help") {
-            std::fputs(CliText(kPinyinHelp).c_str(), stdout);
+        if (argument == "--") {
+            textsOnly = true;
+            continue;
+        }
+        const TCliFlag<TPinyinFlag> *flag = FindFlag(PinyinFlags(), argument);
+        if (!flag)
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
+        if (parsed.HasInlineValue() && flag->value == TFlagValue::Switch)
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), argument));
+        const std::optional<std::string> given = flag->value == TFlagValue::Switch ? std::nullopt : parsed.Value();
+        switch (flag->id) {
+        case TPinyinFlag::Help:
+            std::fputs(
+                (CliText(kPinyinHelp) + "\n" + FlagHelpLines(PinyinFlags()) + "\n" + CliText(kPinyinHelpEnd)).c_str(),
+                stdout);
             return kExitDone;
-        } else if (argument == "--version") {
+        case TPinyinFlag::Version:
             std::fputs(CliVersionText().c_str(), stdout);
             return kExitDone;
-        } else if (argument == "--") {
-            textsOnly = true;
-        } else if (argument == "--separator") {
-            const std::optional<std::string> given = value();
+        case TPinyinFlag::Separator:
             if (!given)
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--separator needs a text (\"\" for none)")));
             style.separator = *given;
-        } else if (argument == "--initials") {
-            if (parsed.HasInlineValue())
-                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), argument));
+            break;
+        case TPinyinFlag::Initials:
             style.initialsOnly = true;
-        } else if (argument == "--data-dir" || argument == "--format") {
-            if (!value())
+            break;
+        case TPinyinFlag::DataDir:
+        case TPinyinFlag::Format:
+            if (!given)
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a value"), argument));
-        } else if (argument == "-j" || argument == "--workers") {
-            const std::optional<std::string> given = value();
+            break;
+        case TPinyinFlag::Workers: {
             const std::optional<int> workers = given ? ParseDecimalInt(*given) : std::nullopt;
             if (!workers || *workers < 1 || *workers > 1000)
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 1 to 1000"), argument));
-        } else if (argument == "-q" || argument == "--quiet") {
-            continue;
-        } else {
-            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
+            break;
+        }
+        case TPinyinFlag::Quiet:
+            break;
         }
     }
     if (texts.empty())

@@ -16,7 +16,6 @@
 #include "engine/SearchControl.h"
 #include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
-#include "settings/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -259,10 +258,10 @@ RunConfig ConfigForRun(RunConfig rules, const TDM_Common &dm, const CliOptions &
     return config;
 }
 
-int RunCli(const CliOptions &given)
+int RunCli(const CliOptions &given, const QString &dataFolder)
 {
     CliOptions options = given;
-    TDM_Common dm(options.dataDir.isEmpty() ? DataFolder() : options.dataDir);
+    TDM_Common dm(dataFolder);
     std::optional<TRunState> resumed;
     const QString statePath = options.stateFile.isEmpty()
         ? QDir(dm.DataFolderPath()).filePath(DefaultStateFileName(options.config))
@@ -322,6 +321,14 @@ int RunCli(const CliOptions &given)
     RunConfig config = ConfigForRun(resumed ? resumed->config : options.config, dm, options);
     if (!resumed && !ReadLabels(options, config))
         return kExitFailed;
+    // Validate's words for a missing dictionary are the window's, which shows
+    // the file beside them; here the message names it.
+    if (config.mode == RunMode::Dictionary && !config.dictionaryPath.isEmpty()
+        && !QFileInfo::exists(config.dictionaryPath)) {
+        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot read %1: %2"), config.dictionaryPath,
+            FileErrorReason(ENOENT, TFileUse::Read)));
+        return kExitFailed;
+    }
     if (const std::optional<QString> problem = config.Validate()) {
         Complain(TrimBlanks(*problem).toStdString());
         return kExitUsage;
@@ -456,7 +463,9 @@ int RunCli(const CliOptions &given)
     QObject::connect(&control, &TSearchControl::RunEnded, [&] {
         const TRegistryReports reports = control.Registries();
         sayRouteProblems(reports);
-        if (!options.quiet) {
+        // A reader that went away (| head) wanted no more: one line says how
+        // to go on, and a quiet run says nothing.
+        if (!options.quiet && !outputClosed) {
             const std::string plain = EscapeControls(ProgressText(control.Progress()), true);
             const std::string line = terminal ? "\r" + FitToRoom(plain, ProgressRoom()) : plain;
             std::fprintf(stderr, "%s\n", line.c_str());
@@ -477,7 +486,7 @@ int RunCli(const CliOptions &given)
             }
         }
         const bool stopped = interrupted || outputClosed;
-        if (stopped)
+        if (stopped && !(outputClosed && options.quiet))
             say(StoppedText(options, outputClosed, keepsState ? statePath : QString()));
         else if (undecided > 0)
             say(UndecidedText(undecided, undecidedReasons));
@@ -489,7 +498,8 @@ int RunCli(const CliOptions &given)
 
     if (!writer.Begin(outputHasContent)) {
         if (writer.Error() == EPIPE) {
-            Complain(CliText(
+            if (!options.quiet)
+                Complain(CliText(
                 QT_TRANSLATE_NOOP("Cli", "standard output was closed before the run began; nothing was checked")));
             return kExitInterrupted;
         }

@@ -1,5 +1,6 @@
 #include "CliZone.h"
 
+#include "CliDataFolder.h"
 #include "CliOptions.h"
 #include "CliText.h"
 #include "ExitCodes.h"
@@ -7,7 +8,6 @@
 #include "util/TextTools.h"
 #include "zone/ZoneImport.h"
 #include "zone/ZoneSet.h"
-#include "settings/DataFolder.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +27,25 @@ const char kZoneHelp[] = QT_TRANSLATE_NOOP("Cli",
       "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
       "serial and age. Indexes live in --zone-dir, by default the data folder's zones/. On a terminal\n"
       "the import shows how far it is on standard error.\n");
+
+using enum TFlagValue;
+using enum TFlagCompletion;
+
+// The flags of 'zone'; those of a search that may stand before the word
+// 'zone' are taken here too, and --format and -j do nothing.
+const TCliFlag<TZoneFlag> kZoneFlags[] = {
+    {TZoneFlag::Ext, "--ext", "", "EXT", Next, Extensions, "", QT_TRANSLATE_NOOP("Cli", "the zone's extension"),
+        nullptr},
+    {TZoneFlag::ZoneDir, "--zone-dir", "", "DIR", Next, Folder, "", QT_TRANSLATE_NOOP("Cli", "the indexes' folder"),
+        QT_TRANSLATE_NOOP("Cli", "the data folder's zones/")},
+    {TZoneFlag::DataDir, "--data-dir", "", "DIR", Next, Folder, "",
+        QT_TRANSLATE_NOOP("Cli", "the data folder, which must exist"), nullptr},
+    {TZoneFlag::Quiet, "--quiet", "-q", "", Switch, None, "", QT_TRANSLATE_NOOP("Cli", "no progress"), nullptr},
+    {TZoneFlag::Help, "--help", "-h", "", Switch, None, "", QT_TRANSLATE_NOOP("Cli", "this text"), nullptr},
+    {TZoneFlag::Version, "--version", "", "", Switch, None, "", nullptr, nullptr},
+    {TZoneFlag::Format, "--format", "", "F", Next, Words, "jsonl csv text", nullptr, nullptr},
+    {TZoneFlag::Workers, "--workers", "-j", "N", Next, Text, "", nullptr, nullptr},
+};
 
 int Usage(const std::string &message)
 {
@@ -57,6 +76,11 @@ int List(const QString &folder)
 
 } // namespace
 
+std::span<const TCliFlag<TZoneFlag>> ZoneFlags()
+{
+    return kZoneFlags;
+}
+
 int RunZoneCommand(const std::vector<std::string> &arguments)
 {
     std::string action;
@@ -68,53 +92,67 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     for (size_t i = 0; i < arguments.size(); ++i) {
         TCliArgument parsed(arguments, i);
         const std::string argument = parsed.Flag();
-        const auto value = [&parsed] { return parsed.Value(); };
-        if (argument == "-h" || argument == "--help") {
-            std::fputs(CliText(kZoneHelp).c_str(), stdout);
+        if (argument == "--")
+            continue;
+        const TCliFlag<TZoneFlag> *flag = FindFlag(ZoneFlags(), argument);
+        if (!flag) {
+            if (argument.starts_with("-"))
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
+            if (action.empty())
+                action = argument;
+            else if (file.empty())
+                file = argument;
+            else
+                return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "one zone file at a time")));
+            continue;
+        }
+        if (parsed.HasInlineValue() && flag->value == TFlagValue::Switch)
+            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), argument));
+        const std::optional<std::string> given
+            = flag->value == TFlagValue::Switch ? std::nullopt : parsed.Value();
+        switch (flag->id) {
+        case TZoneFlag::Help:
+            std::fputs((CliText(kZoneHelp) + "\n" + FlagHelpLines(ZoneFlags())).c_str(), stdout);
             return kExitDone;
-        } else if (argument == "--version") {
+        case TZoneFlag::Version:
             std::fputs(CliVersionText().c_str(), stdout);
             return kExitDone;
-        } else if (argument == "--format") {
-            const std::optional<std::string> given = value();
-            if (!given || (*given != "jsonl" && *given != "csv" && *given != "text"))
+        case TZoneFlag::Format:
+            if (!given || !FormatNamed(*given))
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--format needs jsonl, csv or text")));
-        } else if (argument == "-j" || argument == "--workers") {
-            const std::optional<std::string> given = value();
+            break;
+        case TZoneFlag::Workers: {
             const std::optional<int> workers = given ? ParseDecimalInt(*given) : std::nullopt;
             if (!workers || *workers < 1 || *workers > 1000)
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a number from 1 to 1000"), argument));
-        } else if (argument == "--") {
-            continue;
-        } else if (argument == "--ext") {
-            const std::optional<std::string> given = value();
+            break;
+        }
+        case TZoneFlag::Ext:
             if (!given)
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "--ext needs an extension")));
             ext = *given;
-        } else if (argument == "--zone-dir") {
-            const std::optional<std::string> given = value();
+            break;
+        case TZoneFlag::ZoneDir:
             if (!given || given->empty())
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"), argument));
             folder = QString::fromLocal8Bit(given->c_str());
-        } else if (argument == "--data-dir") {
-            const std::optional<std::string> given = value();
+            break;
+        case TZoneFlag::DataDir:
             if (!given || given->empty())
                 return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 needs a folder"), argument));
             dataFolder = QString::fromLocal8Bit(given->c_str());
-        } else if (argument == "-q" || argument == "--quiet") {
+            break;
+        case TZoneFlag::Quiet:
             quiet = true;
-        } else if (argument.starts_with("-")) {
-            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "unknown option '%1'"), argument));
-        } else if (action.empty()) {
-            action = argument;
-        } else if (file.empty()) {
-            file = argument;
-        } else {
-            return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "one zone file at a time")));
+            break;
         }
     }
+    std::string error;
+    const std::optional<QString> data = CliDataFolder(dataFolder, error);
+    if (!data)
+        return Usage(error);
     if (folder.isEmpty())
-        folder = ZoneFolderOf(dataFolder.isEmpty() ? DataFolder() : dataFolder);
+        folder = ZoneFolderOf(*data);
     if (action == "list")
         return List(folder);
     if (action != "import")

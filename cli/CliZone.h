@@ -1,7 +1,15 @@
 #pragma once
 
+#include "CliFlags.h"
+
+#include <span>
 #include <string>
 #include <vector>
+
+enum class TZoneFlag { Ext, ZoneDir, DataDir, Quiet, Help, Version, Format, Workers };
+
+// The flags 'zone' takes.
+std::span<const TCliFlag<TZoneFlag>> ZoneFlags();
 
 // "domscout-cli zone ...": imports a zone file into the zone indexes, or
 // lists them with their age. `arguments` follow the word "zone". Returns

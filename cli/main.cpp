@@ -1,4 +1,5 @@
 // domscout-cli: the search run of domscout without windows.
+#include "CliDataFolder.h"
 #include "CliOptions.h"
 #include "CliPinyin.h"
 #include "CliRun.h"
@@ -32,18 +33,27 @@ int main(int argc, char **argv)
     if (subcommand.name == "pinyin")
         return RunPinyinCommand(subcommand.arguments);
     std::string error;
-    const std::optional<CliOptions> options = ParseCommandLine(subcommand.arguments, error);
-    if (!options) {
+    const auto usage = [&error] {
         std::fprintf(stderr, "domscout-cli: %s\n", CliText(QT_TRANSLATE_NOOP("Cli", "%1 (see --help)"), error).c_str());
         return kExitUsage;
-    }
+    };
+    const std::optional<CliOptions> options = ParseCommandLine(subcommand.arguments, error);
+    if (!options)
+        return usage();
     if (options->help) {
         std::fputs(CliHelpText().c_str(), stdout);
+        return kExitDone;
+    }
+    if (options->flagTable) {
+        std::fputs(CliFlagTable().c_str(), stdout);
         return kExitDone;
     }
     if (options->version) {
         std::fputs(CliVersionText().c_str(), stdout);
         return kExitDone;
     }
-    return RunCli(*options);
+    const std::optional<QString> dataFolder = CliDataFolder(options->dataDir, error);
+    if (!dataFolder)
+        return usage();
+    return RunCli(*options, *dataFolder);
 }

@@ -320,31 +320,6 @@
         <translation>等待中：%1</translation>
     </message>
     <message>
-        <source>usage: domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
-Writes the pinyin of each TEXT on a line of its own; with &apos;-&apos; or no TEXT, of each line of standard
-input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),
-other characters by their most common reading: take the result as a suggestion. Characters
-without a spelling are dropped, so a line of them gives an empty line.
-
-  --separator S   what stands between syllables (default: nothing, as the batch window)
-  --initials      only the first letter of each syllable
-The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.
-
-Exit codes: 0 done, 1 standard output could not be written, 2 usage.
-</source>
-        <translation>用法：domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
-把每个 TEXT 的拼音写成单独的一行；给出 &apos;-&apos; 或没有 TEXT 时，转换标准输入的每一行（UTF-8，
-不是 UTF-8 的行按 GBK）。已知的词按词读（长城 changcheng），其他字按最常见的读音：
-结果仅供参考。没有拼音的字被略去，因此只含这种字的行得到一个空行。
-
-  --separator S   音节之间的分隔（默认：不分隔，与批量转换窗口相同）
-  --initials      每个音节只取首字母
-搜索的选项（--data-dir、--format、-j、-q）也可以写在这里，但不起作用。
-
-退出码：0 完成，1 无法写入标准输出，2 用法错误。
-</translation>
-    </message>
-    <message>
         <source>usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]
        domscout-cli zone list [--zone-dir DIR | --data-dir DIR]
 The options may also stand before &apos;zone&apos;; --format and -j are accepted there and do nothing here.
@@ -428,121 +403,6 @@ zones/。在终端上，导入时在标准错误上显示进度。
         <translation>--state 与 --resume=FILE 指定了不同的文件</translation>
     </message>
     <message>
-        <source>usage: domscout-cli [options] [NAME...]
-       domscout-cli [options] zone import FILE --ext EXT | zone list
-       domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
-Checks which domain names are still free and writes one record per decided name.
-Options may stand before or after the subcommands &apos;zone&apos; and &apos;pinyin&apos;; to check a name that
-is a subcommand&apos;s word, give it after &apos;--&apos;.
-
-  --mode MODE        single|random|sequential|dict|words (default: single with NAMEs,
-                     dict with --dict, words with --words)
-  --dict FILE|-      dictionary, one label per line (&apos;-&apos; reads standard input)
-  --words FILE       word list file, one word per line (blank lines dropped)
-  --chars KIND       letters|digits|alnum|custom:CHARS for random and sequential (default: letters)
-  --length N         length of generated names, 0 to 60 (default: 5)
-  --prefix S         text before every name (default: none)
-  --suffix S         text after every name (default: none)
-  --repeat N         repeat count of the name&apos;s body (default: 0)
-  --ext LIST         comma-separated extensions (default: com)
-  -j, --workers N    worker threads, 1 to 1000 (default: the settings&apos; ThreadCount)
-  --fast-dns         decide names that resolve in DNS as taken (default: the settings&apos; FastCheck)
-  --method M         auto|rdap|whois (default: auto: as whois.ini says, RDAP first where there is a service)
-  --shard I/N        take only the I-th of N disjoint parts of the names, I from 0 (default: 0/1)
-  --state FILE|none  where the run keeps its state, every 3 s and when stopped (default: the data
-                     folder&apos;s domscout-cli.state.json, or .state.I-of-N.json for a shard)
-  --resume[=FILE]    go on with the run in the state file (FILE, else as --state says): its rules,
-                     its output file and format; other flags as given
-  --fresh            start anew although the state file holds an unfinished run (its state is
-                     replaced); without it such a run is refused
-  --format F         jsonl|csv|text (default: text on a terminal, jsonl otherwise)
-  -o, --output FILE  write the records to FILE, a regular file, emptied first (default: standard
-                     output); a resumed run cuts it back to its last state and appends, so that
-                     each name is written once even after a kill
-  --data-dir DIR     folder of whois.ini and domscout.ini (default: $DOMSCOUT_HOME, the program&apos;s
-                     folder when writable, else $XDG_CONFIG_HOME/domscout)
-  --zone-dir DIR     zone indexes: a name found in its extension&apos;s index is taken without a query
-                     (default: the data folder&apos;s zones/; see &apos;domscout-cli zone --help&apos;)
-  --zone-max-age D   use an index only while its zone is at most D days old (default: the settings&apos;
-                     [Zone] MaxAgeDays, 7)
-  --no-zone          use no zone index
-  --stats FILE       at the end, write each registry&apos;s figures (state, answers, throttled, failures,
-                     undecided, gap) to FILE as JSON (default: none)
-  -q, --quiet        no progress and no registry summary on standard error
-  -h, --help         this text
-      --version      the program&apos;s version and those of Qt, libcurl and libidn2
-
-&apos;pinyin&apos; writes the pinyin of each TEXT (or of each line of standard input) on a line of its
-own, as the batch window does: --separator S between syllables (default: none), --initials for
-the first letters only; see &apos;domscout-cli pinyin --help&apos;.
-
-Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server and checked_at.
-
-Exit codes:
-  0  the run ended with every name decided
-  1  failed (a file could not be read or written)
-  2  usage: a wrong flag or value, or the state file is in use or holds an unfinished run
-  3  interrupted (SIGINT, SIGTERM or standard output closed); --resume goes on
-  4  the run ended but some names are undecided (standard error says how many and why)
-</source>
-        <translation>用法：domscout-cli [选项] [NAME...]
-      domscout-cli [选项] zone import FILE --ext EXT | zone list
-      domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
-查询哪些域名仍可注册，每确定一个名称写出一条记录。
-选项可以写在子命令 &apos;zone&apos; 和 &apos;pinyin&apos; 之前或之后；要查询的名称恰好是子命令的词时，
-请把它写在 &apos;--&apos; 之后。
-
-  --mode MODE        single|random|sequential|dict|words（默认：有 NAME 时为 single，
-                     有 --dict 时为 dict，有 --words 时为 words）
-  --dict FILE|-      词库文件，每行一个名称（&apos;-&apos; 读取标准输入）
-  --words FILE       单词列表文件，每行一个单词（空行略过）
-  --chars KIND       letters|digits|alnum|custom:CHARS，用于 random 和 sequential（默认：letters）
-  --length N         生成的名称的长度，0 到 60（默认：5）
-  --prefix S         加在每个名称前面的文字（默认：无）
-  --suffix S         加在每个名称后面的文字（默认：无）
-  --repeat N         名称主体的重复次数（默认：0）
-  --ext LIST         以逗号分隔的后缀（默认：com）
-  -j, --workers N    工作线程数，1 到 1000（默认：设置中的 ThreadCount）
-  --fast-dns         能在 DNS 中解析的名称判为已注册（默认：设置中的 FastCheck）
-  --method M         auto|rdap|whois（默认：auto：按 whois.ini，有 RDAP 服务的先用 RDAP）
-  --shard I/N        只查名称分成的 N 个互不相交部分中的第 I 个，I 从 0 起（默认：0/1）
-  --state FILE|none  运行保存状态的文件，每 3 秒及停止时写入（默认：数据文件夹中的
-                     domscout-cli.state.json，分片时为 .state.I-of-N.json）
-  --resume[=FILE]    继续状态文件（FILE，否则按 --state）中的运行：按其规则、输出文件和
-                     格式；其他选项照所给
-  --fresh            状态文件中有未完成的运行时也重新开始（其状态被替换）；
-                     不加此选项时拒绝这样的运行
-  --format F         jsonl|csv|text（默认：终端上为 text，否则为 jsonl）
-  -o, --output FILE  把记录写入 FILE（须为普通文件，先清空；默认：标准输出）；继续时先把它
-                     截回上次保存状态时的长度再追加，因此即使进程被强行终止，每个名称也只写一次
-  --data-dir DIR     whois.ini 和 domscout.ini 所在的文件夹（默认：$DOMSCOUT_HOME，
-                     其次是可写的程序文件夹，否则为 $XDG_CONFIG_HOME/domscout）
-  --zone-dir DIR     区域索引：在其后缀的索引中找到的名称不经查询即判为已注册
-                     （默认：数据文件夹中的 zones/；参见 &apos;domscout-cli zone --help&apos;）
-  --zone-max-age D   只在区域文件不超过 D 天时使用其索引（默认：设置中的
-                     [Zone] MaxAgeDays，7）
-  --no-zone          不使用区域索引
-  --stats FILE       结束时把每个注册局的数据（state、answers、throttled、failures、
-                     undecided、gap）以 JSON 写入 FILE（默认：无）
-  -q, --quiet        标准错误上不显示进度和注册局汇总
-  -h, --help         本说明
-      --version      程序的版本以及 Qt、libcurl 和 libidn2 的版本
-
-&apos;pinyin&apos; 把每个 TEXT（或标准输入的每一行）的拼音写成单独的一行，与批量转换窗口相同：
-用 --separator S 分隔音节（默认：不分隔），用 --initials 只取首字母；
-参见 &apos;domscout-cli pinyin --help&apos;。
-
-记录包含 name、ext、verdict（free、taken 或 unknown）、reason、expiry、method、server 和 checked_at。
-
-退出码：
-  0  运行结束，每个名称都已确定
-  1  失败（有文件无法读取或写入）
-  2  用法错误：选项或取值有误，或者状态文件正被使用或含有未完成的运行
-  3  被中断（SIGINT、SIGTERM 或标准输出被关闭）；--resume 可以继续
-  4  运行结束，但有名称未能确定（标准错误上说明数量和原因）
-</translation>
-    </message>
-    <message>
         <source>the run in %1 writes %2 to %3, and --resume goes on the same way: give no other --format or --output</source>
         <translation>%1 中的运行把 %2 写入 %3，--resume 照样继续：请不要另给 --format 或 --output</translation>
     </message>
@@ -573,6 +433,300 @@ Exit codes:
     <message>
         <source>it holds less than the run had written (%1 of %2 bytes)</source>
         <translation>比运行已写入的内容短（%1 字节，应有 %2 字节）</translation>
+    </message>
+    <message>
+        <source>no such folder: %1</source>
+        <translation>没有这个文件夹：%1</translation>
+    </message>
+    <message>
+        <source>%1 (default: %2)</source>
+        <translation>%1（默认：%2）</translation>
+    </message>
+    <message>
+        <source>single|random|sequential|dict|words</source>
+        <translation>single|random|sequential|dict|words</translation>
+    </message>
+    <message>
+        <source>single with NAMEs,
+dict with --dict, words with --words</source>
+        <translation>有 NAME 时为 single，
+有 --dict 时为 dict，有 --words 时为 words</translation>
+    </message>
+    <message>
+        <source>dictionary, one label per line (&apos;-&apos; reads standard input)</source>
+        <translation>词库文件，每行一个名称（&apos;-&apos; 读取标准输入）</translation>
+    </message>
+    <message>
+        <source>word list file, one word per line (blank lines dropped)</source>
+        <translation>单词列表文件，每行一个单词（空行略过）</translation>
+    </message>
+    <message>
+        <source>letters|digits|alnum|custom:CHARS for random and sequential</source>
+        <translation>letters|digits|alnum|custom:CHARS，用于 random 和 sequential</translation>
+    </message>
+    <message>
+        <source>letters</source>
+        <translation>letters</translation>
+    </message>
+    <message>
+        <source>length of generated names, 0 to 60</source>
+        <translation>生成的名称的长度，0 到 60</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>text before every name</source>
+        <translation>加在每个名称前面的文字</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>text after every name</source>
+        <translation>加在每个名称后面的文字</translation>
+    </message>
+    <message>
+        <source>repeat count of the name&apos;s body</source>
+        <translation>名称主体的重复次数</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>comma-separated extensions</source>
+        <translation>以逗号分隔的后缀</translation>
+    </message>
+    <message>
+        <source>com</source>
+        <translation>com</translation>
+    </message>
+    <message>
+        <source>worker threads, 1 to 1000</source>
+        <translation>工作线程数，1 到 1000</translation>
+    </message>
+    <message>
+        <source>the settings&apos; ThreadCount</source>
+        <translation>设置中的 ThreadCount</translation>
+    </message>
+    <message>
+        <source>decide names that resolve in DNS as taken</source>
+        <translation>能在 DNS 中解析的名称判为已注册</translation>
+    </message>
+    <message>
+        <source>the settings&apos; FastCheck</source>
+        <translation>设置中的 FastCheck</translation>
+    </message>
+    <message>
+        <source>auto|rdap|whois</source>
+        <translation>auto|rdap|whois</translation>
+    </message>
+    <message>
+        <source>auto: as whois.ini says, RDAP first where there is a service</source>
+        <translation>auto：按 whois.ini，有 RDAP 服务的先用 RDAP</translation>
+    </message>
+    <message>
+        <source>take only the I-th of N disjoint parts of the names, I from 0</source>
+        <translation>只查名称分成的 N 个互不相交部分中的第 I 个，I 从 0 起</translation>
+    </message>
+    <message>
+        <source>0/1</source>
+        <translation>0/1</translation>
+    </message>
+    <message>
+        <source>where the run keeps its state, every 3 s and when stopped</source>
+        <translation>运行保存状态的文件，每 3 秒及停止时写入</translation>
+    </message>
+    <message>
+        <source>the data
+folder&apos;s domscout-cli.state.json, or .state.I-of-N.json for a shard</source>
+        <translation>数据文件夹中的
+domscout-cli.state.json，分片时为 .state.I-of-N.json</translation>
+    </message>
+    <message>
+        <source>go on with the run in the state file (FILE, else as --state says): its rules,
+its output file and format; other flags as given</source>
+        <translation>继续状态文件（FILE，否则按 --state）中的运行：按其规则、输出文件和
+格式；其他选项照所给</translation>
+    </message>
+    <message>
+        <source>start anew although the state file holds an unfinished run (its state is
+replaced); without it such a run is refused</source>
+        <translation>状态文件中有未完成的运行时也重新开始（其状态被替换）；
+不加此选项时拒绝这样的运行</translation>
+    </message>
+    <message>
+        <source>jsonl|csv|text</source>
+        <translation>jsonl|csv|text</translation>
+    </message>
+    <message>
+        <source>text on a terminal, jsonl otherwise</source>
+        <translation>终端上为 text，否则为 jsonl</translation>
+    </message>
+    <message>
+        <source>write the records to FILE, a regular file, emptied first; a resumed run
+cuts it back to its last state and appends, so that each name is written once
+even after a kill</source>
+        <translation>把记录写入 FILE（须为普通文件，先清空）；继续时先把它截回上次保存状态时的
+长度再追加，因此即使进程被强行终止，每个名称也只写一次</translation>
+    </message>
+    <message>
+        <source>folder of whois.ini and domscout.ini, which must exist</source>
+        <translation>whois.ini 和 domscout.ini 所在的文件夹，须已存在</translation>
+    </message>
+    <message>
+        <source>$DOMSCOUT_HOME,
+the program&apos;s folder when writable, else $XDG_CONFIG_HOME/domscout</source>
+        <translation>$DOMSCOUT_HOME，
+其次是可写的程序文件夹，否则为 $XDG_CONFIG_HOME/domscout</translation>
+    </message>
+    <message>
+        <source>zone indexes: a name found in its extension&apos;s index is taken without a query
+</source>
+        <translation>区域索引：在其后缀的索引中找到的名称不经查询即判为已注册
+</translation>
+    </message>
+    <message>
+        <source>the data folder&apos;s zones/; see &apos;domscout-cli zone --help&apos;</source>
+        <translation>数据文件夹中的 zones/；参见 &apos;domscout-cli zone --help&apos;</translation>
+    </message>
+    <message>
+        <source>use an index only while its zone is at most D days old</source>
+        <translation>只在区域文件不超过 D 天时使用其索引</translation>
+    </message>
+    <message>
+        <source>the settings&apos;
+[Zone] MaxAgeDays, 7</source>
+        <translation>设置中的
+[Zone] MaxAgeDays，7</translation>
+    </message>
+    <message>
+        <source>use no zone index</source>
+        <translation>不使用区域索引</translation>
+    </message>
+    <message>
+        <source>at the end, write each registry&apos;s figures (state, answers, throttled, failures,
+undecided, gap) to FILE as JSON</source>
+        <translation>结束时把每个注册局的数据（state、answers、throttled、failures、
+undecided、gap）以 JSON 写入 FILE</translation>
+    </message>
+    <message>
+        <source>no progress and no registry summary on standard error</source>
+        <translation>标准错误上不显示进度和注册局汇总</translation>
+    </message>
+    <message>
+        <source>this text</source>
+        <translation>本说明</translation>
+    </message>
+    <message>
+        <source>the program&apos;s version and those of Qt, libcurl and libidn2</source>
+        <translation>程序的版本以及 Qt、libcurl 和 libidn2 的版本</translation>
+    </message>
+    <message>
+        <source>usage: domscout-cli [options] [NAME...]
+       domscout-cli [options] zone import FILE --ext EXT | zone list
+       domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
+Checks which domain names are still free and writes one record per decided name.
+Options may stand before or after the subcommands &apos;zone&apos; and &apos;pinyin&apos;; to check a name that
+is a subcommand&apos;s word, give it after &apos;--&apos;.
+</source>
+        <translation>用法：domscout-cli [选项] [NAME...]
+      domscout-cli [选项] zone import FILE --ext EXT | zone list
+      domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
+查询哪些域名仍可注册，每确定一个名称写出一条记录。
+选项可以写在子命令 &apos;zone&apos; 和 &apos;pinyin&apos; 之前或之后；要查询的名称恰好是子命令的词时，
+请把它写在 &apos;--&apos; 之后。
+</translation>
+    </message>
+    <message>
+        <source>&apos;pinyin&apos; writes the pinyin of each TEXT (or of each line of standard input) on a line of its
+own, as the batch window does: --separator S between syllables (default: none), --initials for
+the first letters only; see &apos;domscout-cli pinyin --help&apos;.
+
+Records carry name, ext, verdict (free, taken or unknown), reason, expiry, method, server,
+checked_at, unicode (an IDN&apos;s Unicode form, else empty) and reason_code (the reason as a fixed
+word: timeout, throttled, ...; empty for a plain verdict).
+
+Exit codes:
+  0  the run ended with every name decided
+  1  failed (a file could not be read or written)
+  2  usage: a wrong flag, value or data folder, or the state file is in use or holds an unfinished run
+  3  interrupted (SIGINT, SIGTERM or standard output closed); --resume goes on
+  4  the run ended but some names are undecided (standard error says how many and why)
+</source>
+        <translation>&apos;pinyin&apos; 把每个 TEXT（或标准输入的每一行）的拼音写成单独的一行，与批量转换窗口相同：
+用 --separator S 分隔音节（默认：不分隔），用 --initials 只取首字母；
+参见 &apos;domscout-cli pinyin --help&apos;。
+
+记录包含 name、ext、verdict（free、taken 或 unknown）、reason、expiry、method、server、
+checked_at、unicode（IDN 的 Unicode 形式，其他名称为空）和 reason_code（原因的固定代码：
+timeout、throttled 等；单纯的结论为空）。
+
+退出码：
+  0  运行结束，每个名称都已确定
+  1  失败（有文件无法读取或写入）
+  2  用法错误：选项、取值或数据文件夹有误，或者状态文件正被使用或含有未完成的运行
+  3  被中断（SIGINT、SIGTERM 或标准输出被关闭）；--resume 可以继续
+  4  运行结束，但有名称未能确定（标准错误上说明数量和原因）
+</translation>
+    </message>
+    <message>
+        <source>usage: domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
+Writes the pinyin of each TEXT on a line of its own; with &apos;-&apos; or no TEXT, of each line of standard
+input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),
+other characters by their most common reading: take the result as a suggestion. Characters
+without a spelling are dropped, so a line of them gives an empty line.
+</source>
+        <translation>用法：domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]
+把每个 TEXT 的拼音写成单独的一行；给出 &apos;-&apos; 或没有 TEXT 时，转换标准输入的每一行（UTF-8，
+不是 UTF-8 的行按 GBK）。已知的词按词读（长城 changcheng），其他字按最常见的读音：
+结果仅供参考。没有拼音的字被略去，因此只含这种字的行得到一个空行。
+</translation>
+    </message>
+    <message>
+        <source>The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.
+
+Exit codes: 0 done, 1 standard output could not be written, 2 usage.
+</source>
+        <translation>搜索的选项（--data-dir、--format、-j、-q）也可以写在这里，但不起作用。
+
+退出码：0 完成，1 无法写入标准输出，2 用法错误。
+</translation>
+    </message>
+    <message>
+        <source>what stands between syllables</source>
+        <translation>音节之间的分隔</translation>
+    </message>
+    <message>
+        <source>nothing, as the batch window</source>
+        <translation>不分隔，与批量转换窗口相同</translation>
+    </message>
+    <message>
+        <source>only the first letter of each syllable</source>
+        <translation>每个音节只取首字母</translation>
+    </message>
+    <message>
+        <source>the zone&apos;s extension</source>
+        <translation>区域文件的后缀</translation>
+    </message>
+    <message>
+        <source>the indexes&apos; folder</source>
+        <translation>索引所在的文件夹</translation>
+    </message>
+    <message>
+        <source>the data folder&apos;s zones/</source>
+        <translation>数据文件夹中的 zones/</translation>
+    </message>
+    <message>
+        <source>the data folder, which must exist</source>
+        <translation>数据文件夹，须已存在</translation>
+    </message>
+    <message>
+        <source>no progress</source>
+        <translation>不显示进度</translation>
     </message>
 </context>
 </TS>

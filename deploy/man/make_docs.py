@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes what the package installs beside the programs: the manual page of
-domscout-cli and its bash, zsh and fish completions, all read from the
-program's own --help, so that a flag added there shows up everywhere; the
+domscout-cli, read from the program's own --help, and its bash, zsh and fish
+completions, read from its table of flags (domscout-cli --flag-table), so
+that a flag or an extension added there shows up everywhere; the
 hand-written pages of the two windows; the package's changelog. Every file
 that the package keeps compressed is gzipped without a time stamp.
 
@@ -18,7 +19,6 @@ import sys
 # the description; lines indented further continue the description.
 OPTION_LINE = re.compile(r"^ {2,6}(-[^ ].*?)(?: {2,}(\S.*))?$")
 CONTINUATION = re.compile(r"^ {8,}(\S.*)$")
-CHOICES = re.compile(r"^([\w:]+(?:\|[\w:]+)+)\b")
 
 
 class Option:
@@ -38,30 +38,6 @@ class Option:
                     self.names.append(word)
             else:
                 self.argument = word
-
-    def summary(self):
-        """The description up to its default, for a completion menu."""
-        text = re.split(r" \(default", self.description)[0].rstrip(" .;")
-        # A description that is only the choices says what they choose.
-        return f"{self.argument.lower()}: {text}" if CHOICES.match(text) and self.argument else text
-
-    def choices(self):
-        found = CHOICES.match(self.description)
-        if not found or not self.argument:
-            return []
-        # custom:CHARS: the user writes the characters after the colon.
-        return [c if c == c.lower() else c.split(":")[0] + ":" for c in found.group(1).split("|")]
-
-    def value_kind(self):
-        if not self.argument:
-            return "none"
-        if self.choices():
-            return "choice"
-        if self.argument.startswith("DIR"):
-            return "dir"
-        if self.argument.startswith("FILE"):
-            return "file"
-        return "text"
 
 
 def read_help(cli, *arguments):
@@ -123,9 +99,10 @@ def option_heading(option):
     return f"{names} \\fI{roff(option.argument)}\\fR"
 
 
-def cli_page(version, date, cli_help, zone_help):
+def cli_page(version, date, cli_help, zone_help, pinyin_help):
     usage, lead, options, tail = parse_help(cli_help)
-    zone_usage, zone_lead, _, _ = parse_help(zone_help)
+    zone_usage, zone_lead, zone_options, _ = parse_help(zone_help)
+    pinyin_usage, pinyin_lead, pinyin_options, _ = parse_help(pinyin_help)
     out = [f'.TH DOMSCOUT-CLI 1 "{date}" "domscout {version}" "User Commands"',
            ".SH NAME", "domscout-cli \\- check which domain names are still free, on the command line",
            ".SH SYNOPSIS"]
@@ -145,10 +122,15 @@ def cli_page(version, date, cli_help, zone_help):
             exit_codes = paragraph[1:]
         else:
             out += [".PP"] + [roff(line.strip()) for line in paragraph]
-    out += [".SH ZONE INDEXES"]
-    for line in zone_usage:
-        out += [".nf", roff(line), ".fi"]
-    out += [".PP"] + [roff(line) for line in zone_lead]
+    for title, sub_usage, sub_lead, sub_options in (("ZONE INDEXES", zone_usage, zone_lead, zone_options),
+                                                    ("PINYIN", pinyin_usage, pinyin_lead, pinyin_options)):
+        out += [f".SH {title}"]
+        for line in sub_usage:
+            out += [".nf", roff(line), ".fi"]
+        out += [".PP"] + [roff(line) for line in sub_lead]
+        for option in sub_options:
+            if option.description != "this text":
+                out += [".TP", option_heading(option), roff(option.description)]
     if exit_codes:
         out += [".SH EXIT STATUS"]
         for line in exit_codes:
@@ -160,23 +142,61 @@ def cli_page(version, date, cli_help, zone_help):
             "Without either, an installed copy keeps its data in \\fI$XDG_CONFIG_HOME/domscout\\fR",
             "(\\fI~/.config/domscout\\fR).",
             ".SH SEE ALSO", "\\fBdomscout\\fR(1), \\fBwhoisdesk\\fR(1)"]
-    return "\n".join(out) + "\n", options
+    return "\n".join(out) + "\n"
 
 
-def bash_completion(options):
-    all_names = " ".join(name + ("=" if option.inline_only else "") for option in options for name in option.names)
-    cases = []
-    for kind, action in (("choice", None), ("file", "_filedir; "), ("dir", "_filedir -d; "), ("text", "")):
-        for option in options:
-            if option.value_kind() != kind or option.inline_only:
-                continue
-            pattern = "|".join(option.names)
-            if kind == "choice":
-                words = " ".join(option.choices())
-                cases.append(f'        {pattern}) COMPREPLY=($(compgen -W "{words}" -- "$cur")); return ;;')
-            else:
-                cases.append(f"        {pattern}) {action}return ;;")
-    case_lines = "\n".join(cases)
+class Flag:
+    """One line of domscout-cli --flag-table."""
+
+    def __init__(self, line):
+        (self.command, self.long, self.short, self.argument, self.form, self.kind, words,
+         self.help) = line.split("\t")
+        self.words = words.split()
+        self.names = [name for name in (self.short, self.long) if name]
+        self.inline_only = self.form == "inline"
+
+
+def read_flags(cli):
+    done = subprocess.run([cli, "--flag-table"], capture_output=True, text=True,
+                          env={**os.environ, "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "en_US.UTF-8"})
+    if done.returncode != 0:
+        sys.exit(f"{cli} --flag-table failed: {done.stderr}")
+    return [Flag(line) for line in done.stdout.splitlines() if line]
+
+
+SUBCOMMANDS = ("zone", "pinyin")
+
+
+def bash_value_cases(flags):
+    cases, seen = [], set()
+    for flag in flags:
+        pattern = "|".join(flag.names)
+        if flag.form != "next" or pattern in seen:
+            continue
+        seen.add(pattern)
+        if flag.kind == "words":
+            action = f'COMPREPLY=($(compgen -W "{" ".join(flag.words)}" -- "$cur")); '
+        elif flag.kind == "extensions":
+            # A comma-separated list: the last item is completed.
+            action = (f'local done="${{cur%"${{cur##*,}}"}}"; '
+                      f'COMPREPLY=($(compgen -P "$done" -W "{" ".join(flag.words)}" -- "${{cur##*,}}")); '
+                      "compopt -o nospace; ")
+        elif flag.kind == "file":
+            action = "_filedir; "
+        elif flag.kind == "folder":
+            action = "_filedir -d; "
+        else:
+            action = ""
+        cases.append(f"        {pattern}) {action}return ;;")
+    return "\n".join(cases)
+
+
+def bash_names(flags, command):
+    return " ".join(name + ("=" if flag.inline_only else "") for flag in flags if flag.command == command
+                    for name in flag.names)
+
+
+def bash_completion(flags):
     return f"""# bash completion for domscout-cli                         -*- shell-script -*-
 
 _domscout_cli()
@@ -185,23 +205,27 @@ _domscout_cli()
     _init_completion -s || return
 
     case $prev in
-{case_lines}
+{bash_value_cases(flags)}
     esac
     $split && return
 
-    local word in_zone=""
+    local word subcommand=""
     for word in "${{words[@]:1:cword-1}}"; do
-        [[ $word == zone ]] && in_zone=1
+        [[ $word == @({"|".join(SUBCOMMANDS)}) ]] && subcommand=$word
     done
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "{all_names}" -- "$cur"))
+        case $subcommand in
+            zone) COMPREPLY=($(compgen -W "{bash_names(flags, "zone")}" -- "$cur")) ;;
+            pinyin) COMPREPLY=($(compgen -W "{bash_names(flags, "pinyin")}" -- "$cur")) ;;
+            *) COMPREPLY=($(compgen -W "{bash_names(flags, "")}" -- "$cur")) ;;
+        esac
         [[ ${{COMPREPLY-}} == *= ]] && compopt -o nospace
-    elif [[ -n $in_zone && $prev == zone ]]; then
+    elif [[ $subcommand == zone && $prev == zone ]]; then
         COMPREPLY=($(compgen -W "import list" -- "$cur"))
-    elif [[ -n $in_zone ]]; then
+    elif [[ $subcommand == zone ]]; then
         _filedir
-    elif ((cword == 1)); then
-        COMPREPLY=($(compgen -W "zone" -- "$cur"))
+    elif [[ -z $subcommand ]] && ((cword == 1)); then
+        COMPREPLY=($(compgen -W "{" ".join(SUBCOMMANDS)}" -- "$cur"))
     fi
 }} &&
     complete -F _domscout_cli domscout-cli
@@ -214,25 +238,33 @@ def zsh_quote(text):
     return text.replace("\\", "\\\\").replace("'", "'\\''").replace("[", "\\[").replace("]", "\\]").replace(":", "\\:")
 
 
-def zsh_completion(options):
+def zsh_specs(flags, command):
     entries = []
-    for option in options:
-        exclusive = f"({' '.join(option.names)})" if len(option.names) > 1 else ""
-        action = {"choice": f"({' '.join(option.choices())})", "file": "_files",
-                  "dir": "_files -/", "text": " ", "none": ""}[option.value_kind()]
-        for name in option.names:
-            if option.inline_only:
+    for flag in flags:
+        if flag.command != command:
+            continue
+        exclusive = f"({' '.join(flag.names)})" if len(flag.names) > 1 else ""
+        action = {"words": f"({' '.join(flag.words)})", "extensions": f"_sequence compadd - {' '.join(flag.words)}",
+                  "file": "_files", "folder": "_files -/", "text": " ", "none": ""}[flag.kind]
+        for name in flag.names:
+            if flag.inline_only:
                 form = f"{name}=-"
-            elif option.argument:
+            elif flag.argument:
                 form = f"{name}+" if not name.startswith("--") else f"{name}="
             else:
                 form = name
-            entry = f"{exclusive}{form}[{zsh_quote(option.summary())}]"
-            if option.argument:
-                colons = "::" if option.inline_only else ":"
-                entry += f"{colons}{zsh_quote(option.argument.lower())}:{action}"
-            entries.append(f"  '{entry}'")
-    joined = " \\\n".join(entries)
+            entry = f"{exclusive}{form}[{zsh_quote(flag.help)}]"
+            if flag.argument:
+                colons = "::" if flag.inline_only else ":"
+                entry += f"{colons}{zsh_quote(flag.argument.lower())}:{action}"
+            entries.append(f"'{entry}'")
+    return entries
+
+
+def zsh_completion(flags):
+    joined = " \\\n  ".join(zsh_specs(flags, ""))
+    pinyin = " \\\n      ".join(zsh_specs(flags, "pinyin"))
+    zone = " \\\n      ".join(zsh_specs(flags, "zone"))
     return f"""#compdef domscout-cli
 # zsh completion for domscout-cli
 
@@ -241,15 +273,21 @@ _domscout_cli_words() {{
     if [[ ${{words[CURRENT-1]}} == zone ]]; then
       _values 'zone command' import list
     else
-      _files
+      _arguments -s -S \\
+      {zone} \\
+      '*:zone file:_files'
     fi
+  elif (( ${{words[(I)pinyin]}} )); then
+    _arguments -s -S \\
+      {pinyin} \\
+      '*:text: '
   elif (( CURRENT == 1 )); then
-    _values 'subcommand' zone
+    _values 'subcommand' {" ".join(SUBCOMMANDS)}
   fi
 }}
 
 _arguments -s -S \\
-{joined} \\
+  {joined} \\
   '*::name:_domscout_cli_words'
 """
 
@@ -258,27 +296,28 @@ def fish_quote(text):
     return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
 
 
-def fish_completion(options):
+def fish_completion(flags):
     lines = ["# fish completion for domscout-cli", "complete -c domscout-cli -f",
              "complete -c domscout-cli -n __fish_use_subcommand -a zone -d 'Zone indexes: import, list'",
+             "complete -c domscout-cli -n __fish_use_subcommand -a pinyin -d 'The pinyin of Chinese text'",
              "complete -c domscout-cli -n '__fish_seen_subcommand_from zone' -a 'import list'",
              "complete -c domscout-cli -n '__fish_seen_subcommand_from import' -F"]
-    for option in options:
-        flags = []
-        for name in option.names:
-            flags.append(f"-l {name[2:]}" if name.startswith("--") else f"-s {name[1:]}")
-        kind = option.value_kind()
-        if option.inline_only or kind == "none":
+    conditions = {"": "", "zone": " -n '__fish_seen_subcommand_from zone'",
+                  "pinyin": " -n '__fish_seen_subcommand_from pinyin'"}
+    for flag in flags:
+        names = [f"-l {name[2:]}" if name.startswith("--") else f"-s {name[1:]}" for name in flag.names]
+        if flag.inline_only or flag.kind == "none":
             value = ""
-        elif kind == "choice":
-            value = f" -x -a {fish_quote(' '.join(option.choices()))}"
-        elif kind == "file":
+        elif flag.kind in ("words", "extensions"):
+            value = f" -x -a {fish_quote(' '.join(flag.words))}"
+        elif flag.kind == "file":
             value = " -r -F"
-        elif kind == "dir":
+        elif flag.kind == "folder":
             value = " -x -a '(__fish_complete_directories)'"
         else:
             value = " -x"
-        lines.append(f"complete -c domscout-cli {' '.join(flags)}{value} -d {fish_quote(option.summary())}")
+        lines.append(f"complete -c domscout-cli{conditions[flag.command]} {' '.join(names)}{value}"
+                     f" -d {fish_quote(flag.help)}")
     return "\n".join(lines) + "\n"
 
 
@@ -317,16 +356,18 @@ def main():
     arguments = parser.parse_args()
 
     date = changelog_date(arguments.changelog)
-    page, options = cli_page(arguments.version, date, read_help(arguments.cli), read_help(arguments.cli, "zone"))
+    page = cli_page(arguments.version, date, read_help(arguments.cli), read_help(arguments.cli, "zone"),
+                    read_help(arguments.cli, "pinyin"))
+    flags = read_flags(arguments.cli)
     out = arguments.out
     write(f"{out}/man1/domscout-cli.1.gz", page, compressed=True)
     for source in arguments.pages:
         with open(source, encoding="utf-8") as handle:
             text = handle.read().replace("@VERSION@", arguments.version).replace("@DATE@", date)
         write(f"{out}/man1/{os.path.basename(source)}.gz", text, compressed=True)
-    write(f"{out}/completions/bash/domscout-cli", bash_completion(options))
-    write(f"{out}/completions/zsh/_domscout-cli", zsh_completion(options))
-    write(f"{out}/completions/fish/domscout-cli.fish", fish_completion(options))
+    write(f"{out}/completions/bash/domscout-cli", bash_completion(flags))
+    write(f"{out}/completions/zsh/_domscout-cli", zsh_completion(flags))
+    write(f"{out}/completions/fish/domscout-cli.fish", fish_completion(flags))
     with open(arguments.changelog, "rb") as handle:
         write(f"{out}/changelog.Debian.gz", handle.read(), compressed=True)
 

@@ -73,7 +73,7 @@ int OpenDictionaryFile(const QString &path, int64_t &size)
         break;
     }
     default:
-        fail(FileErrorReason(errno));
+        fail(FileErrorReason(errno, TFileUse::Read));
     }
     return -1;
 }
@@ -97,7 +97,7 @@ std::vector<std::string> ReadDictionaryFile(const QString &path, const TWorkProg
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            fail(FileErrorReason(error));
+            fail(FileErrorReason(error, TFileUse::Read));
         }
         if (n == 0)
             break; // the file shrank meanwhile

@@ -28,7 +28,7 @@ void TDictionaryStream::Open(const QString &path, const TWorkProgress &progress)
     if (!file_) {
         const int error = errno;
         ::close(fd);
-        fail(FileErrorReason(error));
+        fail(FileErrorReason(error, TFileUse::Read));
     }
     TakeFingerprint(size);
     Rewind();

@@ -151,11 +151,13 @@ void WriteFileAtomically(const QString &path, std::string_view bytes, mode_t mod
     SyncFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
 }
 
-QString FileErrorReason(int code)
+QString FileErrorReason(int code, TFileUse use)
 {
     switch (code) {
     case EACCES:
     case EPERM:
+        if (use == TFileUse::Read)
+            return QCoreApplication::translate("AtomicFile", "没有读取权限");
         return QCoreApplication::translate("AtomicFile", "没有写入权限");
     case EROFS:
         return QCoreApplication::translate("AtomicFile", "只读的文件系统");
@@ -166,6 +168,8 @@ QString FileErrorReason(int code)
         return QCoreApplication::translate("AtomicFile", "文件名太长");
     case ENOENT:
     case ENOTDIR:
+        if (use == TFileUse::Read)
+            return QCoreApplication::translate("AtomicFile", "文件不存在");
         return QCoreApplication::translate("AtomicFile", "文件夹不存在");
     case EISDIR:
         return QCoreApplication::translate("AtomicFile", "目标不是普通文件");

@@ -35,8 +35,11 @@ void RefuseSymbolicLink(const QString &path);
 // Flushes a folder's entries (a rename in it) to disk; failures are ignored.
 void SyncFolder(const QString &folder);
 
-// The reason for an errno value in the words the windows show.
-QString FileErrorReason(int code);
+// The reason for an errno value in the words the windows show. A missing
+// entry is the folder's fault when writing (the file would be made) and the
+// file's when reading.
+enum class TFileUse { Write, Read };
+QString FileErrorReason(int code, TFileUse use = TFileUse::Write);
 
 // Reads a whole file: a settings file, a table, a key. Returns false when
 // it cannot be opened or read, is no regular file (a FIFO is refused, not

@@ -93,7 +93,7 @@ bool operator==(const Entry &a, const Entry &b)
 
 [[noreturn]] void FailTemporaryRead()
 {
-    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno)));
+    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno, TFileUse::Read)));
 }
 
 [[noreturn]] void FailTemporaryWrite()
@@ -264,7 +264,7 @@ uint64_t SpreadLabels(const QString &zonePath, const std::string &ext, const std
     const int fd = ::open(QFile::encodeName(zonePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         Fail(QCoreApplication::translate("ZoneImport", "无法打开区域文件：%1（%2）")
-                 .arg(zonePath, FileErrorReason(errno)));
+                 .arg(zonePath, FileErrorReason(errno, TFileUse::Read)));
     const int64_t total = QFileInfo(zonePath).size();
     gzFile zone = gzdopen(fd, "rb"); // reads plain text as it is
     if (!zone) {

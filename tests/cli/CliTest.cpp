@@ -207,6 +207,9 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("name")}, "NAMEs are only for"},
         {{QStringLiteral("--mode"), QStringLiteral("random"), QStringLiteral("--chars"), QStringLiteral("custom:")},
             "unknown character kind 'custom:'"},
+        {{QStringLiteral("--quiet=yes"), QStringLiteral("x")}, "--quiet takes no value"},
+        {{QStringLiteral("zone"), QStringLiteral("list"), QStringLiteral("--initials")}, "unknown option '--initials'"},
+        {{QStringLiteral("pinyin"), QStringLiteral("--ext"), QStringLiteral("cn")}, "unknown option '--ext'"},
     };
     const CliFolder folder("127.0.0.1:1");
     for (const auto &[arguments, message] : cases) {
@@ -221,6 +224,74 @@ TEST(Cli, BadFlagsAndValuesGiveOneLineAndCodeTwo)
     for (const char *flag : {"--mode", "--dict", "--words", "--chars", "--length", "--prefix", "--suffix", "--repeat",
              "--ext", "--workers", "--fast-dns", "--method", "--shard", "--format", "--data-dir", "--stats", "--quiet"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    for (const char *field : RecordFormat::kFields)
+        EXPECT_NE(help.out.find(field), std::string::npos) << "the record field " << field;
+}
+
+TEST(Cli, AFolderOrFileThatIsNotThereIsNamedAndNoFolderIsMadeForIt)
+{
+    const CliFolder folder("127.0.0.1:1");
+    const QString dir = folder.dir.path();
+    const QString typo = folder.dir.filePath(QStringLiteral("typo/data"));
+    const QString nope = folder.dir.filePath(QStringLiteral("nope.txt"));
+    const std::string noSuchFolder = "no such folder: " + typo.toStdString();
+    struct Case {
+        QStringList arguments;
+        QString home; // DOMSCOUT_HOME; empty: unset
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--data-dir"), typo, QStringLiteral("x")}, {}, 2,
+            "domscout-cli: " + noSuchFolder + " (see --help)\n"},
+        {{QStringLiteral("x")}, typo, 2, "domscout-cli: " + noSuchFolder + " (see --help)\n"},
+        {{QStringLiteral("zone"), QStringLiteral("list"), QStringLiteral("--data-dir"), typo}, {}, 2,
+            "domscout-cli zone: " + noSuchFolder + " (see domscout-cli zone --help)\n"},
+        {{QStringLiteral("--dict"), nope, QStringLiteral("--state"), QStringLiteral("none")}, dir, 1,
+            "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
+        {{QStringLiteral("--words"), nope, QStringLiteral("--state"), QStringLiteral("none")}, dir, 1,
+            "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
+        {{QStringLiteral("zone"), QStringLiteral("import"), nope, QStringLiteral("--ext"), QStringLiteral("cn")}, dir, 1,
+            "domscout-cli zone: cannot open the zone file: " + nope.toStdString() + " (file does not exist)\n"},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment = folder.Environment();
+        environment.remove(QStringLiteral("DOMSCOUT_HOME"));
+        if (!c.home.isEmpty())
+            environment.insert(QStringLiteral("DOMSCOUT_HOME"), c.home);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(process.readAllStandardError().toStdString(), c.err) << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.dir.filePath(QStringLiteral("typo"))));
+    }
+}
+
+TEST(Cli, EveryValueTheCompletionsOfferIsOneTheFlagTakes)
+{
+    size_t offered = 0;
+    for (const std::string &line : Lines(CliFlagTable())) {
+        std::vector<std::string> columns;
+        for (size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+            tab = line.find('\t', start);
+            columns.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+        }
+        ASSERT_EQ(columns.size(), 8u) << line;
+        if (!columns[0].empty() || (columns[5] != "words" && columns[5] != "extensions"))
+            continue;
+        std::string words = columns[6] + " ";
+        for (size_t start = 0, blank = 0; (blank = words.find(' ', start)) != std::string::npos; start = blank + 1) {
+            // custom: is completed as far as the colon; the characters are the user's.
+            const std::string word = words.substr(start, blank - start) + (words[blank - 1] == ':' ? "ab" : "");
+            std::string error;
+            EXPECT_TRUE(ParseCommandLine({columns[1], word, "--help"}, error)) << columns[1] << " " << word << ": "
+                                                                              << error;
+            ++offered;
+        }
+    }
+    EXPECT_GT(offered, 40u);
 }
 
 TEST(Cli, EachSettingComesFromItsFlagElseTheSettingsFileElseItsDefault)
@@ -537,7 +608,7 @@ TEST(Cli, SigintStopsCleanlyWithCodeThreeAndReportsNothingInFlight)
         << err;
 }
 
-TEST(Cli, CsvAndJsonFieldsAreQuoted)
+TEST(Cli, CsvAndJsonFieldsAreQuotedAndACsvFormulaIsText)
 {
     TDecidedName name;
     name.domainName = "a.cn";
@@ -550,6 +621,10 @@ TEST(Cli, CsvAndJsonFieldsAreQuoted)
         = QJsonDocument::fromJson(QByteArray::fromStdString(TRecordWriter::Record(name, CliOptions::Format::Jsonl)))
               .object();
     EXPECT_EQ(record.value(QStringLiteral("reason")).toString(), QStringLiteral("x,\"y\"\n\\"));
+    // --format csv writes what a spreadsheet opens: a formula arrives as text.
+    name.reason = "=1+1";
+    name.server = "@host";
+    EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Csv), "a.cn,cn,unknown,'=1+1,,whois,'@host,,,");
 }
 
 TEST(Cli, TextRecordsShowControlCharactersEscaped)
@@ -1483,6 +1558,13 @@ TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverA
         QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--"), QStringLiteral("zone")});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"zone.cn"});
+
+    // The value of a flag is the flag's, whatever word it is.
+    const CliRun prefixed = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--prefix"),
+        QStringLiteral("pinyin"), QStringLiteral("-q"), QStringLiteral("--state"), QStringLiteral("none"),
+        QStringLiteral("a")});
+    EXPECT_EQ(prefixed.exitCode, 0) << prefixed.err;
+    EXPECT_EQ(whois.Queries().back(), "pinyina.cn");
 }
 
 TEST(CliConventions, VersionNamesTheProgramAndItsLibraries)
@@ -1531,10 +1613,10 @@ TEST(CliConventions, ALocaleGetsReasonsMessagesHelpAndSummaryInItsLanguageAndRec
         std::array<const char *, 3> helps; // of the search, 'zone' and 'pinyin'
     };
     const Case cases[] = {
-        {"zh_CN.UTF-8", "无法识别的应答", "词库文件不存在！", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
+        {"zh_CN.UTF-8", "无法识别的应答", "：文件不存在\n", "domscout-cli: 1 个域名未能确定：无法识别的应答（1）\n",
             "domscout-cli: 未知的选项“--bogus”（参见 --help）\n", "\n注册局  服务器", " 个/秒 剩余 0分0秒\n",
             {"查询哪些域名仍可注册", "区域文件", "音节之间的分隔"}},
-        {"en_US.UTF-8", "unreadable answer", "The dictionary file does not exist!",
+        {"en_US.UTF-8", "unreadable answer", ": file does not exist\n",
             "domscout-cli: 1 name is undecided: unreadable answer (1)\n",
             "domscout-cli: unknown option '--bogus' (see --help)\n", "\nregistry  server", "/s ETA 0m0s\n",
             {"Checks which domain names are still free", "Zone files", "what stands between syllables"}},
@@ -1618,32 +1700,42 @@ TEST(CliConventions, ZoneImportShowsProgressOnlyOnATerminalAndOnlyWhenItChanges)
     EXPECT_NE(screen.find("cn: 3 names"), std::string::npos) << screen;
 }
 
-TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionAndTheRunGoesOn)
+TEST(CliConventions, AClosedStandardOutputStopsLikeAnInterruptionQuietlyAndTheRunGoesOn)
 {
     FakeWhoisServer whois(Answer);
     whois.SetDelayMs(200);
     const CliFolder folder(whois.Address());
-    QStringList arguments = {QStringLiteral("-c"), QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"),
-        QStringLiteral("bash"), QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"), folder.dir.path(),
-        QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"), QStringLiteral("1")};
-    arguments += Words(12);
-    QProcess pipeline;
-    pipeline.setProcessEnvironment(folder.Environment());
-    pipeline.start(QStringLiteral("bash"), arguments);
-    ASSERT_TRUE(pipeline.waitForFinished(30000));
-    EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
-    EXPECT_EQ(Lines(pipeline.readAllStandardOutput().toStdString()).size(), 1u);
-    const std::string err = pipeline.readAllStandardError().toStdString();
-    const std::string statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString();
-    EXPECT_NE(err.find("standard output was closed; the run's state is in " + statePath), std::string::npos) << err;
-    EXPECT_NE(err.find("go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume"),
-        std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("Broken pipe"), std::string::npos) << err;
+    for (const bool quiet : {false, true}) {
+        // Not Words(), which is always quiet: a loud run's progress and summary must stay away too.
+        QStringList arguments = {QStringLiteral("-c"), QStringLiteral("\"$@\" | head -1; exit ${PIPESTATUS[0]}"),
+            QStringLiteral("bash"), QStringLiteral(DOMSCOUT_CLI_BINARY), QStringLiteral("--data-dir"),
+            folder.dir.path(), QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-j"),
+            QStringLiteral("1"), QStringLiteral("--ext"), QStringLiteral("cn")};
+        if (quiet)
+            arguments += QStringLiteral("--quiet");
+        for (int i = 0; i < 12; ++i)
+            arguments += QStringLiteral("free%1").arg(i);
+        QProcess pipeline;
+        pipeline.setProcessEnvironment(folder.Environment());
+        pipeline.start(QStringLiteral("bash"), arguments);
+        ASSERT_TRUE(pipeline.waitForFinished(30000));
+        EXPECT_EQ(pipeline.exitCode(), 3) << "128 + 13: killed by SIGPIPE";
+        EXPECT_EQ(Lines(pipeline.readAllStandardOutput().toStdString()).size(), 1u);
+        const std::string err = pipeline.readAllStandardError().toStdString();
+        const std::string statePath = folder.dir.filePath(QStringLiteral("domscout-cli.state.json")).toStdString();
+        if (quiet) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err,
+                "domscout-cli: standard output was closed; the run's state is in " + statePath
+                    + "; go on with: domscout-cli --data-dir " + folder.dir.path().toStdString() + " --resume -j 1\n");
+        }
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(statePath))) << quiet;
 
-    const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
-    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_FALSE(resumed.out.empty());
+        const CliRun resumed = folder.Run({QStringLiteral("--resume"), QStringLiteral("--quiet")});
+        EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+        EXPECT_FALSE(resumed.out.empty());
+    }
 }
 
 TEST(CliPinyin, EachTextOrLineOfStandardInputBecomesOneLineOfPinyin)

@@ -230,7 +230,7 @@ TEST(ListModes, DictionariesThatAreNoFilesOrTooBigAreRefusedAtOnce)
         {QStringLiteral("/dev/zero"), QStringLiteral("不是普通文件")}, // would never end
         {dir.path(), QStringLiteral("不是普通文件")},
         {huge, QStringLiteral("文件太大（65 MB），最多可读 64 MB")},
-        {dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("文件夹不存在")},
+        {dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("文件不存在")},
     };
     for (const auto &[path, reason] : cases) {
         try {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the manual pages and shell completions the build made: every flag
 that domscout-cli --help lists is in its manual page and in the bash, zsh and
-fish completions, and the subcommand 'zone' too; the pages render without a
-warning where man is installed, the completions parse where their shells are.
+fish completions, and the subcommands 'zone' and 'pinyin' with their flags
+too; --ext completes every extension the program knows; the pages render
+without a warning where man is installed, the completions parse where their
+shells are.
 
     check_docs.py DOMSCOUT_CLI DOCS_DIR"""
 import gzip
@@ -30,6 +32,15 @@ for line in helped.stdout.splitlines():
         flag_column = re.split(r" {2,}", line.strip())[0]
         flags += re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", flag_column)
 check(len(flags) >= 20, f"--help lists the flags ({len(flags)} found)")
+# The flags of the subcommands, and the extensions, from the program's table.
+table = subprocess.run([cli, "--flag-table"], capture_output=True, text=True)
+check(table.returncode == 0, "domscout-cli --flag-table runs")
+rows = [line.split("\t") for line in table.stdout.splitlines()]
+sub_flags = sorted({name for row in rows if row[0] for name in row[1:3] if name})
+check("--separator" in sub_flags and "--initials" in sub_flags, f"the table holds pinyin's flags ({sub_flags})")
+extensions = next((row[6].split() for row in rows if row[0] == "" and row[1] == "--ext"), [])
+check(len(extensions) >= 30 and "com" in extensions and "cn" in extensions,
+      f"the table lists the extensions ({extensions})")
 
 pages = {name: f"{docs}/man1/{name}.1.gz" for name in ("domscout-cli", "domscout", "whoisdesk")}
 for path in pages.values():
@@ -46,7 +57,7 @@ def fish_form(flag):
     return f"-l {flag[2:]}" if flag.startswith("--") else f"-s {flag[1:]}"
 
 
-for flag in flags:
+for flag in flags + sub_flags:
     word = re.compile(rf"(?<![\w-]){re.escape(flag)}(?![\w-])")
     check(word.search(cli_page), f"the manual page describes {flag}")
     check(word.search(texts["bash"]), f"bash completes {flag}")
@@ -66,11 +77,15 @@ if os.path.isfile(BASH_COMPLETION):
     every = [word.rstrip("=") for word in offered("-")]
     for flag in flags:
         check(flag in every, f"bash offers {flag} after a dash")
+    check(offered("--ext", "") == extensions, f"bash offers every extension after --ext, not {offered('--ext', '')}")
     for words, expected in ((("--st",), ["--state", "--stats"]),
                             (("--mode", ""), ["single", "random", "sequential", "dict", "words"]),
                             (("--format=j",), ["jsonl"]),
+                            (("--ext", "com,n"), ["com," + ext for ext in extensions if ext.startswith("n")]),
+                            (("zone", "--ext", "c"), [ext for ext in extensions if ext.startswith("c")]),
                             (("zone", ""), ["import", "list"]),
-                            (("",), ["zone"])):
+                            (("pinyin", "--"), ["--separator", "--initials", "--help"]),
+                            (("",), ["zone", "pinyin"])):
         got = offered(*words)
         check(got == expected, f"bash offers {expected} for {' '.join(words)!r}, not {got}")
 else:
@@ -78,6 +93,15 @@ else:
 
 for shell, text in texts.items():
     check(re.search(r"\bzone\b", text) and "import" in text and "list" in text, f"{shell} completes 'zone import|list'")
+    check(re.search(r"\bpinyin\b", text), f"{shell} completes 'pinyin'")
+    for flag in sub_flags:
+        form = fish_form(flag) if shell == "fish" else flag
+        check(re.search(rf"{re.escape(form)}(?![\w-])", text), f"{shell} completes {flag}")
+    check(" ".join(extensions) in text, f"{shell} completes every extension after --ext")
+for heading in ("ZONE INDEXES", "PINYIN"):
+    check(re.search(rf"^\.SH {heading}$", cli_page, re.M), f"the manual page has a section {heading}")
+for field in ("unicode", "reason_code"):
+    check(re.search(rf"\b{field}\b", cli_page), f"the manual page names the record field {field}")
 check(re.search(r"^\.SH EXIT STATUS", cli_page, re.M), "the manual page gives the exit codes")
 
 # The pages as man shows them: groff's warnings (as lintian reports them) fail.

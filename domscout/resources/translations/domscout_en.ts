@@ -24,6 +24,14 @@
         <translation>folder does not exist</translation>
     </message>
     <message>
+        <source>文件不存在</source>
+        <translation>file does not exist</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read</translation>
+    </message>
+    <message>
         <source>目标不是普通文件</source>
         <translation>target is not a regular file</translation>
     </message>
