@@ -7,7 +7,6 @@
 #include "RecordOutput.h"
 #include "RecordWriter.h"
 #include "RegistrySummaryText.h"
-#include "RegistryWaitText.h"
 #include "TerminalColumns.h"
 #include "util/TextTools.h"
 #include "engine/DictionaryFile.h"

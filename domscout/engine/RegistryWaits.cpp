@@ -1,10 +1,12 @@
 #include "engine/RegistryWaits.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -68,4 +70,83 @@ std::vector<std::string> TRouteProblemsSaid::Fresh(const TRegistryReports &repor
             fresh.push_back(RegistryShownName(report) + ": " + report.problem);
     }
     return fresh;
+}
+
+namespace {
+
+// The registries the wait text names before it only counts the rest.
+constexpr size_t kRegistriesNamed = 3;
+
+std::string Filled(const char *text, const std::string &first, const std::string &second = {})
+{
+    QString filled = QCoreApplication::translate("RegistryWaits", text).arg(QString::fromStdString(first));
+    if (!second.empty())
+        filled = filled.arg(QString::fromStdString(second));
+    return filled.toStdString();
+}
+
+std::string ProbeDelayText(std::chrono::milliseconds delay)
+{
+    const int64_t seconds = (std::max<int64_t>(delay.count(), 0) + 999) / 1000;
+    if (seconds < 120)
+        return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 秒"), std::to_string(seconds));
+    return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 分钟"), std::to_string((seconds + 59) / 60));
+}
+
+// How much a registry holds the run up: the worst first.
+int Severity(const TRegistryReport &report)
+{
+    switch (report.state) {
+    case RegistryState::Down:
+        return 0;
+    case RegistryState::Failing:
+        return report.problem.empty() ? 2 : 1;
+    case RegistryState::Throttled:
+        return report.problem.empty() ? 3 : 1;
+    case RegistryState::Healthy:
+        return report.problem.empty() ? 4 : 1;
+    }
+    return 4;
+}
+
+std::string WaitOf(const TRegistryReport &report)
+{
+    const std::string name = RegistryShownName(report);
+    switch (report.state) {
+    case RegistryState::Down:
+        return report.nextProbeIn ? Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 不可用，%2后再次探测"), name,
+                                        ProbeDelayText(*report.nextProbeIn))
+                                  : Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 不可用"), name);
+    case RegistryState::Failing:
+    case RegistryState::Throttled:
+    case RegistryState::Healthy:
+        if (!report.problem.empty())
+            return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 的线路未通过验证"), name);
+        if (report.state == RegistryState::Failing)
+            return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 连续出错"), name);
+        return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 限速中"), name);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string RegistryWaitText(const TRegistryReports &reports)
+{
+    std::vector<const TRegistryReport *> waiting;
+    for (const TRegistryReport &report : reports) {
+        if (Severity(report) < 4)
+            waiting.push_back(&report);
+    }
+    if (waiting.empty())
+        return {};
+    std::stable_sort(waiting.begin(), waiting.end(),
+        [](const TRegistryReport *a, const TRegistryReport *b) { return Severity(*a) < Severity(*b); });
+    std::string list;
+    for (size_t i = 0; i < waiting.size() && i < kRegistriesNamed; ++i)
+        list = i == 0 ? WaitOf(*waiting[i]) : Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1；%2"), list, WaitOf(*waiting[i]));
+    if (waiting.size() > kRegistriesNamed)
+        list = Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1；%2"), list,
+            Filled(QT_TRANSLATE_NOOP("RegistryWaits", "另有 %1 个注册局"), std::to_string(waiting.size() - kRegistriesNamed)));
+    return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "等待中：%1"), list);
 }

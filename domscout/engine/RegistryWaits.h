@@ -17,6 +17,14 @@ std::string RegistryShownName(const TRegistryReport &report);
 // no limit.
 std::string RegistryPaceText(double gapMs);
 
+// Why a run is slow, for the command line's progress line and the window's
+// status line: "waiting: whois.nic.xx down, next probe in 30 s; rdap.org route
+// broken; whois.pir.org failing; 2 more". Registries that are down come first,
+// then those with a route that failed its canary, failing, and throttled
+// ones; the first few are named, the rest counted. Empty while every registry
+// is healthy. In the interface language.
+std::string RegistryWaitText(const TRegistryReports &reports);
+
 // The same figures as a JSON document:
 // {"registries":[{"registry":..., "server":..., "state":"healthy", ...}]}
 std::string RegistryStatsJson(const TRegistryReports &reports);

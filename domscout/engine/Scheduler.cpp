@@ -214,7 +214,6 @@ TScheduler::Offer TScheduler::OfferLocked()
     // Round robin over the registries, so that one registry's gap never
     // holds up the others.
     std::optional<Clock::time_point> wake;
-    std::string gapped;
     const auto wakeAt = [&wake](Clock::time_point at) {
         if (at != Clock::time_point::max() && (!wake || at < *wake))
             wake = at;
@@ -242,8 +241,6 @@ TScheduler::Offer TScheduler::OfferLocked()
             return handOut(std::move(job));
         }
         if (decision.gate == TRegistryBudget::Gate::Wait) {
-            if (decision.until != Clock::time_point::max() && (!wake || decision.until < *wake))
-                gapped = service;
             wakeAt(decision.until);
             continue;
         }
@@ -252,7 +249,6 @@ TScheduler::Offer TScheduler::OfferLocked()
         lane.pending.pop_front();
         job.probe = decision.gate == TRegistryBudget::Gate::Probe;
         lane.budget.Started(now, job.probe);
-        waitingOn_.clear();
         return handOut(std::move(job));
     }
     if (AllDone()) {
@@ -263,7 +259,6 @@ TScheduler::Offer TScheduler::OfferLocked()
         if (!lane.retries.empty())
             wakeAt(lane.retries.begin()->first);
     }
-    waitingOn_ = gapped;
     return Offer{std::nullopt, wake, false};
 }
 
@@ -418,12 +413,6 @@ void TScheduler::Stop()
     std::lock_guard guard(lock_);
     stopped_ = true;
     changed_.notify_all();
-}
-
-std::string TScheduler::WaitingOn() const
-{
-    std::lock_guard guard(lock_);
-    return waitingOn_;
 }
 
 std::map<std::string, std::string> TScheduler::Paused() const

@@ -135,9 +135,6 @@ public:
     // Wakes every waiting worker; Next gives nothing from now on.
     void Stop();
 
-    // The extension (or shared server) whose gap the run waits for when
-    // nothing else can start, or empty.
-    std::string WaitingOn() const;
     // Every registry's figures now, in the run's order.
     TRegistryReports Registries() const;
     // The extensions (or shared servers) paused now, with why.
@@ -197,7 +194,6 @@ private:
     std::shared_ptr<const TZoneSet> zones_;
     std::deque<TJob> zoned_; // decided by a zone file, not yet handed out
     bool stopped_ = false;
-    std::string waitingOn_;
     std::unordered_set<std::string> filed_;
     std::unordered_map<uint64_t, TJob> outstanding_; // handed out, not yet reported or requeued
     uint64_t nextId_ = 1;

@@ -5,6 +5,7 @@
 #include "engine/CheckLoop.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RunContext.h"
+#include "engine/RegistryWaits.h"
 #include "engine/RunPlan.h"
 #include "zone/ZoneSet.h"
 #include "engine/DataModule.h"
@@ -367,22 +368,14 @@ void TSearchControl::UpdateProgress()
 {
     progress_.Update(dm_.Results().Decided() - decidedAtStart_);
     QString text = progress_.Text();
-    // A run held up by a registry's limit says so: slow, not frozen.
-    if (const QString waiting = WaitingOn(); !waiting.isEmpty())
-        text += QCoreApplication::translate("SearchControl", " · 等待 %1 限速…").arg(waiting);
+    // A run held up by its registries says which and why: slow, not frozen.
+    if (const std::string waiting = running_ ? RegistryWaitText(Registries()) : std::string(); !waiting.empty())
+        text += QStringLiteral(" · ") + QString::fromStdString(waiting);
     if (run_) {
         for (const auto &[ext, reason] : run_->scheduler->Paused())
             text += QStringLiteral(" · %1 %2").arg(ServerOf(ext), QString::fromStdString(reason));
     }
     emit ProgressChanged(text);
-}
-
-QString TSearchControl::WaitingOn() const
-{
-    if (!run_ || !running_)
-        return {};
-    const std::string ext = run_->scheduler->WaitingOn();
-    return ext.empty() ? QString() : ServerOf(ext);
 }
 
 TRegistryReports TSearchControl::Registries() const

@@ -91,8 +91,6 @@ public:
     const TRunProgress &Progress() const { return progress_; }
     // Labels the run passed over because no registry could hold them.
     int64_t SkippedCount() const;
-    // The whois server whose limit holds the run up right now, or empty.
-    QString WaitingOn() const;
     // Every registry of the run (or the last one) with how it is doing, each
     // named by its server.
     TRegistryReports Registries() const;

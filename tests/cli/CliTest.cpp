@@ -7,7 +7,6 @@
 #include "RecordWriter.h"
 #include "RegistryReports.h"
 #include "RegistrySummaryText.h"
-#include "RegistryWaitText.h"
 #include "records/RecordFormat.h"
 #include "records/ResultLog.h"
 #include "engine/RunState.h"
@@ -474,36 +473,6 @@ TEST(CliRegistries, TheEndSummarisesEachRegistryAndStatsWritesItsFigures)
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("domscout-cli: cannot write "), std::string::npos) << unwritable.err;
     EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
-}
-
-TEST(CliRegistries, TheWaitTextNamesDownRegistriesAndCountsTheOthers)
-{
-    using namespace std::chrono_literals;
-    const TRegistryReport healthy = Report("com", "whois.verisign-grs.com", RegistryState::Healthy);
-    const TRegistryReport throttled = Report("net", "whois.verisign-grs.com", RegistryState::Throttled);
-    const TRegistryReport failing = Report("org", "whois.pir.org", RegistryState::Failing);
-    const struct {
-        TRegistryReports reports;
-        std::string text;
-    } cases[] = {
-        {{}, ""},
-        {{healthy, healthy}, ""},
-        {{healthy, Report("xx", "whois.nic.xx", RegistryState::Down, 29'001ms), throttled, throttled, throttled},
-            "waiting: whois.nic.xx down, next probe in 30 s; 3 registries throttled"},
-        {{throttled, failing}, "waiting: 1 registry throttled; 1 registry failing"},
-        // Without a server the registry names itself; a probe due now is in 0 s.
-        {{Report("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
-        {{Report("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
-        {{Report("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
-        // Many down registries keep the line short.
-        {{Report("a", "whois.a", RegistryState::Down, 1s), Report("b", "whois.b", RegistryState::Down, 2s),
-             Report("c", "whois.c", RegistryState::Down, 3s), Report("d", "whois.d", RegistryState::Down, 4s),
-             failing},
-            "waiting: whois.a down, next probe in 1 s; whois.b down, next probe in 2 s; 2 more down; 1 registry "
-            "failing"},
-    };
-    for (const auto &[reports, text] : cases)
-        EXPECT_EQ(RegistryWaitText(reports), text);
 }
 
 TEST(CliRegistries, TheSummaryHasOneLinePerRegistryAlignedOnATerminal)

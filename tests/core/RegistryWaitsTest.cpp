@@ -1,4 +1,5 @@
 #include "RegistryReports.h"
+#include "engine/Language.h"
 #include "engine/RegistryWaits.h"
 
 #include <QJsonArray>
@@ -15,6 +16,41 @@ TEST(RegistryWaits, PaceIsPerSecondFromTheGap)
         {0, "-"}, {-1, "-"}, {250, "4/s"}, {400, "2.5/s"}, {50, "20/s"}, {3, "333/s"}, {20000, "0.05/s"}, {1000, "1/s"}};
     for (const auto &[gap, pace] : cases)
         EXPECT_EQ(RegistryPaceText(gap), pace) << gap;
+}
+
+TEST(RegistryWaits, TheWaitTextNamesTheWorstRegistriesFirstAndCountsTheRest)
+{
+    const TRegistryReport healthy = Report("com", "whois.verisign-grs.com", RegistryState::Healthy);
+    const TRegistryReport throttled = Report("net", "whois.net.example", RegistryState::Throttled);
+    const TRegistryReport failing = Report("org", "whois.pir.org", RegistryState::Failing);
+    TRegistryReport broken = Report("info", "rdap.info.example", RegistryState::Healthy);
+    broken.problem = "canary answered free";
+    const struct {
+        TRegistryReports reports;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{healthy, healthy}, ""},
+        {{healthy, throttled, Report("xx", "whois.nic.xx", RegistryState::Down, 29'001ms)},
+            "waiting: whois.nic.xx down, next probe in 30 s; whois.net.example throttled"},
+        {{throttled, failing, broken}, "waiting: rdap.info.example route broken; whois.pir.org failing; "
+                                       "whois.net.example throttled"},
+        // Without a server the registry names itself; a probe due now is in 0 s.
+        {{Report("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
+        {{Report("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},
+        {{Report("a", "whois.a", RegistryState::Down, 600s)}, "waiting: whois.a down, next probe in 10 min"},
+        // Many keep the line short.
+        {{failing, Report("a", "whois.a", RegistryState::Down, 1s), Report("b", "whois.b", RegistryState::Down, 2s),
+             Report("c", "whois.c", RegistryState::Down, 3s), throttled},
+            "waiting: whois.a down, next probe in 1 s; whois.b down, next probe in 2 s; whois.c down, next probe in "
+            "3 s; 2 more"},
+    };
+    UseUiLanguage(UiLanguage::English);
+    for (const auto &[reports, text] : cases)
+        EXPECT_EQ(RegistryWaitText(reports), text);
+    UseUiLanguage(UiLanguage::Chinese);
+    EXPECT_EQ(RegistryWaitText({Report("a", "whois.a", RegistryState::Down, 1s), failing}),
+        "等待中：whois.a 不可用，1 秒后再次探测；whois.pir.org 连续出错");
 }
 
 TEST(RegistryWaits, TheStatsJsonCarriesEveryFigureAndEscapesText)

@@ -589,6 +589,30 @@ TEST(SearchRun, ARegistryWhoseQuotaIsUsedOrThatAsksForALongWaitIsPausedAndItsNam
     }
 }
 
+TEST(SearchRun, TheStatusLineSaysARegistryIsDownAndWhenItIsProbedNext)
+{
+    const RefusingRegistry dead;
+    // Names back off long enough for the registry to be found down.
+    EngineHarness engine(WhoisSection("se", dead.Address(), "not found"),
+        "[Application]\r\nThreadCount=2\r\nRetryDelayMs=4000\r\n[Net]\r\nWebWhoisHost=127.0.0.1:1\r\n");
+    engine.dm->SetExtensions({"se"});
+    std::vector<std::string> words;
+    for (int i = 0; i < 20; ++i)
+        words.push_back("name" + std::to_string(i));
+    engine.dm->SetWordList(words);
+    QSignalSpy progress(engine.control.get(), &TSearchControl::ProgressChanged);
+    engine.control->StartSearch(engine.Config(RunMode::WordList));
+    const QString down = QString::fromStdString(dead.Address()) + QStringLiteral(" 不可用，");
+    const auto saidDown = [&] {
+        return !progress.isEmpty() && progress.last().at(0).toString().contains(down)
+            && progress.last().at(0).toString().contains(QStringLiteral("后再次探测"));
+    };
+    EXPECT_TRUE(engine.WaitFor(saidDown, 20000))
+        << (progress.isEmpty() ? std::string() : progress.last().at(0).toString().toStdString());
+    engine.control->Stop(false);
+    ASSERT_TRUE(engine.WaitForEnd());
+}
+
 TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
 {
     rlimit saved{};

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>RegistryWaits</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 分钟</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 不可用，%2后再次探测</source>
+        <translation>%1 down, next probe in %2</translation>
+    </message>
+    <message>
+        <source>%1 不可用</source>
+        <translation>%1 down</translation>
+    </message>
+    <message>
+        <source>%1 的线路未通过验证</source>
+        <translation>%1 route broken</translation>
+    </message>
+    <message>
+        <source>%1 连续出错</source>
+        <translation>%1 failing</translation>
+    </message>
+    <message>
+        <source>%1 限速中</source>
+        <translation>%1 throttled</translation>
+    </message>
+    <message>
+        <source>%1；%2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>另有 %1 个注册局</source>
+        <translation>%1 more</translation>
+    </message>
+    <message>
+        <source>等待中：%1</source>
+        <translation>waiting: %1</translation>
+    </message>
+</context>
+<context>
     <name>AtomicFile</name>
     <message>
         <source>没有写入权限</source>
