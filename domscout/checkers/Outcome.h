@@ -31,19 +31,25 @@ struct Outcome {
     std::string reasonDetail;
     // When the server said when to ask again.
     std::optional<std::chrono::seconds> retryAfter;
-    // An Unknown that may pass when asked again later (throttled, time-out,
-    // reset, refused); one that will not (no server, an unreadable answer)
-    // is final at once.
-    bool passing = false;
-    // The server refused to answer because it was asked too often.
-    bool throttled = false;
-    // No answer came at all: the connection was refused, reset, timed out
-    // or closed without a word. Counts against the registry's health.
-    bool unreachable = false;
-    // An answer came that proves nothing about the name (no free phrase,
-    // the name not named, another name as its subject, an HTML page): a
-    // signal like a throttle, and against the registry's health.
-    bool unreadable = false;
+    // What kind of Unknown this is, which decides what the scheduler does
+    // with it and what it says of the registry's health.
+    enum class Undecided {
+        // Asking again would give the same (no server, a name refused as
+        // invalid): final at once.
+        Final,
+        // May pass when asked again later.
+        Passing,
+        // The server refused to answer because it was asked too often.
+        Throttled,
+        // No answer came at all: the connection was refused, reset, timed
+        // out or closed without a word. Counts against the registry's health.
+        Unreachable,
+        // An answer came that proves nothing about the name (no free phrase,
+        // the name not named, another name as its subject, an HTML page): a
+        // signal like a throttle, and against the registry's health.
+        Unreadable,
+    };
+    Undecided undecided = Undecided::Final;
     // A Taken name's expiry as the registry gave it: days since 1899-12-30;
     // 0 when not known.
     double expiryDate = 0;
@@ -63,54 +69,64 @@ struct Outcome {
     // The reason in the interface language (UTF-8); empty without one.
     std::string Reason() const { return ReasonText(reasonCode, reasonDetail); }
 
+    // Whether an Unknown is worth asking again later.
+    bool MayPass() const
+    {
+        switch (undecided) {
+        case Undecided::Final:
+            return false;
+        case Undecided::Passing:
+        case Undecided::Throttled:
+        case Undecided::Unreachable:
+        case Undecided::Unreadable:
+            return true;
+        }
+        return false;
+    }
+
     static Outcome Taken(double expiryDate = 0, ReasonCode ending = ReasonCode::None)
     {
-        Outcome outcome = Make(Verdict::Taken, ending, {}, {}, false, false);
+        Outcome outcome = Make(Verdict::Taken, ending, {}, {}, Undecided::Final);
         outcome.expiryDate = expiryDate;
         return outcome;
     }
-    static Outcome Free() { return Make(Verdict::Free, ReasonCode::None, {}, {}, false, false); }
+    static Outcome Free() { return Make(Verdict::Free, ReasonCode::None, {}, {}, Undecided::Final); }
     // Undecided for good: asking again would give the same.
     static Outcome Unknown(ReasonCode why, std::string detail = {})
     {
-        return Make(Verdict::Unknown, why, std::move(detail), {}, false, false);
+        return Make(Verdict::Unknown, why, std::move(detail), {}, Undecided::Final);
     }
     // Undecided for now: worth asking again later.
     static Outcome Passing(ReasonCode why, std::optional<std::chrono::seconds> after = {})
     {
-        return Make(Verdict::Unknown, why, {}, after, true, false);
+        return Make(Verdict::Unknown, why, {}, after, Undecided::Passing);
     }
     static Outcome Throttled(ReasonCode why, std::optional<std::chrono::seconds> after)
     {
-        return Make(Verdict::Unknown, why, {}, after, true, true);
+        return Make(Verdict::Unknown, why, {}, after, Undecided::Throttled);
     }
     // No answer from the server: asked again later, and the registry's
     // health suffers.
     static Outcome Unreachable(ReasonCode why, std::string detail = {})
     {
-        Outcome outcome = Make(Verdict::Unknown, why, std::move(detail), {}, true, false);
-        outcome.unreachable = true;
-        return outcome;
+        return Make(Verdict::Unknown, why, std::move(detail), {}, Undecided::Unreachable);
     }
     // An answer that decides nothing: asked again later, more slowly.
     static Outcome Unreadable(ReasonCode why, std::optional<std::chrono::seconds> after = {})
     {
-        Outcome outcome = Make(Verdict::Unknown, why, {}, after, true, false);
-        outcome.unreadable = true;
-        return outcome;
+        return Make(Verdict::Unknown, why, {}, after, Undecided::Unreadable);
     }
 
 private:
     static Outcome Make(Verdict verdict, ReasonCode reasonCode, std::string detail,
-        std::optional<std::chrono::seconds> after, bool passing, bool throttled)
+        std::optional<std::chrono::seconds> after, Undecided undecided)
     {
         Outcome outcome;
         outcome.verdict = verdict;
         outcome.reasonCode = reasonCode;
         outcome.reasonDetail = std::move(detail);
         outcome.retryAfter = after;
-        outcome.passing = passing;
-        outcome.throttled = throttled;
+        outcome.undecided = undecided;
         return outcome;
     }
 };

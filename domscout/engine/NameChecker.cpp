@@ -85,7 +85,7 @@ Task<Outcome> TNameChecker::Check(std::string domainName, std::string ext, bool 
     Outcome outcome = co_await Ask(methods.front(), domainName, ext);
     // The other method gets its turn when the first stays undecided: at
     // once when asking it again would not help, else on the last try.
-    if (methods.size() > 1 && outcome.verdict == Verdict::Unknown && (!outcome.passing || lastTry)
+    if (methods.size() > 1 && outcome.verdict == Verdict::Unknown && (!outcome.MayPass() || lastTry)
         && !loop_.Cancelled())
         outcome = co_await Ask(methods[1], domainName, ext);
     co_return outcome;
@@ -117,11 +117,9 @@ Task<Outcome> TNameChecker::Ask(DecidedBy method, std::string domainName, std::s
         co_return co_await AskRoute(method, domainName, ext);
     // The route's own answer: a whois canary is not confirmed on the web.
     // Named, never written inside a co_await (see ExchangeWhois).
-    TRouteProofs::AskOn askCanary = [this, method, ext](const std::string &canary) {
-        return method == DecidedBy::Rdap ? CheckRdap(canary, ext) : CheckWhois(canary, ext);
-    };
-    const TRouteProofs::Result proof
-        = co_await Prove(ext, method, method == DecidedBy::Rdap ? "RDAP" : "whois", std::move(askCanary));
+    TRouteProofs::AskOn askCanary
+        = [this, method, ext](const std::string &canary) { return AskRoute(method, canary, ext); };
+    const TRouteProofs::Result proof = co_await Prove(ext, method, RouteText(method), std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
         Outcome outcome = proof.outcome;
         outcome.method = method;
@@ -134,9 +132,36 @@ Task<Outcome> TNameChecker::AskRoute(DecidedBy method, std::string domainName, s
 {
     // A port-43 free of com and net goes on to the web report (see
     // NeedsWebReport); when that fails the name stays undecided, never free.
-    if (method == DecidedBy::Rdap)
+    switch (method) {
+    case DecidedBy::Rdap:
         co_return co_await CheckRdap(domainName, ext);
-    co_return co_await CheckWhois(domainName, ext);
+    case DecidedBy::Whois:
+        co_return co_await CheckWhois(domainName, ext);
+    case DecidedBy::None:
+    case DecidedBy::Dns:
+    case DecidedBy::Web:
+    case DecidedBy::Zone:
+        break;
+    }
+    // No run plan makes an extension's route of these: the web report
+    // confirms, the DNS check and zone files decide before any route.
+    co_return Outcome::Unknown(ReasonCode::NoServer).From(method, {});
+}
+
+std::string TNameChecker::RouteText(DecidedBy method)
+{
+    switch (method) {
+    case DecidedBy::Rdap:
+        return "RDAP";
+    case DecidedBy::Web:
+        return "web";
+    case DecidedBy::Whois:
+    case DecidedBy::None:
+    case DecidedBy::Dns:
+    case DecidedBy::Zone:
+        break;
+    }
+    return std::string(DecidedByText(method));
 }
 
 Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string ext)
@@ -146,7 +171,7 @@ Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string 
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
         return AskWebWhois(Transfers(), webReportSettings_, canary, webReportHost_);
     };
-    const TRouteProofs::Result proof = co_await Prove(ext, DecidedBy::Web, "web", std::move(askCanary));
+    const TRouteProofs::Result proof = co_await Prove(ext, DecidedBy::Web, RouteText(DecidedBy::Web), std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
         Outcome outcome = proof.outcome;
         outcome.method = DecidedBy::Web;

@@ -39,6 +39,8 @@ private:
     Task<Outcome> Ask(DecidedBy method, std::string domainName, std::string ext);
     // The route's answer alone, for a name or a canary.
     Task<Outcome> AskRoute(DecidedBy method, std::string domainName, std::string ext);
+    // How a route is named in what its proof says: "RDAP", "whois", "web".
+    static std::string RouteText(DecidedBy method);
     // What a route's proof is kept under: "com/whois".
     static std::string ProofKey(const std::string &ext, DecidedBy route);
     Task<TRouteProofs::Result> Prove(

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr auto kWaitStep = std::chrono::milliseconds(50);
 // A loop waiting for another's proof looks again this often; the proof
 // takes two round trips to the registry.
 constexpr auto kLoopWaitStep = std::chrono::milliseconds(10);
@@ -43,33 +42,6 @@ bool TRouteProofs::ProvenNow(const std::string &route, uint64_t generation) cons
     return proof.proving || (proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_);
 }
 
-TRouteProofs::Result TRouteProofs::Ensure(const std::string &route, const std::string &routeText,
-    const TCanaries &canaries, uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped)
-{
-    if (canaries.off)
-        return {Standing::Proven, {}};
-    {
-        std::unique_lock guard(lock_);
-        std::optional<uint64_t> waitedFor;
-        for (;;) {
-            const Claim claim = ClaimLocked(route, generation, waitedFor);
-            if (claim.kind == Claim::Kind::Decided)
-                return claim.result;
-            if (claim.kind == Claim::Kind::Prove)
-                break;
-            if (stopped)
-                return {Standing::Unproven, Outcome::Passing(ReasonCode::Stopped)};
-            proved_.wait_for(guard, kWaitStep);
-        }
-    }
-    const Outcome registered = ask(canaries.registered);
-    const std::string freeName = FreeCanaryName(canaries.freeUnder);
-    std::optional<Outcome> free;
-    if (registered.verdict == Verdict::Taken)
-        free = ask(freeName);
-    return Settle(route, routeText, canaries, freeName, generation, registered, free);
-}
-
 Task<TRouteProofs::Result> TRouteProofs::EnsureOn(TEventLoop &loop, std::string route, std::string routeText,
     const TCanaries &canaries, uint64_t generation, AskOn ask)
 {
@@ -105,7 +77,6 @@ TRouteProofs::Result TRouteProofs::Settle(const std::string &route, const std::s
     Proof &proof = proofs_[route];
     proof.proving = false;
     ++proof.attempts;
-    proved_.notify_all();
     if (registered.verdict == Verdict::Free) {
         proof.standing = Standing::Broken;
         proof.problemDetail = routeText + ": " + canaries.registered;

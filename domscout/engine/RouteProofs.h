@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -34,8 +33,6 @@ struct TCanaries {
 // down. Thread-safe.
 class TRouteProofs {
 public:
-    using Ask = std::function<Outcome(const std::string &domainName)>;
-
     enum class Standing { Proven, Broken, Unproven };
     struct Result {
         Standing standing = Standing::Unproven;
@@ -49,13 +46,8 @@ public:
     // Makes sure `route` has proved itself (asking its canaries through
     // `ask` when it must). `routeText` names it in a broken route's reason
     // ("RDAP"). `generation` changes when its registry came back: the
-    // route proves itself again. Gives up waiting for another worker's proof
-    // when `stopped` is set.
-    Result Ensure(const std::string &route, const std::string &routeText, const TCanaries &canaries,
-        uint64_t generation, const Ask &ask, const std::atomic<bool> &stopped);
-
-    // The same on `loop`: waiting for another's proof sleeps on the loop,
-    // and cancelling the loop gives up the wait.
+    // route proves itself again. Waiting for another's proof sleeps on
+    // `loop`, and cancelling the loop gives up the wait.
     using AskOn = std::function<Task<Outcome>(const std::string &domainName)>;
     Task<Result> EnsureOn(TEventLoop &loop, std::string route, std::string routeText, const TCanaries &canaries,
         uint64_t generation, AskOn ask);
@@ -69,7 +61,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // What a caller of Ensure is to do: take `result`, prove the route
+    // What a caller of EnsureOn is to do: take `result`, prove the route
     // itself, or wait for another caller's proof.
     struct Claim {
         enum class Kind { Decided, Prove, Wait } kind = Kind::Wait;
@@ -96,7 +88,6 @@ private:
 
     std::chrono::milliseconds reproveAfter_;
     mutable std::mutex lock_;
-    std::condition_variable proved_;
     std::map<std::string, Proof> proofs_;
 };
 

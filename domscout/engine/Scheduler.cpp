@@ -23,12 +23,17 @@ TRegistryBudget::Ending EndingOf(const Outcome &outcome)
     using Ending = TRegistryBudget::Ending;
     if (outcome.verdict != Verdict::Unknown)
         return Ending::Answered;
-    if (outcome.throttled)
+    switch (outcome.undecided) {
+    case Outcome::Undecided::Throttled:
         return Ending::Throttled;
-    if (outcome.unreadable)
+    case Outcome::Undecided::Unreadable:
         return Ending::Unreadable;
-    if (outcome.unreachable)
+    case Outcome::Undecided::Unreachable:
         return Ending::Failed;
+    case Outcome::Undecided::Final:
+    case Outcome::Undecided::Passing:
+        break;
+    }
     return Ending::Other;
 }
 
@@ -285,7 +290,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
     };
     if (ending == TRegistryBudget::Ending::Throttled || ending == TRegistryBudget::Ending::Unreadable
         || ending == TRegistryBudget::Ending::Failed)
-        lane.lastTrouble = {outcome.reasonCode, outcome.reasonDetail, outcome.unreachable};
+        lane.lastTrouble = {outcome.reasonCode, outcome.reasonDetail, outcome.undecided};
     if (stopped_ && outcome.verdict == Verdict::Unknown)
         return keepForLater(); // cut by the stop, or not asked again before it: a later run's
     if (longWait) {
@@ -303,7 +308,7 @@ bool TScheduler::Finish(TJob &job, const Outcome &outcome)
         ReleaseRetries(lane, now, probe);
     if (outcome.verdict != Verdict::Unknown)
         return true;
-    if (!outcome.passing || job.tries >= retry_.maxTries) {
+    if (!outcome.MayPass() || job.tries >= retry_.maxTries) {
         lane.budget.CountUndecided();
         return true;
     }
@@ -338,7 +343,7 @@ Outcome TScheduler::HeldOutcome(const Lane &lane, Clock::time_point now)
     const Lane::Trouble &seen = lane.lastTrouble;
     if (!lane.budget.Down() && lane.budget.Smothered(now))
         return Outcome::Unknown(ReasonCode::Throttled);
-    if (seen.reason == ReasonCode::None || seen.unreachable)
+    if (seen.reason == ReasonCode::None || seen.kind == Outcome::Undecided::Unreachable)
         return Outcome::Unknown(ReasonCode::Down);
     return Outcome::Unknown(seen.reason, seen.detail);
 }

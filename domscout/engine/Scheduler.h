@@ -159,7 +159,7 @@ private:
         struct Trouble {
             ReasonCode reason = ReasonCode::None;
             std::string detail;
-            bool unreachable = false;
+            Outcome::Undecided kind = Outcome::Undecided::Final;
         } lastTrouble;
         bool HasWork() const { return !pending.empty() || !retries.empty() || budget.InFlight() > 0; }
     };

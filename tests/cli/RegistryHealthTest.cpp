@@ -231,12 +231,12 @@ TEST(FakeRegistries, MisbehaveTheWayTheirNamesSay)
 
 TEST(FakeRegistries, TheListedThrottleTextIsKnownAndTheUnlistedOneInNoBuiltInList)
 {
-    EXPECT_TRUE(ClassifyWhoisAnswer(kListedThrottleText, "a.org", "NOT FOUND", DefaultThrottlePhrases("org")).throttled);
+    EXPECT_TRUE(ClassifyWhoisAnswer(kListedThrottleText, "a.org", "NOT FOUND", DefaultThrottlePhrases("org")).undecided == Outcome::Undecided::Throttled);
     for (int value = 0; value < DomainNameExtCount; ++value) {
         const std::string ext = ExtToText(static_cast<TDomainNameExt>(value));
         const Outcome outcome
             = ClassifyWhoisAnswer(kUnlistedThrottleText, "a." + ext, "NOT FOUND", DefaultThrottlePhrases(ext));
-        EXPECT_FALSE(outcome.throttled) << ext;
+        EXPECT_NE(outcome.undecided, Outcome::Undecided::Throttled) << ext;
     }
 }
 

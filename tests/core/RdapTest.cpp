@@ -157,7 +157,7 @@ TEST(Rdap, QueriesOverHttp)
     EXPECT_EQ(taken.verdict, Verdict::Taken);
     EXPECT_EQ(taken.expiryDate, Days(2027, 1, 31));
     const Outcome busy = QueryRdap(client, base, "busy.info");
-    EXPECT_TRUE(busy.throttled);
+    EXPECT_EQ(busy.undecided, Outcome::Undecided::Throttled);
     EXPECT_EQ(busy.retryAfter, std::chrono::seconds(12));
     // A wait no clock can hold is a day, the longest honoured.
     for (const char *name : {"flood.info", "beyond.info"})

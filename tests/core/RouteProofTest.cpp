@@ -1,7 +1,9 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
 #include "engine/RouteProofs.h"
+#include "util/EventLoop.h"
 #include "util/SharedRandom.h"
+#include "util/Task.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,34 @@ TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
                        }));
 }
 
+namespace {
+
+// `names` proofs of `route` at once on one event loop, as the loops of a run
+// ask them; their results in the order they ended.
+std::vector<TRouteProofs::Result> ProveOnALoop(TRouteProofs &proofs, const std::string &route,
+    const TCanaries &canaries, const TRouteProofs::AskOn &ask, int names, TEventLoop **running = nullptr)
+{
+    TEventLoop loop;
+    if (running)
+        *running = &loop;
+    std::vector<TRouteProofs::Result> results;
+    for (int name = 0; name < names; ++name) {
+        Spawn(
+            proofs.EnsureOn(loop, route, "whois", canaries, 0, ask),
+            [&](TRouteProofs::Result result) {
+                results.push_back(std::move(result));
+                if (static_cast<int>(results.size()) == names)
+                    loop.Quit();
+            },
+            [&](std::exception_ptr) { loop.Quit(); });
+    }
+    loop.AddTimer(std::chrono::steady_clock::now() + std::chrono::seconds(20), [&] { loop.Quit(); });
+    loop.Run();
+    return results;
+}
+
+} // namespace
+
 // The free canary is a name no server can have learnt: drawn from the
 // system's random source for every proof, however the shared generator
 // was seeded.
@@ -165,16 +195,16 @@ TEST(RouteProof, EveryProofAsksAFreshFreeName)
 
     TRouteProofs proofs(std::chrono::milliseconds(0)); // every call proves again
     std::vector<std::string> freeNamesAsked;
-    const TRouteProofs::Ask ask = [&](const std::string &name) {
+    const TRouteProofs::AskOn ask = [&](const std::string &name) -> Task<Outcome> {
         if (name == "nic.org")
-            return Outcome::Taken();
+            co_return Outcome::Taken();
         freeNamesAsked.push_back(name);
-        return Outcome::Free();
+        co_return Outcome::Free();
     };
-    const std::atomic<bool> stopped = false;
     for (int proof = 0; proof < 2; ++proof) {
-        EXPECT_EQ(proofs.Ensure("org/whois", "whois", {"nic.org", "org"}, 0, ask, stopped).standing,
-            TRouteProofs::Standing::Proven);
+        const std::vector<TRouteProofs::Result> results = ProveOnALoop(proofs, "org/whois", {"nic.org", "org"}, ask, 1);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].standing, TRouteProofs::Standing::Proven);
     }
     ASSERT_EQ(freeNamesAsked.size(), 2u);
     EXPECT_NE(freeNamesAsked[0], freeNamesAsked[1]);
@@ -186,27 +216,18 @@ TEST(RouteProof, NamesWaitingForAProofThatProvesNothingTakeItsOutcomeWithoutAski
     // A silent route costs its time-out once, not once for every name that
     // waited for its proof.
     TRouteProofs proofs;
-    const TCanaries canaries{"nic.se", "se", false};
-    std::atomic<int> asked{0};
-    std::atomic<bool> release{false};
-    const std::atomic<bool> stopped{false};
-    const TRouteProofs::Ask ask = [&](const std::string &) {
+    int asked = 0;
+    TEventLoop *running = nullptr;
+    const TRouteProofs::AskOn ask = [&](const std::string &) -> Task<Outcome> {
         ++asked;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return Outcome::Unreachable(ReasonCode::Timeout);
+        // The others wait for the proof meanwhile.
+        co_await running->SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        co_return Outcome::Unreachable(ReasonCode::Timeout);
     };
-    std::vector<TRouteProofs::Result> results(4);
-    std::vector<std::thread> names;
-    for (TRouteProofs::Result &result : results)
-        names.emplace_back([&] { result = proofs.Ensure("se/whois", "whois", canaries, 0, ask, stopped); });
-    while (asked == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the others wait for the proof meanwhile
-    release = true;
-    for (std::thread &name : names)
-        name.join();
+    const std::vector<TRouteProofs::Result> results
+        = ProveOnALoop(proofs, "se/whois", {"nic.se", "se", false}, ask, 4, &running);
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(results.size(), 4u);
     for (const TRouteProofs::Result &result : results) {
         EXPECT_EQ(result.standing, TRouteProofs::Standing::Unproven);
         EXPECT_EQ(result.outcome.reasonCode, ReasonCode::Timeout);

@@ -12,11 +12,17 @@ inline std::string KindOf(const Outcome &outcome)
         return "taken";
     if (outcome.verdict == Verdict::Free)
         return "free";
-    if (outcome.throttled)
+    switch (outcome.undecided) {
+    case Outcome::Undecided::Throttled:
         return "throttled";
-    if (outcome.unreachable)
+    case Outcome::Undecided::Unreachable:
         return "unreachable";
-    if (outcome.unreadable)
+    case Outcome::Undecided::Unreadable:
         return "unreadable";
-    return outcome.passing ? "passing" : "final";
+    case Outcome::Undecided::Passing:
+        return "passing";
+    case Outcome::Undecided::Final:
+        break;
+    }
+    return "final";
 }
