@@ -3,8 +3,8 @@
 // least 5,000,000 labels a second. The machine's speed varies, so each
 // figure is also given against a plain loop doing the same work, timed in
 // the same run.
-#include "util/SharedRandom.h"
 #include "engine/CandidateSource.h"
+#include "util/SharedRandom.h"
 
 #include <QCoreApplication>
 

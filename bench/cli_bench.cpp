@@ -10,9 +10,9 @@
 //   bench_cli [names, default 1000000] [repeats, default 5]
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
+#include "engine/DataModule.h"
 #include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
-#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>

@@ -30,8 +30,8 @@
 // printed). It links the window layer, whose libraries alone raise the
 // idle process by several MB, so its memory is no match for the goal.
 #include "ScriptedResolver.h"
-#include "engine/SearchControl.h"
 #include "engine/DataModule.h"
+#include "engine/SearchControl.h"
 #include "settings/AtomicFile.h"
 #ifdef BENCH_WINDOW_LISTS
 #include "ui/ResultListModel.h"
@@ -50,8 +50,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -63,8 +63,8 @@ double CpuSeconds()
 }
 
 struct Figures {
-    long names = 0;    // asked
-    long right = 0;    // answers that read right
+    long names = 0; // asked
+    long right = 0; // answers that read right
     double seconds = 0;
     double cpuSeconds = 0;
     double stallMs = 0;
@@ -152,7 +152,8 @@ void Cell(int delayMs, int inFlight, int length)
     const long names = std::lround(std::pow(10, length));
     const long expectedFree = names / 10;
     long freeCount = 0;
-    Figures engine = Measure(names, [&] { return RunEngine(server.port, length, inFlight, &engine.stallMs, &freeCount); });
+    Figures engine
+        = Measure(names, [&] { return RunEngine(server.port, length, inFlight, &engine.stallMs, &freeCount); });
     if (std::getenv("BENCH_ENGINE_ONLY")) { // for profiling the engine alone
         peer_server_stop(&server);
         std::printf("%d ms, %d in flight: domscout %.0f names/s, %.3f ms CPU a name, stall %.1f ms\n", delayMs,
@@ -166,8 +167,8 @@ void Cell(int delayMs, int inFlight, int length)
     peer_server_stop(&server);
 
     std::printf("%d ms, %d in flight, %ld names:\n", delayMs, inFlight, names);
-    for (const auto &[label, figures] :
-        {std::pair{"domscout", &std::as_const(engine)}, std::pair{"C threads", &threads}, std::pair{"C epoll", &epoll}}) {
+    for (const auto &[label, figures] : {std::pair{"domscout", &std::as_const(engine)},
+             std::pair{"C threads", &threads}, std::pair{"C epoll", &epoll}}) {
         std::printf("  %-10s %8.0f names/s  %.3f ms CPU a name  %ld/%ld right\n", label, figures->Rate(),
             figures->CpuMsPerName(), figures->right, figures->names);
     }
@@ -176,8 +177,8 @@ void Cell(int delayMs, int inFlight, int length)
     if (delayMs == 0) {
         std::printf("  domscout / faster C client %.2f (goal >= 0.85: %s); CPU %.3f ms a name (goal <= 0.08: %s); "
                     "longest main-thread stall %.1f ms (goal < 50: %s)\n",
-            toFaster, Met(toFaster >= 0.85), engine.CpuMsPerName(), Met(engine.CpuMsPerName() <= 0.08),
-            engine.stallMs, Met(engine.stallMs < 50));
+            toFaster, Met(toFaster >= 0.85), engine.CpuMsPerName(), Met(engine.CpuMsPerName() <= 0.08), engine.stallMs,
+            Met(engine.stallMs < 50));
     } else {
         const double ideal = inFlight * 1000.0 / delayMs;
         const double ofIdeal = engine.Rate() / ideal;

@@ -9,8 +9,8 @@
 #include "FakeHttpsServer.h"
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
-#include "engine/SearchControl.h"
 #include "engine/DataModule.h"
+#include "engine/SearchControl.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -44,8 +44,8 @@ bool IsFree(const std::string &name)
 }
 
 // A sequential digits search of 10^length names under `ext`, all asked one way.
-Figures AskEveryName(const std::string &whoisIni, const std::string &ext, int length, int workers,
-    const std::string &caFile = {})
+Figures AskEveryName(
+    const std::string &whoisIni, const std::string &ext, int length, int workers, const std::string &caFile = {})
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());

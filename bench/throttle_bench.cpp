@@ -24,10 +24,10 @@
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
 #include "checkers/WhoisClient.h"
-#include "engine/RouteProofs.h"
-#include "engine/SearchControl.h"
 #include "engine/DataModule.h"
 #include "engine/RegistryWaits.h"
+#include "engine/RouteProofs.h"
+#include "engine/SearchControl.h"
 #include "settings/AtomicFile.h"
 #include "settings/RunDefaults.h"
 
@@ -162,20 +162,19 @@ Tally RunEngine(int names, const std::vector<std::pair<std::string, std::string>
     const auto start = std::chrono::steady_clock::now();
     control.StartSearch(config);
     QTimer timeline; // to stderr: how the rate holds up over the run
-    QObject::connect(&timeline, &QTimer::timeout,
-        [&] {
-            std::string paces;
-            for (const TRegistryReport &report : control.Registries())
-                paces += " " + RegistryPaceText(report.gapMs) + " " + RegistryStateName(report.state);
-            std::fprintf(stderr, "%5.0f s: %lld decided;%s\n", Since(start), static_cast<long long>(seen.size()),
-                registries.size() <= 2 ? paces.c_str() : "");
-        });
+    QObject::connect(&timeline, &QTimer::timeout, [&] {
+        std::string paces;
+        for (const TRegistryReport &report : control.Registries())
+            paces += " " + RegistryPaceText(report.gapMs) + " " + RegistryStateName(report.state);
+        std::fprintf(stderr, "%5.0f s: %lld decided;%s\n", Since(start), static_cast<long long>(seen.size()),
+            registries.size() <= 2 ? paces.c_str() : "");
+    });
     timeline.start(5000);
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until there is work
     tally.seconds = Since(start);
-    tally.lost = static_cast<int64_t>(names) * static_cast<int64_t>(registries.size())
-        - static_cast<int64_t>(seen.size());
+    tally.lost
+        = static_cast<int64_t>(names) * static_cast<int64_t>(registries.size()) - static_cast<int64_t>(seen.size());
     return tally;
 }
 
@@ -269,8 +268,7 @@ void RunPenaltyBox()
     constexpr double kBoxPerSecond = 5;
     constexpr int kBoxNames = 300;
     std::fprintf(stderr, "penalty box\n");
-    FakeRegistry box(
-        kBoxPerSecond, IsFree, {RegistryBehaviour::Penalty::Refusing, 10000, 5, kListedThrottleText});
+    FakeRegistry box(kBoxPerSecond, IsFree, {RegistryBehaviour::Penalty::Refusing, 10000, 5, kListedThrottleText});
     Tally tally = RunEngine(kBoxNames, {{"org", box.Address()}}, 20);
     tally.throttled = box.Throttled();
     Print("penalty box (5/s, 10 s after 5 excess), 300 names, 20 workers", tally, kBoxPerSecond);
@@ -292,10 +290,11 @@ void RunAlwaysThrottling()
     Tally tally = RunEngine(kNames, {{"org", registry.Address()}});
     tally.throttled = registry.QueryCount(); // every answer a throttle
     Print("always throttling, 100 names", tally, 1);
-    const bool met = tally.seconds <= kBoundSeconds * 1.1 && tally.wrong == 0 && tally.lost == 0
-        && tally.twice == 0 && tally.reasons == std::map<std::string, int64_t>{{"throttled", kNames}};
-    std::printf("  goal (always throttling): ended in %.1f s <= %.0f s, all %d undecided \"throttled\", wrong %lld = 0, "
-                "lost %lld = 0: %s; %zu queries\n",
+    const bool met = tally.seconds <= kBoundSeconds * 1.1 && tally.wrong == 0 && tally.lost == 0 && tally.twice == 0
+        && tally.reasons == std::map<std::string, int64_t>{{"throttled", kNames}};
+    std::printf(
+        "  goal (always throttling): ended in %.1f s <= %.0f s, all %d undecided \"throttled\", wrong %lld = 0, "
+        "lost %lld = 0: %s; %zu queries\n",
         tally.seconds, kBoundSeconds * 1.1, kNames, static_cast<long long>(tally.wrong),
         static_cast<long long>(tally.lost), met ? "met" : "MISSED", registry.QueryCount());
 }

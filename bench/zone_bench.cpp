@@ -14,13 +14,13 @@
 //              [registry queries/s, default 2000; 0: no scans]
 #include "FakeServers.h"
 #include "ScriptedResolver.h"
-#include "zone/ZoneIndex.h"
+#include "engine/DataModule.h"
 #include "engine/RouteProofs.h"
 #include "engine/SearchControl.h"
-#include "zone/ZoneImport.h"
-#include "zone/ZoneSet.h"
-#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneIndex.h"
+#include "zone/ZoneSet.h"
 
 #include <QCoreApplication>
 #include <QFile>

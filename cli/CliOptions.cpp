@@ -5,11 +5,11 @@
 #include "CliText.h"
 #include "CliZone.h"
 
+#include "Version.h"
 #include "checkers/CheckMethod.h"
-#include "util/TextTools.h"
 #include "engine/Extensions.h"
 #include "settings/RunDefaults.h"
-#include "Version.h"
+#include "util/TextTools.h"
 
 #include <QtGlobal>
 
@@ -41,8 +41,33 @@ const std::map<std::string, CliOptions::Format> kFormats
 const std::set<std::string> kSubcommands = {"zone", "pinyin"};
 
 enum class TRunFlag {
-    Mode, Dict, Words, Chars, Length, Prefix, Suffix, Repeat, Ext, Workers, FastDns, Method, Shard, State, Resume,
-    Fresh, Format, Output, DataDir, ZoneDir, ZoneMaxAge, NoZone, Stats, Quiet, Help, Version, FlagTable,
+    Mode,
+    Dict,
+    Words,
+    Chars,
+    Length,
+    Prefix,
+    Suffix,
+    Repeat,
+    Ext,
+    Workers,
+    FastDns,
+    Method,
+    Shard,
+    State,
+    Resume,
+    Fresh,
+    Format,
+    Output,
+    DataDir,
+    ZoneDir,
+    ZoneMaxAge,
+    NoZone,
+    Stats,
+    Quiet,
+    Help,
+    Version,
+    FlagTable,
 };
 
 using enum TFlagValue;
@@ -84,23 +109,27 @@ const TCliFlag<TRunFlag> kRunFlags[] = {
         QT_TRANSLATE_NOOP("Cli", "where the run keeps its state, every 3 s and when stopped"),
         QT_TRANSLATE_NOOP("Cli", "the data\nfolder's domscout-cli.state.json, or .state.I-of-N.json for a shard")},
     {TRunFlag::Resume, "--resume", "", "FILE", InlineOnly, File, "",
-        QT_TRANSLATE_NOOP("Cli", "go on with the run in the state file (FILE, else as --state says): its rules,\n"
-                                 "its output file and format; other flags as given"),
+        QT_TRANSLATE_NOOP("Cli",
+            "go on with the run in the state file (FILE, else as --state says): its rules,\n"
+            "its output file and format; other flags as given"),
         nullptr},
     {TRunFlag::Fresh, "--fresh", "", "", Switch, None, "",
-        QT_TRANSLATE_NOOP("Cli", "start anew although the state file holds an unfinished run (its state is\n"
-                                 "replaced); without it such a run is refused"),
+        QT_TRANSLATE_NOOP("Cli",
+            "start anew although the state file holds an unfinished run (its state is\n"
+            "replaced); without it such a run is refused"),
         nullptr},
     {TRunFlag::Format, "--format", "", "F", Next, Words, "jsonl csv text", QT_TRANSLATE_NOOP("Cli", "jsonl|csv|text"),
         QT_TRANSLATE_NOOP("Cli", "text on a terminal, jsonl otherwise")},
     {TRunFlag::Output, "--output", "-o", "FILE", Next, File, "",
-        QT_TRANSLATE_NOOP("Cli", "write the records to FILE, a regular file, emptied first; a resumed run\n"
-                                 "cuts it back to its last state and appends, so that each name is written once\n"
-                                 "even after a kill"),
+        QT_TRANSLATE_NOOP("Cli",
+            "write the records to FILE, a regular file, emptied first; a resumed run\n"
+            "cuts it back to its last state and appends, so that each name is written once\n"
+            "even after a kill"),
         QT_TRANSLATE_NOOP("Cli", "standard output")},
     {TRunFlag::DataDir, "--data-dir", "", "DIR", Next, Folder, "",
         QT_TRANSLATE_NOOP("Cli", "folder of whois.ini and domscout.ini, which must exist"),
-        QT_TRANSLATE_NOOP("Cli", "$DOMSCOUT_HOME,\nthe program's folder when writable, else $XDG_CONFIG_HOME/domscout")},
+        QT_TRANSLATE_NOOP(
+            "Cli", "$DOMSCOUT_HOME,\nthe program's folder when writable, else $XDG_CONFIG_HOME/domscout")},
     {TRunFlag::ZoneDir, "--zone-dir", "", "DIR", Next, Folder, "",
         QT_TRANSLATE_NOOP("Cli", "zone indexes: a name found in its extension's index is taken without a query\n"),
         QT_TRANSLATE_NOOP("Cli", "the data folder's zones/; see 'domscout-cli zone --help'")},
@@ -109,8 +138,9 @@ const TCliFlag<TRunFlag> kRunFlags[] = {
         QT_TRANSLATE_NOOP("Cli", "the settings'\n[Zone] MaxAgeDays, 7")},
     {TRunFlag::NoZone, "--no-zone", "", "", Switch, None, "", QT_TRANSLATE_NOOP("Cli", "use no zone index"), nullptr},
     {TRunFlag::Stats, "--stats", "", "FILE", Next, File, "",
-        QT_TRANSLATE_NOOP("Cli", "at the end, write each registry's figures (state, answers, throttled, failures,\n"
-                                 "undecided, gap) to FILE as JSON"),
+        QT_TRANSLATE_NOOP("Cli",
+            "at the end, write each registry's figures (state, answers, throttled, failures,\n"
+            "undecided, gap) to FILE as JSON"),
         QT_TRANSLATE_NOOP("Cli", "none")},
     {TRunFlag::Quiet, "--quiet", "-q", "", Switch, None, "",
         QT_TRANSLATE_NOOP("Cli", "no progress and no registry summary on standard error"), nullptr},

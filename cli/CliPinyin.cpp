@@ -4,8 +4,8 @@
 #include "CliText.h"
 #include "ExitCodes.h"
 
-#include "util/TextTools.h"
 #include "pinyin/PinyinLine.h"
+#include "util/TextTools.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,15 +17,15 @@ namespace {
 
 const char kPinyinHelp[] = QT_TRANSLATE_NOOP("Cli",
     "usage: domscout-cli pinyin [--separator S] [--initials] [TEXT...|-]\n"
-      "Writes the pinyin of each TEXT on a line of its own; with '-' or no TEXT, of each line of standard\n"
-      "input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),\n"
-      "other characters by their most common reading: take the result as a suggestion. Characters\n"
-      "without a spelling are dropped, so a line of them gives an empty line.\n");
+    "Writes the pinyin of each TEXT on a line of its own; with '-' or no TEXT, of each line of standard\n"
+    "input (UTF-8, or GBK where a line is not UTF-8). Known words are read as words (长城 changcheng),\n"
+    "other characters by their most common reading: take the result as a suggestion. Characters\n"
+    "without a spelling are dropped, so a line of them gives an empty line.\n");
 
 const char kPinyinHelpEnd[] = QT_TRANSLATE_NOOP("Cli",
     "The options of a search (--data-dir, --format, -j, -q) may stand here too and do nothing.\n"
-      "\n"
-      "Exit codes: 0 done, 1 standard output could not be written, 2 usage.\n");
+    "\n"
+    "Exit codes: 0 done, 1 standard output could not be written, 2 usage.\n");
 
 using enum TFlagValue;
 using enum TFlagCompletion;

@@ -8,13 +8,13 @@
 #include "RecordWriter.h"
 #include "RegistrySummaryText.h"
 #include "TerminalColumns.h"
-#include "util/TextTools.h"
+#include "engine/DataModule.h"
 #include "engine/DictionaryFile.h"
 #include "engine/RegistryWaits.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
-#include "engine/DataModule.h"
 #include "settings/AtomicFile.h"
+#include "util/TextTools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,10 +34,10 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <unordered_set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -95,7 +95,8 @@ bool OnOneTerminal(int first, int second)
 // `text` as one shell word.
 std::string ShellWord(const std::string &text)
 {
-    if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+=:,@")
+    if (!text.empty()
+        && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+=:,@")
             == std::string::npos)
         return text;
     std::string quoted = "'";
@@ -110,7 +111,8 @@ std::string UndecidedText(int64_t count, const std::map<std::string, int64_t> &r
     std::vector<std::pair<int64_t, std::string>> commonest;
     for (const auto &[reason, times] : reasons)
         commonest.emplace_back(times, reason.empty() ? CliText(QT_TRANSLATE_NOOP("Cli", "no reason given")) : reason);
-    std::stable_sort(commonest.begin(), commonest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(
+        commonest.begin(), commonest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::string list;
     for (size_t i = 0; i < commonest.size() && i < 3; ++i) {
         const std::string item = CliText(QT_TRANSLATE_NOOP("Cli", "%1 (%2)"), commonest[i].second, commonest[i].first);
@@ -231,9 +233,8 @@ std::optional<RecordsPlan> PlanRecords(
     const std::optional<CliOptions::Format> saved = FormatNamed(resumed->output->format);
     if ((options.format && options.format != saved)
         || (!options.outputFile.isEmpty() && plan.path != resumed->output->path)) {
-        const std::string where = resumed->output->path.isEmpty()
-            ? CliText(QT_TRANSLATE_NOOP("Cli", "standard output"))
-            : resumed->output->path.toStdString();
+        const std::string where = resumed->output->path.isEmpty() ? CliText(QT_TRANSLATE_NOOP("Cli", "standard output"))
+                                                                  : resumed->output->path.toStdString();
         Complain(CliText(QT_TRANSLATE_NOOP("Cli",
                              "the run in %1 writes %2 to %3, and --resume goes on the same way: give no other "
                              "--format or --output"),
@@ -273,8 +274,9 @@ int RunCli(const CliOptions &given, const QString &dataFolder)
     const bool stateExists = keepsState && ::lstat(QFile::encodeName(statePath).constData(), &existing) == 0;
     // A link is refused where the state is read or written.
     if (stateExists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-        Complain(CliText(QT_TRANSLATE_NOOP("Cli", "%1 is not a regular file: give the run's state another --state FILE"),
-            statePath));
+        Complain(
+            CliText(QT_TRANSLATE_NOOP("Cli", "%1 is not a regular file: give the run's state another --state FILE"),
+                statePath));
         return kExitUsage;
     }
     if (keepsState) {
@@ -282,8 +284,8 @@ int RunCli(const CliOptions &given, const QString &dataFolder)
         QString why;
         if (!stateLock.Acquire(statePath, holder, why)) {
             if (holder == 0) {
-                Complain(CliText(
-                    QT_TRANSLATE_NOOP("Cli", "cannot lock %1: %2"), TRunStateLock::LockPathOf(statePath), why));
+                Complain(
+                    CliText(QT_TRANSLATE_NOOP("Cli", "cannot lock %1: %2"), TRunStateLock::LockPathOf(statePath), why));
                 return kExitFailed;
             }
             Complain(CliText(QT_TRANSLATE_NOOP("Cli",
@@ -490,24 +492,24 @@ int RunCli(const CliOptions &given, const QString &dataFolder)
         else if (undecided > 0)
             say(UndecidedText(undecided, undecidedReasons));
         QCoreApplication::exit(statsFailed || (control.WriteHasFailed() && !outputClosed) ? kExitFailed
-                : stopped                                                              ? kExitInterrupted
-                : undecided > 0                                                        ? kExitUndecided
-                                                                                       : kExitDone);
+                : stopped                                                                 ? kExitInterrupted
+                : undecided > 0                                                           ? kExitUndecided
+                                                                                          : kExitDone);
     });
 
     if (!writer.Begin(outputHasContent)) {
         if (writer.Error() == EPIPE) {
             if (!options.quiet)
                 Complain(CliText(
-                QT_TRANSLATE_NOOP("Cli", "standard output was closed before the run began; nothing was checked")));
+                    QT_TRANSLATE_NOOP("Cli", "standard output was closed before the run began; nothing was checked")));
             return kExitInterrupted;
         }
         Complain(CliText(QT_TRANSLATE_NOOP("Cli", "cannot write %1: %2"), outputName, std::strerror(writer.Error())));
         return kExitFailed;
     }
     control.SetStateFile(keepsState ? statePath : QString());
-    control.SetRecordOutput(TRunOutput{records->path, FormatName(format),
-        records->path.isEmpty() ? 0 : outputFile.Length() + writer.Written()});
+    control.SetRecordOutput(TRunOutput{
+        records->path, FormatName(format), records->path.isEmpty() ? 0 : outputFile.Length() + writer.Written()});
     try {
         if (resumed)
             control.ResumeSearch(config, *resumed, std::move(filed));

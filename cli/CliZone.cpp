@@ -20,13 +20,13 @@ namespace {
 
 const char kZoneHelp[] = QT_TRANSLATE_NOOP("Cli",
     "usage: domscout-cli zone import FILE --ext EXT [--zone-dir DIR | --data-dir DIR] [-q]\n"
-      "       domscout-cli zone list [--zone-dir DIR | --data-dir DIR]\n"
-      "The options may also stand before 'zone'; --format and -j are accepted there and do nothing here.\n"
-      "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
-      "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
-      "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
-      "serial and age. Indexes live in --zone-dir, by default the data folder's zones/. On a terminal\n"
-      "the import shows how far it is on standard error.\n");
+    "       domscout-cli zone list [--zone-dir DIR | --data-dir DIR]\n"
+    "The options may also stand before 'zone'; --format and -j are accepted there and do nothing here.\n"
+    "Zone files (DNS master-file text, gzip-compressed or plain, as ICANN's CZDS serves them) list every\n"
+    "registered name of an extension. 'import' turns one into the index a search looks names up in;\n"
+    "the previous index stays until the new one is complete. 'list' shows each index with its zone's\n"
+    "serial and age. Indexes live in --zone-dir, by default the data folder's zones/. On a terminal\n"
+    "the import shows how far it is on standard error.\n");
 
 using enum TFlagValue;
 using enum TFlagCompletion;
@@ -108,8 +108,7 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
         }
         if (parsed.HasInlineValue() && flag->value == TFlagValue::Switch)
             return Usage(CliText(QT_TRANSLATE_NOOP("Cli", "%1 takes no value"), argument));
-        const std::optional<std::string> given
-            = flag->value == TFlagValue::Switch ? std::nullopt : parsed.Value();
+        const std::optional<std::string> given = flag->value == TFlagValue::Switch ? std::nullopt : parsed.Value();
         switch (flag->id) {
         case TZoneFlag::Help:
             std::fputs((CliText(kZoneHelp) + "\n" + FlagHelpLines(ZoneFlags())).c_str(), stdout);
@@ -167,18 +166,18 @@ int RunZoneCommand(const std::vector<std::string> &arguments)
     const bool showsProgress = !quiet && ::isatty(STDERR_FILENO);
     int64_t shownPercent = -1;
     try {
-        const TZoneImportResult result = ImportZoneFile(
-            QString::fromLocal8Bit(file.c_str()), ext, folder, [&](int64_t done, int64_t total) {
-                const int64_t percent = total > 0 ? done * 100 / total : -1;
-                if (showsProgress && percent >= 0 && percent != shownPercent) {
-                    std::fprintf(stderr, "\r%s",
-                        CliText(
-                            QT_TRANSLATE_NOOP("Cli", "importing the zone: %1 %"), QStringLiteral("%1").arg(percent, 3))
-                            .c_str());
-                    shownPercent = percent;
-                }
-                return true;
-            });
+        const TZoneImportResult result
+            = ImportZoneFile(QString::fromLocal8Bit(file.c_str()), ext, folder, [&](int64_t done, int64_t total) {
+                  const int64_t percent = total > 0 ? done * 100 / total : -1;
+                  if (showsProgress && percent >= 0 && percent != shownPercent) {
+                      std::fprintf(stderr, "\r%s",
+                          CliText(QT_TRANSLATE_NOOP("Cli", "importing the zone: %1 %"),
+                              QStringLiteral("%1").arg(percent, 3))
+                              .c_str());
+                      shownPercent = percent;
+                  }
+                  return true;
+              });
         if (shownPercent >= 0)
             std::fputc('\n', stderr);
         std::printf("%s: %lld names, serial %llu -> %s\n", ext.c_str(), static_cast<long long>(result.labels),

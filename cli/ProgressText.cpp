@@ -10,8 +10,7 @@ std::string TimeLeftText(std::chrono::seconds left)
 {
     const int64_t seconds = left.count();
     if (seconds >= 3600)
-        return CliText(
-            QT_TRANSLATE_NOOP("Cli", "%1h%2m%3s"), seconds / 3600, seconds % 3600 / 60, seconds % 60);
+        return CliText(QT_TRANSLATE_NOOP("Cli", "%1h%2m%3s"), seconds / 3600, seconds % 3600 / 60, seconds % 60);
     return CliText(QT_TRANSLATE_NOOP("Cli", "%1m%2s"), seconds / 60, seconds % 60);
 }
 

@@ -101,8 +101,8 @@ bool TRecordOutputFile::GoOn(const QString &path, int64_t length, CliOptions::Fo
     if (!Open(path, O_RDWR | O_APPEND, why))
         return false;
     if (length_ < length) {
-        why = CliText(QT_TRANSLATE_NOOP("Cli", "it holds less than the run had written (%1 of %2 bytes)"), length_,
-            length);
+        why = CliText(
+            QT_TRANSLATE_NOOP("Cli", "it holds less than the run had written (%1 of %2 bytes)"), length_, length);
         return false;
     }
     // What was written after the state was saved comes again, once.

@@ -1,8 +1,8 @@
 #include "RecordWriter.h"
 
+#include "records/RecordFormat.h"
 #include "util/IdnName.h"
 #include "util/TextTools.h"
-#include "records/RecordFormat.h"
 
 #include <cerrno>
 

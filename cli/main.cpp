@@ -19,9 +19,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const UiLanguage language
-        = CommandLineUiLanguage(std::getenv("DOMSCOUT_LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-            std::getenv("LANG"));
+    const UiLanguage language = CommandLineUiLanguage(
+        std::getenv("DOMSCOUT_LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     UseUiLanguage(language);
     // The command line's own messages are written in English.
     static QTranslator cliTexts;

@@ -5,14 +5,14 @@
 //     screenshot OUTPUT.png [en|zh]
 
 #include "FakeServers.h"
-#include "util/TextTools.h"
-#include "engine/Language.h"
 #include "engine/DataModule.h"
+#include "engine/Language.h"
 #include "settings/AtomicFile.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
 #include "ui/MessageBox.h"
 #include "ui/pForm_Main.h"
+#include "util/TextTools.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

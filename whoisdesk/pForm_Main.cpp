@@ -133,8 +133,7 @@ void TForm_Main::btStartClick()
     // cannot freeze it; the window waits with its inputs disabled.
     SetBusy(true);
     client_ = std::make_unique<TDeskWhoisClient>();
-    worker_ = std::thread([this, client = client_.get(), host = server.toStdString(),
-                              request = *query] {
+    worker_ = std::thread([this, client = client_.get(), host = server.toStdString(), request = *query] {
         std::string answer;
         const bool ok = client->Query(host, request, answer);
         {

@@ -25,7 +25,8 @@ void SetPort(TSocketAddress &entry, uint16_t port)
         reinterpret_cast<sockaddr_in6 &>(entry.address).sin6_port = htons(port);
 }
 
-bool FromCache(const std::string &host, std::chrono::steady_clock::time_point now, std::vector<TSocketAddress> &addresses)
+bool FromCache(
+    const std::string &host, std::chrono::steady_clock::time_point now, std::vector<TSocketAddress> &addresses)
 {
     std::lock_guard guard(cacheLock);
     if (const auto found = cache.find(host); found != cache.end() && now - found->second.lookedUp < kAddressLifetime)

@@ -1,8 +1,8 @@
 #include "checkers/RdapAnswer.h"
 
 #include "checkers/RecordFacts.h"
-#include "util/TextTools.h"
 #include "checkers/WhoisAnswer.h"
+#include "util/TextTools.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -16,8 +16,8 @@ Task<Outcome> AskRdap(
         const std::string detail = why == ReasonCode::Network ? result.errorText : std::string();
         // A redirect loop answers, but proves nothing.
         Outcome failed = why == ReasonCode::TooLong ? Outcome::Unknown(why)
-            : why == ReasonCode::Redirects         ? Outcome::Unreadable(why)
-                                                   : Outcome::Unreachable(why, detail);
+            : why == ReasonCode::Redirects          ? Outcome::Unreadable(why)
+                                                    : Outcome::Unreachable(why, detail);
         co_return std::move(failed).From(DecidedBy::Rdap, std::move(baseUrl));
     }
     co_return ClassifyRdapAnswer(result.reply.status, result.reply.body, result.reply.retryAfter, domainName)

@@ -11,7 +11,7 @@
 // What a registry's record says beyond "registered": when the registration
 // expires and whether it is ending.
 struct TRecordFacts {
-    double expiryDate = 0; // days since 1899-12-30; 0 when not given
+    double expiryDate = 0;                // days since 1899-12-30; 0 when not given
     ReasonCode ending = ReasonCode::None; // Redemption, PendingDelete or None
 };
 

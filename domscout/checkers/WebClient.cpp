@@ -34,8 +34,8 @@ bool TWebClient::Fetch(const std::string &url, Reply &reply)
 
 bool TWebClient::Perform(const std::string &url, bool failOnError, Reply &reply)
 {
-    std::optional<TWebResult> result = Run<TWebResult>(
-        [&](TWebTransfers &transfers) { return transfers.Fetch(*this, url, failOnError); });
+    std::optional<TWebResult> result
+        = Run<TWebResult>([&](TWebTransfers &transfers) { return transfers.Fetch(*this, url, failOnError); });
     if (!result) {
         result.emplace();
         result->failure = ReasonCode::Stopped;

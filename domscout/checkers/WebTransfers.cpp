@@ -260,11 +260,11 @@ int TWebTransfers::OnTimer(void *, long timeoutMs, void *self)
     if (transfers->timer_)
         transfers->loop_.CancelTimer(*std::exchange(transfers->timer_, std::nullopt));
     if (timeoutMs >= 0) {
-        transfers->timer_ = transfers->loop_.AddTimer(
-            TEventLoop::Clock::now() + std::chrono::milliseconds(timeoutMs), [transfers] {
-                transfers->timer_.reset();
-                transfers->Act(CURL_SOCKET_TIMEOUT, 0);
-            });
+        transfers->timer_
+            = transfers->loop_.AddTimer(TEventLoop::Clock::now() + std::chrono::milliseconds(timeoutMs), [transfers] {
+                  transfers->timer_.reset();
+                  transfers->Act(CURL_SOCKET_TIMEOUT, 0);
+              });
     }
     return 0;
 }
@@ -340,8 +340,8 @@ Task<TWebResult> TWebTransfers::Fetch(const TWebSettings &settings, std::string 
         result.failure = FailureReasonOf(code);
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-        result.errorText
-            = code == CURLE_HTTP_RETURNED_ERROR ? "HTTP " + std::to_string(status) : std::string(curl_easy_strerror(code));
+        result.errorText = code == CURLE_HTTP_RETURNED_ERROR ? "HTTP " + std::to_string(status)
+                                                             : std::string(curl_easy_strerror(code));
     } else {
         result.failure = ReasonCode::None;
         result.errorText.clear();

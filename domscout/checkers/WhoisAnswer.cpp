@@ -185,14 +185,11 @@ std::vector<Subject> SubjectsOf(std::string_view matchable)
         SubjectKind kind;
     };
     static constexpr Key kKeys[] = {
-        {"domain name", SubjectKind::Record},
-        {"domain_name", SubjectKind::Record},
-        {"domain", SubjectKind::Record},
+        {"domain name", SubjectKind::Record}, {"domain_name", SubjectKind::Record}, {"domain", SubjectKind::Record},
         {"\xE5\x9F\x9F\xE5\x90\x8D", SubjectKind::Record}, // 域名
         {"[domain name]", SubjectKind::Record},
         {"[\xE3\x83\x89\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xB3\xE5\x90\x8D]", SubjectKind::Record}, // [ドメイン名]
-        {"query", SubjectKind::Echo},
-        {"\xE6\x9F\xA5\xE8\xAF\xA2", SubjectKind::Echo}, // 查询
+        {"query", SubjectKind::Echo}, {"\xE6\x9F\xA5\xE8\xAF\xA2", SubjectKind::Echo},           // 查询
     };
     std::vector<Subject> subjects;
     const std::vector<std::string> lines = SplitTextLines(matchable);

@@ -232,8 +232,8 @@ void TWhoisClient::Leave()
 
 bool TWhoisClient::Query(std::string_view query, std::string &answer)
 {
-    std::optional<TWhoisExchange> result = Run<TWhoisExchange>(
-        [&](TEventLoop &loop) { return ExchangeWhois(loop, Target(), std::string(query)); });
+    std::optional<TWhoisExchange> result
+        = Run<TWhoisExchange>([&](TEventLoop &loop) { return ExchangeWhois(loop, Target(), std::string(query)); });
     if (!result)
         result = TWhoisExchange{Failure::Cancelled, {}};
     failure_ = result->failure;

@@ -1,10 +1,10 @@
 #include "checkers/WhoisQuery.h"
 
 #include "Version.h"
+#include "checkers/WhoisAnswer.h"
 #include "util/HostPort.h"
 #include "util/SharedRandom.h"
 #include "util/TextTools.h"
-#include "checkers/WhoisAnswer.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ bool ReportHoldsRecordOf(const std::string &loweredBody, const std::string &doma
 
 } // namespace
 
-Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
-    TWhoisTarget timeouts)
+Task<Outcome> AskWhois(
+    TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName, TWhoisTarget timeouts)
 {
     if (servers.empty())
         co_return Outcome::Unknown(ReasonCode::NoServer).From(DecidedBy::Whois, {});
@@ -75,8 +75,8 @@ Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &server
 
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName)
 {
-    const std::optional<Outcome> outcome = client.Run<Outcome>(
-        [&](TEventLoop &loop) { return AskWhois(loop, servers, domainName, client.Target()); });
+    const std::optional<Outcome> outcome
+        = client.Run<Outcome>([&](TEventLoop &loop) { return AskWhois(loop, servers, domainName, client.Target()); });
     return outcome ? *outcome : Outcome::Unreachable(ReasonCode::Stopped);
 }
 

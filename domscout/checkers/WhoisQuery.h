@@ -20,8 +20,8 @@
 Outcome QueryWhois(TWhoisClient &client, const std::vector<TWhoisServer> &servers, const std::string &domainName);
 // The same on `loop`, with the client settings of `timeouts`; `servers`
 // must outlive the task.
-Task<Outcome> AskWhois(TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName,
-    TWhoisTarget timeouts);
+Task<Outcome> AskWhois(
+    TEventLoop &loop, const std::vector<TWhoisServer> &servers, std::string domainName, TWhoisTarget timeouts);
 
 // The web whois report for the name from `reportHost` ("host" or
 // "host:port"), up to three attempts. Free only when the report says

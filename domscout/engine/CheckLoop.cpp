@@ -125,8 +125,8 @@ Task<bool> TCheckLoop::Decide(TJob job)
         outcome = *job.settled;
     } else {
         try {
-            outcome = co_await checker_.Check(
-                name.domainName, name.ext, job.tries + 1 >= run_->config.maxTries, job.stage);
+            outcome
+                = co_await checker_.Check(name.domainName, name.ext, job.tries + 1 >= run_->config.maxTries, job.stage);
         } catch (const std::exception &) {
             // No descriptor or memory for this name: it alone stays undecided.
             outcome = Outcome::Passing(ReasonCode::NoResources);

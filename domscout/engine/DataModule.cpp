@@ -1,9 +1,9 @@
 #include "engine/DataModule.h"
 
 #include "engine/RdapBootstrapFile.h"
-#include "zone/ZoneSet.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/AtomicFile.h"
+#include "zone/ZoneSet.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 #include "engine/DictionaryStream.h"
 
-#include "util/TextTools.h"
 #include "engine/DictionaryFile.h"
 #include "settings/AtomicFile.h"
+#include "util/TextTools.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 TDictionaryStream::~TDictionaryStream()
 {
@@ -64,8 +64,8 @@ void TDictionaryStream::TakeFingerprint(int64_t size)
     std::vector<char> chunk(1 << 16);
     int64_t read = 0;
     while (read < size) {
-        const size_t n = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<int64_t>(
-            static_cast<int64_t>(chunk.size()), size - read)), file_);
+        const size_t n = std::fread(chunk.data(), 1,
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), size - read)), file_);
         if (n == 0)
             break;
         hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(n)));

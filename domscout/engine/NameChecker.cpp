@@ -20,8 +20,7 @@ constexpr auto kRedirectWaitStep = std::chrono::milliseconds(20);
 TNameChecker::TNameChecker(TEventLoop &loop, const TRunContext &run)
     : loop_(loop), run_(run), webReportHost_(run.config.WebReportHost())
 {
-    SetUpRdapClient(
-        rdapSettings_, run.config.proxy, run.config.whoisConnectTimeoutMs, run.config.whoisQueryTimeoutMs);
+    SetUpRdapClient(rdapSettings_, run.config.proxy, run.config.whoisConnectTimeoutMs, run.config.whoisQueryTimeoutMs);
     rdapSettings_.CaFile = run.config.caFile;
     SetUpWebWhoisClient(webReportSettings_, run.config.proxy);
     webReportSettings_.TimeoutMs = run.config.webTimeoutMs;
@@ -99,9 +98,8 @@ std::string TNameChecker::ProofKey(const std::string &ext, DecidedBy route)
 Task<TRouteProofs::Result> TNameChecker::Prove(
     const std::string &ext, DecidedBy route, const std::string &routeText, TRouteProofs::AskOn ask)
 {
-    const TRouteProofs::Result proof = co_await run_.proofs->EnsureOn(
-        loop_, ProofKey(ext, route), routeText, run_.routes.at(ext).canaries, run_.scheduler->Recoveries(ext),
-        std::move(ask));
+    const TRouteProofs::Result proof = co_await run_.proofs->EnsureOn(loop_, ProofKey(ext, route), routeText,
+        run_.routes.at(ext).canaries, run_.scheduler->Recoveries(ext), std::move(ask));
     co_return proof;
 }
 
@@ -171,7 +169,8 @@ Task<Outcome> TNameChecker::ConfirmOnTheWeb(std::string domainName, std::string 
     TRouteProofs::AskOn askCanary = [this](const std::string &canary) {
         return AskWebWhois(Transfers(), webReportSettings_, canary, webReportHost_);
     };
-    const TRouteProofs::Result proof = co_await Prove(ext, DecidedBy::Web, RouteText(DecidedBy::Web), std::move(askCanary));
+    const TRouteProofs::Result proof
+        = co_await Prove(ext, DecidedBy::Web, RouteText(DecidedBy::Web), std::move(askCanary));
     if (proof.standing != TRouteProofs::Standing::Proven) {
         Outcome outcome = proof.outcome;
         outcome.method = DecidedBy::Web;
@@ -191,9 +190,8 @@ Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
         co_return false;
     // An address from the redirect list counts as no answer at all: it is
     // what the resolver gives for names that do not exist.
-    const auto probed = [this] {
-        return run_.redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
+    const auto probed
+        = [this] { return run_.redirectAddresses.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     while (!probed() && Clock::now() <= run_.redirectDeadline) {
         if (co_await loop_.SleepUntil(Clock::now() + kRedirectWaitStep) == TEventLoop::Wake::Cancelled)
             co_return false;
@@ -206,15 +204,15 @@ Task<bool> TNameChecker::DecidedByDns(std::string domainName, std::string ext)
     }
     // Lookups block: they run elsewhere, and a lookup cannot be cut, so
     // after a stop no further one starts.
-    auto lookUp = [resolver = run_.resolver, redirects = std::move(redirects), domainName,
-                      stopped = loop_.CancelFlag()] {
-        const auto resolvesForReal = [&](const std::string &name) {
-            std::string address;
-            return ResolveAddress(*resolver, name, address)
-                && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
-        };
-        return resolvesForReal(domainName) || (!*stopped && resolvesForReal("www." + domainName));
-    };
+    auto lookUp
+        = [resolver = run_.resolver, redirects = std::move(redirects), domainName, stopped = loop_.CancelFlag()] {
+              const auto resolvesForReal = [&](const std::string &name) {
+                  std::string address;
+                  return ResolveAddress(*resolver, name, address)
+                      && std::find(redirects.begin(), redirects.end(), address) == redirects.end();
+              };
+              return resolvesForReal(domainName) || (!*stopped && resolvesForReal("www." + domainName));
+          };
     const std::optional<bool> resolves = co_await loop_.Elsewhere(std::move(lookUp));
     co_return resolves.value_or(false);
 }

@@ -108,8 +108,7 @@ bool TRegistryBudget::Stalled(Time now) const
     // The oldest open query has waited long with nothing back since it
     // started: the registry may have gone silent, and more queries would
     // only wait beside it.
-    return !openSince_.empty() && now - openSince_.front() >= policy_.stalledAfter
-        && lastEnd_ < openSince_.front();
+    return !openSince_.empty() && now - openSince_.front() >= policy_.stalledAfter && lastEnd_ < openSince_.front();
 }
 
 bool TRegistryBudget::QuotaUsed(Time now)
@@ -268,8 +267,8 @@ void TRegistryBudget::Failure(Time now, bool probe)
     if (downSince_) {
         if (probe) {
             const double growth = penaltyProbes_ ? kPenaltyProbeGrowth : 2.0;
-            probeInterval_ = std::min(
-                std::chrono::duration_cast<milliseconds>(probeInterval_ * growth), policy_.longestProbe);
+            probeInterval_
+                = std::min(std::chrono::duration_cast<milliseconds>(probeInterval_ * growth), policy_.longestProbe);
             nextProbe_ = now + probeInterval_;
         }
         return;
@@ -352,5 +351,6 @@ void TRegistryBudget::Fill(TRegistryReport &report, Time now) const
     report.gapMs = GapMs(now);
     report.baseGapMs = limits_.minGapMs;
     if (downSince_)
-        report.nextProbeIn = std::chrono::duration_cast<milliseconds>(std::max(Clock::duration::zero(), nextProbe_ - now));
+        report.nextProbeIn
+            = std::chrono::duration_cast<milliseconds>(std::max(Clock::duration::zero(), nextProbe_ - now));
 }

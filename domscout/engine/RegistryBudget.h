@@ -12,13 +12,13 @@
 
 // How long a registry may stay down, and how often it is probed meanwhile.
 struct THealthPolicy {
-    int failuresToDown = 3;                              // in a row, with no answer between
-    std::chrono::milliseconds leastSilenceToDown{5000};  // since its last answer (or first start)
-    std::chrono::milliseconds firstProbe{15000};         // doubled after every failed probe
+    int failuresToDown = 3;                             // in a row, with no answer between
+    std::chrono::milliseconds leastSilenceToDown{5000}; // since its last answer (or first start)
+    std::chrono::milliseconds firstProbe{15000};        // doubled after every failed probe
     std::chrono::milliseconds longestProbe{300000};
-    std::chrono::milliseconds downBound{60000};          // then its waiting names may be filed undecided
-    std::chrono::milliseconds firstPenaltyProbe{1000};   // a penalty box: a quarter longer after every failed probe
-    std::chrono::milliseconds stalledAfter{2000};        // a query this old with no answer since holds further starts
+    std::chrono::milliseconds downBound{60000};        // then its waiting names may be filed undecided
+    std::chrono::milliseconds firstPenaltyProbe{1000}; // a penalty box: a quarter longer after every failed probe
+    std::chrono::milliseconds stalledAfter{2000};      // a query this old with no answer since holds further starts
 };
 
 // The budget and health of one registry: the arithmetic only, with the time
@@ -127,7 +127,7 @@ private:
     double throttleGapMs_ = 0; // the gap the last throttle set
     std::optional<Time> lastThrottle_;
     Time lastWidened_{};
-    std::deque<Time> answered_; // answers of the last seconds
+    std::deque<Time> answered_;              // answers of the last seconds
     std::optional<Time> lastThrottleAnswer_; // a throttle answer itself, not an unreadable one
     std::optional<Time> throttlingSince_;    // the first throttle since the last answer
     // Since a penalty: paced with care. The gap a calm spell starts from is

@@ -115,7 +115,7 @@ std::string WaitOf(const TRegistryReport &report)
     switch (report.state) {
     case RegistryState::Down:
         return report.nextProbeIn ? Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 不可用，%2后再次探测"), name,
-                                        ProbeDelayText(*report.nextProbeIn))
+                   ProbeDelayText(*report.nextProbeIn))
                                   : Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1 不可用"), name);
     case RegistryState::Failing:
     case RegistryState::Throttled:
@@ -144,9 +144,11 @@ std::string RegistryWaitText(const TRegistryReports &reports)
         [](const TRegistryReport *a, const TRegistryReport *b) { return Severity(*a) < Severity(*b); });
     std::string list;
     for (size_t i = 0; i < waiting.size() && i < kRegistriesNamed; ++i)
-        list = i == 0 ? WaitOf(*waiting[i]) : Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1；%2"), list, WaitOf(*waiting[i]));
+        list = i == 0 ? WaitOf(*waiting[i])
+                      : Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1；%2"), list, WaitOf(*waiting[i]));
     if (waiting.size() > kRegistriesNamed)
         list = Filled(QT_TRANSLATE_NOOP("RegistryWaits", "%1；%2"), list,
-            Filled(QT_TRANSLATE_NOOP("RegistryWaits", "另有 %1 个注册局"), std::to_string(waiting.size() - kRegistriesNamed)));
+            Filled(QT_TRANSLATE_NOOP("RegistryWaits", "另有 %1 个注册局"),
+                std::to_string(waiting.size() - kRegistriesNamed)));
     return Filled(QT_TRANSLATE_NOOP("RegistryWaits", "等待中：%1"), list);
 }

@@ -10,7 +10,9 @@ constexpr auto kLoopWaitStep = std::chrono::milliseconds(10);
 
 } // namespace
 
-TRouteProofs::TRouteProofs(std::chrono::milliseconds reproveAfter) : reproveAfter_(reproveAfter) { }
+TRouteProofs::TRouteProofs(std::chrono::milliseconds reproveAfter) : reproveAfter_(reproveAfter)
+{
+}
 
 TRouteProofs::Claim TRouteProofs::ClaimLocked(
     const std::string &route, uint64_t generation, std::optional<uint64_t> &waitedFor)
@@ -19,7 +21,8 @@ TRouteProofs::Claim TRouteProofs::ClaimLocked(
     if (waitedFor && *waitedFor != proof.attempts && proof.standing == Standing::Unproven)
         return {Claim::Kind::Decided, {Standing::Unproven, proof.lastFailure}};
     if (proof.standing == Standing::Broken)
-        return {Claim::Kind::Decided, {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)}};
+        return {
+            Claim::Kind::Decided, {Standing::Broken, Outcome::Unknown(ReasonCode::RouteBroken, proof.problemDetail)}};
     const bool fresh = proof.generation == generation && Clock::now() - proof.provenAt < reproveAfter_;
     if (proof.standing == Standing::Proven && (fresh || proof.proving))
         return {Claim::Kind::Decided, {Standing::Proven, {}}}; // a proof being renewed still holds meanwhile

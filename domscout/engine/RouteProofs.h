@@ -75,7 +75,8 @@ private:
     // Records what the canaries said; the free one (`freeName`) is asked
     // only when the registered one read taken.
     Result Settle(const std::string &route, const std::string &routeText, const TCanaries &canaries,
-        const std::string &freeName, uint64_t generation, const Outcome &registered, const std::optional<Outcome> &free);
+        const std::string &freeName, uint64_t generation, const Outcome &registered,
+        const std::optional<Outcome> &free);
     struct Proof {
         Standing standing = Standing::Unproven;
         bool proving = false;

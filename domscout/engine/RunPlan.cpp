@@ -47,18 +47,18 @@ TRunPlan PlanRun(const std::vector<std::string> &extensions, CheckMethod method,
         std::vector<TWhoisServer> servers = WhoisServersOf(whoisTable, ext);
         for (size_t index = 0; index < servers.size(); ++index) {
             if (!IsBlank(servers[index].address) && !IsPlainHostText(servers[index].address)) {
-                plan.problems.push_back(QCoreApplication::translate("SearchControl", "[%1] whois_%2 不是有效的服务器地址")
-                                            .arg(section)
-                                            .arg(index));
+                plan.problems.push_back(
+                    QCoreApplication::translate("SearchControl", "[%1] whois_%2 不是有效的服务器地址")
+                        .arg(section)
+                        .arg(index));
                 servers[index].address.clear();
             } else if (IsBlank(servers[index].address))
                 plan.problems.push_back(QCoreApplication::translate("SearchControl", "[%1] whois_%2 没有设置服务器")
                                             .arg(section)
                                             .arg(index));
             else if (servers[index].token.empty())
-                plan.problems.push_back(QCoreApplication::translate("SearchControl", "[%1] token_%2 没有设置")
-                                            .arg(section)
-                                            .arg(index));
+                plan.problems.push_back(
+                    QCoreApplication::translate("SearchControl", "[%1] token_%2 没有设置").arg(section).arg(index));
         }
         std::erase_if(
             servers, [](const TWhoisServer &server) { return IsBlank(server.address) || server.token.empty(); });

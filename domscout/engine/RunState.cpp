@@ -1,8 +1,8 @@
 #include "engine/RunState.h"
 
-#include "util/NameTools.h"
 #include "engine/Extensions.h"
 #include "settings/AtomicFile.h"
+#include "util/NameTools.h"
 #include "util/ReadableFile.h"
 
 #include <QByteArray>
@@ -329,7 +329,8 @@ std::optional<TRunState> ParseRunState(std::string_view json, QString &why)
     // Without what the dictionary held, the path alone could name any file
     // whose lines would go out as queries.
     if (state.config.mode == RunMode::Dictionary && !state.dictionary) {
-        why = QCoreApplication::translate("RunState", "文件中没有词库的校验信息（旧版本程序所写），无法确认词库未变；请重新开始搜索");
+        why = QCoreApplication::translate(
+            "RunState", "文件中没有词库的校验信息（旧版本程序所写），无法确认词库未变；请重新开始搜索");
         return std::nullopt;
     }
     for (const QJsonValue item : root.value(QStringLiteral("undecided")).toArray()) {

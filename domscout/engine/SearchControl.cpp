@@ -1,15 +1,15 @@
 #include "engine/SearchControl.h"
 
 #include "checkers/DnsCheck.h"
-#include "util/TextTools.h"
 #include "engine/CheckLoop.h"
-#include "engine/DictionaryFile.h"
-#include "engine/RunContext.h"
-#include "engine/RegistryWaits.h"
-#include "engine/RunPlan.h"
-#include "zone/ZoneSet.h"
 #include "engine/DataModule.h"
+#include "engine/DictionaryFile.h"
+#include "engine/RegistryWaits.h"
+#include "engine/RunContext.h"
+#include "engine/RunPlan.h"
 #include "settings/AtomicFile.h"
+#include "util/TextTools.h"
+#include "zone/ZoneSet.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -283,9 +283,10 @@ void TSearchControl::BeginResume(const RunConfig &config, const TRunState &saved
     for (const std::string &label : resumed.drawnLabels)
         dm_.Source().RememberDrawnLabel(label);
     const std::optional<int64_t> labels = dm_.Source().Remaining();
-    progress_.GoOn(labels ? std::optional<int64_t>(*labels * static_cast<int64_t>(prepared.run->config.extensions.size())
-                            + static_cast<int64_t>(resumed.undecided.size()) + decidedBefore)
-                          : std::nullopt,
+    progress_.GoOn(labels
+            ? std::optional<int64_t>(*labels * static_cast<int64_t>(prepared.run->config.extensions.size())
+                + static_cast<int64_t>(resumed.undecided.size()) + decidedBefore)
+            : std::nullopt,
         decidedBefore);
     prepared.run->scheduler->SetFiled(std::move(filed));
     prepared.run->scheduler->Seed(resumed.undecided);
@@ -421,8 +422,8 @@ QString TSearchControl::ServerOf(const std::string &service) const
 void TSearchControl::LoopEnded(TCheckLoop *loop)
 {
     // The loop has run dry: release it.
-    const auto owned = std::find_if(
-        loops_.begin(), loops_.end(), [loop](const auto &candidate) { return candidate.get() == loop; });
+    const auto owned
+        = std::find_if(loops_.begin(), loops_.end(), [loop](const auto &candidate) { return candidate.get() == loop; });
     if (owned != loops_.end()) {
         std::unique_ptr<TCheckLoop> released = std::move(*owned);
         loops_.erase(owned);
@@ -444,8 +445,9 @@ void TSearchControl::LoopEnded(TCheckLoop *loop)
 
 bool TSearchControl::Shutdown()
 {
-    const auto allFinished
-        = [this] { return std::all_of(loops_.begin(), loops_.end(), [](const auto &loop) { return loop->Finished(); }); };
+    const auto allFinished = [this] {
+        return std::all_of(loops_.begin(), loops_.end(), [](const auto &loop) { return loop->Finished(); });
+    };
     if (!shutDown_) {
         shutDown_ = true;
         if (run_)

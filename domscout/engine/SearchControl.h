@@ -143,9 +143,9 @@ private:
     QString stateFile_;
     std::optional<TRunOutput> output_;
     std::optional<TDictionaryFingerprint> dictionary_; // the run's dictionary as it started
-    std::string rulesJson_;   // the run's rules as the state holds them
-    std::string runId_;       // ties the drawn labels' file to the state
-    size_t drawnWritten_ = 0; // drawn labels the file beside the state holds
+    std::string rulesJson_;                            // the run's rules as the state holds them
+    std::string runId_;                                // ties the drawn labels' file to the state
+    size_t drawnWritten_ = 0;                          // drawn labels the file beside the state holds
     bool running_ = false;
     bool stopping_ = false;
     bool shutDown_ = false;

@@ -1,7 +1,7 @@
 #include "records/ListExport.h"
 
-#include "util/TextTools.h"
 #include "records/RecordFormat.h"
+#include "util/TextTools.h"
 
 #include <QLocale>
 

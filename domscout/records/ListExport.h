@@ -17,8 +17,8 @@ namespace ListExport {
 // 87 dashes, a heading and the rows (the taken list with its columns).
 // `progress` hears of every few thousand rows and may stop the work
 // (TWorkCancelled).
-std::string DetailedList(const TDecidedRows &list, const QString &windowCaption, const QDateTime &now,
-    const TWorkProgress &progress = {});
+std::string DetailedList(
+    const TDecidedRows &list, const QString &windowCaption, const QDateTime &now, const TWorkProgress &progress = {});
 
 // One line per row: the name before its first ".".
 std::string WordLibrary(const TDecidedRows &list, const TWorkProgress &progress = {});

@@ -1,8 +1,8 @@
 #include "records/RecordFormat.h"
 
 #include "checkers/DecidedBy.h"
-#include "util/IdnName.h"
 #include "checkers/RecordFacts.h"
+#include "util/IdnName.h"
 #include "util/TextTools.h"
 
 #include <QDate>

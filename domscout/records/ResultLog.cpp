@@ -6,8 +6,8 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
 

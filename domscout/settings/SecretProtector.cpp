@@ -1,8 +1,8 @@
 #include "settings/SecretProtector.h"
 
-#include "util/TextTools.h"
 #include "settings/AtomicFile.h"
 #include "settings/DataFolder.h"
+#include "util/TextTools.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "util/TextTools.h"
 #include "settings/IniFile.h"
 #include "settings/RunDefaults.h"
 #include "settings/SecretProtector.h"
+#include "util/TextTools.h"
 
 #include <QString>
 
@@ -38,7 +38,7 @@ struct TIniOptions {
     int32_t MaxTries = RunDefaults::kMaxTries;
     int32_t RetryDelayMs = RunDefaults::kRetryBaseDelayMs;
     int32_t DownBoundSeconds = RunDefaults::kDownBoundSeconds;
-    int32_t WhoisTimeoutMs = RunDefaults::kWhoisQueryTimeoutMs; // a whole port-43 exchange
+    int32_t WhoisTimeoutMs = RunDefaults::kWhoisQueryTimeoutMs;              // a whole port-43 exchange
     int32_t WebTimeoutMs = static_cast<int32_t>(RunDefaults::kWebTimeoutMs); // a whole web report request
     // Set by Load when the stored password was protected but can no longer be
     // opened (another machine id, the user key gone): SocketPw is then empty

@@ -1,7 +1,7 @@
 #include "settings/WhoisTable.h"
 
-#include "util/TextTools.h"
 #include "checkers/WhoisAnswer.h"
+#include "util/TextTools.h"
 
 #include <algorithm>
 #include <map>

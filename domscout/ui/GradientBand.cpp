@@ -35,8 +35,8 @@ void TGradientBand::paintEvent(QPaintEvent *)
     }
 }
 
-TGradientBand *HeaderStrip(const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent,
-    QHBoxLayout **layoutOut)
+TGradientBand *HeaderStrip(
+    const QString &caption, int height, QStyle::StandardPixmap picture, QWidget *parent, QHBoxLayout **layoutOut)
 {
     auto *strip = new TGradientBand(QColor(166, 202, 240), Qt::white, Qt::Horizontal, 0, parent);
     strip->setFixedHeight(height);

@@ -1,12 +1,12 @@
 #include "ui/PinyinPanel.h"
 
-#include "util/TextTools.h"
 #include "engine/WebLinks.h"
 #include "pinyin/HzSpell.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenAddress.h"
 #include "ui/WidgetNames.h"
 #include "ui/pForm_BatchConvertPY.h"
+#include "util/TextTools.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -14,7 +14,6 @@
 #include <array>
 #include <numeric>
 
-
 TResultListModel::TResultListModel(const TResultStore &store, Verdict holds, QObject *parent)
     : QAbstractTableModel(parent), store_(store), holds_(holds), sortTags_(static_cast<size_t>(columnCount()), 0)
 {
@@ -52,7 +51,7 @@ ResultColumn TResultListModel::ColumnAt(int section) const
 {
     const std::span<const ResultColumn> columns = ColumnsOf(holds_);
     return section >= 0 && static_cast<size_t>(section) < columns.size() ? columns[static_cast<size_t>(section)]
-                                                                          : ResultColumn::Filler;
+                                                                         : ResultColumn::Filler;
 }
 
 QString TResultListModel::Caption(ResultColumn column)
@@ -145,7 +144,8 @@ QVariant TResultListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return ItemText(index.row(), ColumnAt(index.column()));
     if (role == Qt::TextAlignmentRole)
-        return ColumnAt(index.column()) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return ColumnAt(index.column()) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                              : QVariant(Qt::AlignCenter);
     return {};
 }
 
@@ -156,7 +156,8 @@ QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::DisplayRole)
         return Caption(ColumnAt(section));
     if (role == Qt::TextAlignmentRole)
-        return ColumnAt(section) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignCenter);
+        return ColumnAt(section) == ResultColumn::Name ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                                       : QVariant(Qt::AlignCenter);
     return {};
 }
 
@@ -376,6 +377,6 @@ void TResultListModel::SortByColumn(int column, bool ascending)
 int CompareListItems(const TResultListModel &list, int firstRow, int secondRow, int column)
 {
     const ResultColumn compared = list.ColumnAt(column);
-    return CompareListSortKeys(MakeListSortKey(list.ItemText(firstRow, compared)),
-        MakeListSortKey(list.ItemText(secondRow, compared)));
+    return CompareListSortKeys(
+        MakeListSortKey(list.ItemText(firstRow, compared)), MakeListSortKey(list.ItemText(secondRow, compared)));
 }

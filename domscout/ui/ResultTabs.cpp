@@ -1,8 +1,8 @@
 #include "ui/ResultTabs.h"
 
-#include "records/ListExport.h"
-#include "engine/WebLinks.h"
 #include "engine/DataModule.h"
+#include "engine/WebLinks.h"
+#include "records/ListExport.h"
 #include "settings/AtomicFile.h"
 #include "ui/ClickableLabel.h"
 #include "ui/ElidedLabel.h"
@@ -13,9 +13,9 @@
 #include "ui/ResultListModel.h"
 #include "ui/ResultListView.h"
 #include "ui/WidgetNames.h"
-#include "util/GroupedNumber.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
+#include "util/GroupedNumber.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,8 +88,7 @@ TResultTabs::TResultTabs(TDM_Common &dm, QWidget *parent) : QWidget(parent), dm_
     page->addWidget(takenList_, 1);
 
     // Names no registry answered for: kept apart, never counted as taken.
-    page = AddPage(
-        "TSUnknownList", tr(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &bar);
+    page = AddPage("TSUnknownList", tr(" 这些域名的注册情况未能确定（服务器没有给出结果），可以稍后再次查询。"), &bar);
     TClickableLabel *saveUndecided = LinkLabel(tr("保存当前列表"), "Label16", bar->parentWidget());
     bar->addWidget(saveUndecided);
     undecidedList_ = BuildList(*undecidedModel_, 3, "ListView3");
@@ -124,8 +123,8 @@ QWidget *TResultTabs::BuildHeader()
     registries->setToolTip(tr("查看每个注册局的状态、应答数和速度"));
     registries->setAutoRaise(true);
     registries->setCursor(Qt::PointingHandCursor);
-    registries->setStyleSheet(
-        QStringLiteral("QToolButton { color: blue; text-decoration: underline; background: transparent; border: none; }"));
+    registries->setStyleSheet(QStringLiteral(
+        "QToolButton { color: blue; text-decoration: underline; background: transparent; border: none; }"));
     connect(registries, &QToolButton::clicked, this, &TResultTabs::RegistryViewAsked);
     row->addWidget(registries);
     return header;
@@ -170,19 +169,20 @@ void TResultTabs::BuildPopupMenus()
     connect(google, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::Google); });
     connect(baidu, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::Baidu); });
     connect(rank, &QAction::triggered, this, [this] { OpenSearchEngine(WebSearch::TrafficRank); });
-    connect(copyFree, &QAction::triggered, this,
-        [this] { CopyNames(SelectedNames(freeList_), CopyNotice::Confirmed); });
+    connect(
+        copyFree, &QAction::triggered, this, [this] { CopyNames(SelectedNames(freeList_), CopyNotice::Confirmed); });
 
     takenMenu_ = Named(new QMenu(this), "pmReg");
     QAction *openSite = MenuItem(takenMenu_, tr("打开当前选择的网站"), "N4");
     QAction *openWhois = MenuItem(takenMenu_, tr("了解本域名的详细注册情况"), "N8");
     takenMenu_->addSeparator();
     QAction *copyTaken = MenuItem(takenMenu_, tr("复制当前域名到剪贴板"), "N6");
-    connect(openSite, &QAction::triggered, this, [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::SiteOf); });
-    connect(openWhois, &QAction::triggered, this,
-        [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::WebWhois); });
-    connect(copyTaken, &QAction::triggered, this,
-        [this] { CopyNames(SelectedNames(takenList_), CopyNotice::Confirmed); });
+    connect(
+        openSite, &QAction::triggered, this, [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::SiteOf); });
+    connect(
+        openWhois, &QAction::triggered, this, [this] { OpenInBrowser(SelectedNames(takenList_), WebLinks::WebWhois); });
+    connect(
+        copyTaken, &QAction::triggered, this, [this] { CopyNames(SelectedNames(takenList_), CopyNotice::Confirmed); });
 
     // The undecided names can be asked again, the selected one or all.
     undecidedMenu_ = Named(new QMenu(this), "pmUnknown");
@@ -381,9 +381,9 @@ void TResultTabs::CopyNames(const QStringList &names, CopyNotice notice)
     case CopyNotice::Quiet:
         break;
     case CopyNotice::Confirmed:
-        MessageBox::Confirmation(this, names.size() == 1
-                ? tr("      域名已经被复制到剪贴板。      ")
-                : tr("      %1 个域名已经被复制到剪贴板。      ").arg(GroupedNumber(names.size())));
+        MessageBox::Confirmation(this,
+            names.size() == 1 ? tr("      域名已经被复制到剪贴板。      ")
+                              : tr("      %1 个域名已经被复制到剪贴板。      ").arg(GroupedNumber(names.size())));
         break;
     }
 }

@@ -1,8 +1,7 @@
 #include "ui/RulePanel.h"
 
-#include "util/TextTools.h"
-#include "engine/DictionaryFile.h"
 #include "engine/DataModule.h"
+#include "engine/DictionaryFile.h"
 #include "ui/GradientBand.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
@@ -10,6 +9,7 @@
 #include "ui/editors/pForm_CharList.h"
 #include "ui/editors/pForm_ExtList.h"
 #include "ui/editors/pForm_WordBox.h"
+#include "util/TextTools.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -19,7 +19,7 @@ TRunCaptions::TRunCaptions(TResultStore &results, TSearchControl &search, QObjec
     connect(&results, &TResultStore::Batch, this, [this](const std::vector<TDecidedName> &names) {
         if (!names.empty())
             emit StatusCaptionChanged(QCoreApplication::translate("ResultStore", "（已经检查域名 %1 的注册情况...）")
-                    .arg(GbkToQString(names.back().domainName)));
+                                          .arg(GbkToQString(names.back().domainName)));
     });
     connect(&search, &TSearchControl::Stopping, this, [this] {
         emit StatusCaptionChanged(QCoreApplication::translate("SearchControl", "（正在停止搜索进程，请稍候...）"));
@@ -34,7 +34,8 @@ TRunCaptions::TRunCaptions(TResultStore &results, TSearchControl &search, QObjec
 QString TRunCaptions::TakenTabCaption() const
 {
     const int32_t taken = results_.TakenCount();
-    QString caption = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(GroupedNumber(taken));
+    QString caption
+        = QCoreApplication::translate("ResultStore", "已经被注册的域名列表 【共 %1 个】").arg(GroupedNumber(taken));
     if (takenHidden_ && taken > 0)
         caption += QCoreApplication::translate("ResultStore", " %1 个已隐藏").arg(GroupedNumber(taken));
     return caption;
@@ -52,10 +53,11 @@ void TRunCaptions::SendCounts(bool all)
 {
     if (all || results_.FreeCount() != freeShown_) {
         freeShown_ = results_.FreeCount();
-        emit FreeTabCaptionChanged(
-            QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】").arg(GroupedNumber(freeShown_)));
+        emit FreeTabCaptionChanged(QCoreApplication::translate("ResultStore", "还没有被注册的域名列表 【共 %1 个】")
+                                       .arg(GroupedNumber(freeShown_)));
         if (freeShown_ > 0)
-            emit TrayHintChanged(QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(GroupedNumber(freeShown_)));
+            emit TrayHintChanged(
+                QCoreApplication::translate("ResultStore", "搜索到未注册域名 %1 个").arg(GroupedNumber(freeShown_)));
     }
     if (all || results_.TakenCount() != takenShown_ || takenHidden_ != takenHiddenShown_) {
         takenShown_ = results_.TakenCount();

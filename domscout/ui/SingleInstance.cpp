@@ -25,8 +25,8 @@ TSingleInstance::TSingleInstance(const QString &dataFolder, QObject *parent) : Q
         runtime = QDir::tempPath();
     const QString folder = QDir(dataFolder).canonicalPath().isEmpty() ? QDir::cleanPath(QDir(dataFolder).absolutePath())
                                                                       : QDir(dataFolder).canonicalPath();
-    const QString key = QString::fromLatin1(
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString key
+        = QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     lockPath_ = runtime + QStringLiteral("/domscout-") + key + QStringLiteral(".lock");
     socketPath_ = runtime + QStringLiteral("/domscout-") + key + QStringLiteral(".socket");
 }

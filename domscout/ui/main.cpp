@@ -1,5 +1,5 @@
-#include "engine/Language.h"
 #include "engine/DataModule.h"
+#include "engine/Language.h"
 #include "settings/DataFolder.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
@@ -18,9 +18,9 @@ int main(int argc, char **argv)
         // Another window works on this data folder: it comes to the front.
         const bool shown = instance.AskRunningToShow();
         std::fprintf(stderr, "domscout: %s\n",
-            qUtf8Printable(shown ? QStringLiteral("already running for %1; its window is brought to the front")
-                                       .arg(dataFolder)
-                                 : QStringLiteral("already running for %1, but it does not answer").arg(dataFolder)));
+            qUtf8Printable(shown
+                    ? QStringLiteral("already running for %1; its window is brought to the front").arg(dataFolder)
+                    : QStringLiteral("already running for %1, but it does not answer").arg(dataFolder)));
         return 0;
     }
 

@@ -1,9 +1,7 @@
 #include "ui/pForm_ApplicationOption.h"
 
-#include "util/TextTools.h"
-#include "engine/RunConfig.h"
-#include "zone/ZoneSet.h"
 #include "engine/DataModule.h"
+#include "engine/RunConfig.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "ui/ChineseFont.h"
@@ -11,6 +9,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
 #include "ui/pForm_Zones.h"
+#include "util/TextTools.h"
+#include "zone/ZoneSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "ui/pForm_BatchConvertPY.h"
 
-#include "util/TextTools.h"
 #include "pinyin/PinyinLine.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
+#include "util/TextTools.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

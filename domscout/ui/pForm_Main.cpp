@@ -1,10 +1,9 @@
 #include "ui/pForm_Main.h"
 
 #include "Version.h"
-#include "settings/DataFolder.h"
-#include "engine/SearchControl.h"
-#include "update/UpdateChecker.h"
 #include "engine/DataModule.h"
+#include "engine/SearchControl.h"
+#include "settings/DataFolder.h"
 #include "ui/ChineseFont.h"
 #include "ui/DomscoutApplication.h"
 #include "ui/FormActivation.h"
@@ -14,10 +13,11 @@
 #include "ui/PinyinPanel.h"
 #include "ui/RegistryView.h"
 #include "ui/ResultTabs.h"
-#include "ui/RunCaptions.h"
 #include "ui/RulePanel.h"
+#include "ui/RunCaptions.h"
 #include "ui/WidgetNames.h"
 #include "ui/pForm_ApplicationOption.h"
+#include "update/UpdateChecker.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +35,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
 
 TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
     : QWidget(parent), dm_(dataModule), searchControl_(new TSearchControl(dataModule, this))
@@ -93,8 +92,8 @@ TForm_Main::TForm_Main(TDM_Common &dataModule, QWidget *parent)
         [this](const QString &text) { QueueCaption(TakenTabCaption, text); });
     connect(captions, &TRunCaptions::UnknownTabCaptionChanged, this,
         [this](const QString &text) { QueueCaption(UnknownTabCaption, text); });
-    connect(captions, &TRunCaptions::TrayHintChanged, this,
-        [this](const QString &text) { QueueCaption(TrayHint, text); });
+    connect(
+        captions, &TRunCaptions::TrayHintChanged, this, [this](const QString &text) { QueueCaption(TrayHint, text); });
     connect(searchControl_, &TSearchControl::ProgressChanged, this, &TForm_Main::ProgressArrived);
     connect(searchControl_, &TSearchControl::RunEnded, this, &TForm_Main::SearchEnded);
     connect(rulePanel_, &TRulePanel::StartClicked, this, &TForm_Main::StartFromRules);
@@ -124,7 +123,8 @@ QString TForm_Main::GetFileVersionText()
 
 QWidget *TForm_Main::BuildToolbar()
 {
-    auto *toolbar = Named(new TGradientBand(QColor(3, 33, 152), QColor(117, 170, 249), Qt::Vertical, 0, this), "Panel2");
+    auto *toolbar
+        = Named(new TGradientBand(QColor(3, 33, 152), QColor(117, 170, 249), Qt::Vertical, 0, this), "Panel2");
     toolbar->setFixedHeight(57);
     auto *outer = new QVBoxLayout(toolbar);
     outer->setContentsMargins(0, 0, 0, 0);

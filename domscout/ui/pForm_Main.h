@@ -2,8 +2,8 @@
 
 #include "engine/RdapBootstrapFile.h"
 #include "engine/RegistryWaits.h"
-#include "records/ResultLog.h"
 #include "engine/RunConfig.h"
+#include "records/ResultLog.h"
 
 #include <QPointer>
 #include <QWidget>

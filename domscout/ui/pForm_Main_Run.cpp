@@ -3,11 +3,11 @@
 // so that an unfinished run can go on at the next start.
 #include "ui/pForm_Main.h"
 
-#include "records/ResultLog.h"
+#include "engine/DataModule.h"
 #include "engine/RunConfig.h"
 #include "engine/RunState.h"
 #include "engine/SearchControl.h"
-#include "engine/DataModule.h"
+#include "records/ResultLog.h"
 #include "settings/AtomicFile.h"
 #include "ui/MessageBox.h"
 #include "ui/ResultTabs.h"
@@ -59,7 +59,8 @@ QString TForm_Main::WithSkippedNote(const QString &message) const
     const int64_t skipped = searchControl_->SkippedCount();
     if (skipped == 0)
         return message;
-    return message + tr("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(GroupedNumber(skipped));
+    return message
+        + tr("\n\n        跳过 %1 个无效名称（不能用作域名，没有查询）。        ").arg(GroupedNumber(skipped));
 }
 
 QString TForm_Main::CountsLine() const
@@ -143,9 +144,8 @@ void TForm_Main::BeginRunNotes(const RunConfig &config)
     runNotes_.clear();
     problemsSaid_ = {};
     if (const int32_t workers = config.EffectiveWorkers(); workers < config.AskedWorkers())
-        runNotes_ << tr("只用 %1 个线程：打开文件数上限（ulimit -n）为 %2")
-                         .arg(workers)
-                         .arg(OpenFileLimit().value_or(0));
+        runNotes_
+            << tr("只用 %1 个线程：打开文件数上限（ulimit -n）为 %2").arg(workers).arg(OpenFileLimit().value_or(0));
     QueueCaption(ProgressLine, pendingCaptions_[ProgressLine]);
 }
 

@@ -1,11 +1,11 @@
 #include "ui/pForm_Zones.h"
 
-#include "zone/ZoneImport.h"
-#include "zone/ZoneSet.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WidgetNames.h"
 #include "util/GroupedNumber.h"
+#include "zone/ZoneImport.h"
+#include "zone/ZoneSet.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -83,7 +83,8 @@ bool TForm_Zones::ImportFile(const QString &path, const QString &ext)
             result = ImportZoneFile(path, ext.trimmed().toStdString(), zoneFolder_, progress.Callback());
         }
         Refresh();
-        MessageBox::Plain(this, tr("      已导入 .%1 的 %2 个域名。      ").arg(ext.trimmed(), GroupedNumber(result.labels)));
+        MessageBox::Plain(
+            this, tr("      已导入 .%1 的 %2 个域名。      ").arg(ext.trimmed(), GroupedNumber(result.labels)));
         return true;
     } catch (const TWorkCancelled &) {
         return false; // the index before stays

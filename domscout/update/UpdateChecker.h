@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/MainThreadDispatcher.h"
-#include "update/UpdateInfo.h"
 #include "resources/MakerInfo.h"
+#include "update/UpdateInfo.h"
 
 #include <QObject>
 #include <QString>

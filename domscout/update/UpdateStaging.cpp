@@ -1,7 +1,7 @@
 #include "update/UpdateStaging.h"
 
-#include "util/TextTools.h"
 #include "settings/AtomicFile.h"
+#include "util/TextTools.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr std::size_t kGrain = 64;
-constexpr std::size_t kClasses = 32;    // frames up to 2 KB are kept
-constexpr std::size_t kMostKept = 256;  // blocks kept a size
+constexpr std::size_t kClasses = 32;   // frames up to 2 KB are kept
+constexpr std::size_t kMostKept = 256; // blocks kept a size
 
 struct Block {
     Block *next;
@@ -61,7 +61,7 @@ void *AllocateFrame(std::size_t size)
     if (sizeClass < kClasses) {
         if (void *frame = cache.Take(sizeClass))
             return frame;
-        return ::operator new(sizeClass * kGrain);
+        return ::operator new(sizeClass *kGrain);
     }
     return ::operator new(size);
 }

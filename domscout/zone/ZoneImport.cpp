@@ -1,10 +1,10 @@
 #include "zone/ZoneImport.h"
 
+#include "settings/AtomicFile.h"
 #include "util/TextTools.h"
 #include "zone/ZoneIndex.h"
 #include "zone/ZoneParser.h"
 #include "zone/ZoneSet.h"
-#include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,7 +93,8 @@ bool operator==(const Entry &a, const Entry &b)
 
 [[noreturn]] void FailTemporaryRead()
 {
-    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）").arg(FileErrorReason(errno, TFileUse::Read)));
+    Fail(QCoreApplication::translate("ZoneImport", "无法读取临时文件（%1）")
+             .arg(FileErrorReason(errno, TFileUse::Read)));
 }
 
 [[noreturn]] void FailTemporaryWrite()

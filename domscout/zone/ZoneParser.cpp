@@ -111,8 +111,8 @@ void TZoneParser::SkipOpenRecord(std::vector<std::string> &labels)
     ++brokenRecords_;
     std::vector<std::string> after;
     if (!openRecordLines_.empty())
-        after.assign(std::make_move_iterator(openRecordLines_.begin() + 1),
-            std::make_move_iterator(openRecordLines_.end()));
+        after.assign(
+            std::make_move_iterator(openRecordLines_.begin() + 1), std::make_move_iterator(openRecordLines_.end()));
     openRecordLines_.clear();
     pending_.clear();
     parentheses_ = 0;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 // One index in the zone folder, as the windows and the command line list it.
 struct TZoneInfo {
     std::string ext;

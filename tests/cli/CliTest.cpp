@@ -7,13 +7,13 @@
 #include "RecordWriter.h"
 #include "RegistryReports.h"
 #include "RegistrySummaryText.h"
+#include "engine/DataModule.h"
+#include "engine/RunState.h"
 #include "records/RecordFormat.h"
 #include "records/ResultLog.h"
-#include "engine/RunState.h"
-#include "zone/ZoneSet.h"
-#include "engine/DataModule.h"
-#include "zone/ZoneIndex.h"
 #include "settings/AtomicFile.h"
+#include "zone/ZoneIndex.h"
+#include "zone/ZoneSet.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -32,10 +32,10 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,8 +250,8 @@ TEST(Cli, AFolderOrFileThatIsNotThereIsNamedAndNoFolderIsMadeForIt)
             "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
         {{QStringLiteral("--words"), nope, QStringLiteral("--state"), QStringLiteral("none")}, dir, 1,
             "domscout-cli: cannot read " + nope.toStdString() + ": file does not exist\n"},
-        {{QStringLiteral("zone"), QStringLiteral("import"), nope, QStringLiteral("--ext"), QStringLiteral("cn")}, dir, 1,
-            "domscout-cli zone: cannot open the zone file: " + nope.toStdString() + " (file does not exist)\n"},
+        {{QStringLiteral("zone"), QStringLiteral("import"), nope, QStringLiteral("--ext"), QStringLiteral("cn")}, dir,
+            1, "domscout-cli zone: cannot open the zone file: " + nope.toStdString() + " (file does not exist)\n"},
     };
     for (const Case &c : cases) {
         QProcessEnvironment environment = folder.Environment();
@@ -285,8 +285,8 @@ TEST(Cli, EveryValueTheCompletionsOfferIsOneTheFlagTakes)
             // custom: is completed as far as the colon; the characters are the user's.
             const std::string word = words.substr(start, blank - start) + (words[blank - 1] == ':' ? "ab" : "");
             std::string error;
-            EXPECT_TRUE(ParseCommandLine({columns[1], word, "--help"}, error)) << columns[1] << " " << word << ": "
-                                                                              << error;
+            EXPECT_TRUE(ParseCommandLine({columns[1], word, "--help"}, error))
+                << columns[1] << " " << word << ": " << error;
             ++offered;
         }
     }
@@ -383,9 +383,9 @@ TEST(Cli, NamesInAnyScriptAreAskedAsTheirUtf8IdnAndABinaryDictionaryIsRefused)
     EXPECT_EQ(queries, (std::vector<std::string>{"xn--caf-dma.cn", "xn--e1afmkfd.cn"}));
     EXPECT_NE(run.err.find("skipped 1"), std::string::npos) << run.err;
 
-    const CliRun binary = folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"),
-                                         QStringLiteral("cn")},
-        QByteArray("a\nb\0c\nd\n", 8));
+    const CliRun binary
+        = folder.Run({QStringLiteral("--dict"), QStringLiteral("-"), QStringLiteral("--ext"), QStringLiteral("cn")},
+            QByteArray("a\nb\0c\nd\n", 8));
     EXPECT_EQ(binary.exitCode, 1);
     EXPECT_NE(binary.err.find("cannot read standard input"), std::string::npos) << binary.err;
     EXPECT_EQ(whois.Queries().size(), 2u);
@@ -410,9 +410,9 @@ TEST(Cli, WithoutCanariesAnEchoOfTheQueryDecidesNothing)
     WriteFileAtomically(folder.dir.filePath(QStringLiteral("whois.ini")),
         "[cn]\r\ncount=1\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=该域名未注册\r\ncanary=none\r\n");
     WriteFileAtomically(folder.dir.filePath(QStringLiteral("domscout.ini")), "[Application]\r\nMaxTries=1\r\n");
-    const CliRun run = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"),
-        QStringLiteral("none"), QStringLiteral("--quiet"), QStringLiteral("echo"), QStringLiteral("free"),
-        QStringLiteral("taken")});
+    const CliRun run
+        = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--state"), QStringLiteral("none"),
+            QStringLiteral("--quiet"), QStringLiteral("echo"), QStringLiteral("free"), QStringLiteral("taken")});
     EXPECT_EQ(run.exitCode, 4) << run.err;
     std::map<std::string, std::pair<std::string, std::string>> verdicts;
     for (const std::string &line : Lines(run.out)) {
@@ -421,11 +421,12 @@ TEST(Cli, WithoutCanariesAnEchoOfTheQueryDecidesNothing)
             = {record.value(QStringLiteral("verdict")).toString().toStdString(),
                 record.value(QStringLiteral("reason_code")).toString().toStdString()};
     }
-    EXPECT_EQ(verdicts, (std::map<std::string, std::pair<std::string, std::string>>{
-                            {"echo.cn", {"unknown", "unreadable"}},
-                            {"free.cn", {"free", ""}},
-                            {"taken.cn", {"taken", ""}},
-                        }))
+    EXPECT_EQ(verdicts,
+        (std::map<std::string, std::pair<std::string, std::string>>{
+            {"echo.cn", {"unknown", "unreadable"}},
+            {"free.cn", {"free", ""}},
+            {"taken.cn", {"taken", ""}},
+        }))
         << run.out;
 }
 
@@ -511,9 +512,7 @@ TEST(CliConventions, TheProgressTextSaysDoneTotalRateAndTimeLeft)
         int64_t doneAfter10s;
         std::string text;
     } cases[] = {
-        {std::nullopt, 50, "50 5/s"},
-        {100, 50, "50/100 5/s ETA 0m10s"},
-        {40000, 20, "20/40000 2/s ETA 5h33m10s"},
+        {std::nullopt, 50, "50 5/s"}, {100, 50, "50/100 5/s ETA 0m10s"}, {40000, 20, "20/40000 2/s ETA 5h33m10s"},
         {100, 0, "0/100 0/s"}, // no rate yet, so no time left
     };
     for (const auto &c : cases) {
@@ -599,8 +598,7 @@ TEST(Cli, CsvAndJsonFieldsAreQuotedAndACsvFormulaIsText)
 TEST(Cli, TextRecordsShowControlCharactersEscaped)
 {
     const TDecidedName name{.domainName = "a.cn\nd.cn", .ext = "cn", .reason = "\x1B]0;owned\x07"};
-    EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Text),
-        "a.cn\\x0Ad.cn  unknown  (\\x1B]0;owned\\x07)");
+    EXPECT_EQ(TRecordWriter::Record(name, CliOptions::Format::Text), "a.cn\\x0Ad.cn  unknown  (\\x1B]0;owned\\x07)");
 }
 
 namespace {
@@ -1279,8 +1277,8 @@ TEST(CliResume, TheOutputIsARegularFileNeverALinkNorAFifo)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::pair<QString, const char *> cases[] = {{link, "symbolic link"}, {fifo, "not a regular file"}};
     for (const auto &[output, said] : cases) {
-        const CliRun run = folder.Run({QStringLiteral("-o"), output, QStringLiteral("--state"),
-            QStringLiteral("none"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("freeone")});
+        const CliRun run = folder.Run({QStringLiteral("-o"), output, QStringLiteral("--state"), QStringLiteral("none"),
+            QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("freeone")});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     }
@@ -1344,8 +1342,8 @@ TEST(CliResume, ADictionaryRunGoesOnOnlyWhileItsDictionaryHoldsWhatItHeld)
 TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
 {
     FakeWhoisServer whois(Answer);
-    const QStringList run = {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"),
-        QStringLiteral("freeone")};
+    const QStringList run
+        = {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--quiet"), QStringLiteral("freeone")};
     const auto fifo = [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
     {
         // A project's Cargo.lock beside a state named Cargo, and a FIFO
@@ -1355,8 +1353,8 @@ TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
         WriteFileAtomically(here.filePath(QStringLiteral("Cargo.lock")), "[[package]]\n");
         ASSERT_TRUE(fifo(here.filePath(QStringLiteral("Cargo.json.lock"))));
         for (const char *state : {"Cargo", "Cargo.json"}) {
-            const CliRun done = folder.Run(
-                QStringList{QStringLiteral("--state"), here.filePath(QString::fromLatin1(state))} + run);
+            const CliRun done
+                = folder.Run(QStringList{QStringLiteral("--state"), here.filePath(QString::fromLatin1(state))} + run);
             EXPECT_EQ(done.exitCode, 0) << state << ": " << done.err;
         }
         std::string kept;
@@ -1369,7 +1367,7 @@ TEST(CliState, TheLockAndTheStateTouchNoFileThatIsNotTheirOwn)
     }
     struct Case {
         const char *what;
-        const char *file;            // beside the state "run"
+        const char *file; // beside the state "run"
         std::function<bool(const QString &)> make;
         QStringList flags;
         int exitCode;
@@ -1448,7 +1446,8 @@ TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)
         for (int line = 0; line < kLines; ++line) {
             block += c.names[static_cast<size_t>(line) % c.names.size()] + " NS b\n";
             if (block.size() > (1 << 20) || line + 1 == kLines) {
-                ASSERT_EQ(gzwrite(file, block.data(), static_cast<unsigned>(block.size())), static_cast<int>(block.size()));
+                ASSERT_EQ(
+                    gzwrite(file, block.data(), static_cast<unsigned>(block.size())), static_cast<int>(block.size()));
                 block.clear();
             }
         }
@@ -1461,8 +1460,7 @@ TEST(CliZone, ImportMemoryStaysBoundedWhateverTheZoneRepeats)
         if (kJudgePeak) {
             EXPECT_LT(peakKb, 128 * 1024) << c.what; // half of what any zone may take
         }
-        const std::unique_ptr<TZoneIndex> index
-            = TZoneIndex::Open(dir.filePath(QStringLiteral("zones/com.zoneidx")));
+        const std::unique_ptr<TZoneIndex> index = TZoneIndex::Open(dir.filePath(QStringLiteral("zones/com.zoneidx")));
         ASSERT_TRUE(index) << c.what;
         EXPECT_EQ(index->Header().labelCount, c.names.size()) << c.what;
     }
@@ -1501,8 +1499,8 @@ TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverA
     WriteFileAtomically(zone, "$ORIGIN cn.\ninzone IN NS ns1.example.cn.\n");
     const QString index = folder.dir.filePath(QStringLiteral("zones/cn.zoneidx"));
     const QStringList before = {QStringLiteral("-q"), QStringLiteral("--format"), QStringLiteral("jsonl"),
-        QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("zone"),
-        QStringLiteral("import"), zone};
+        QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("--ext"), QStringLiteral("cn"),
+        QStringLiteral("zone"), QStringLiteral("import"), zone};
     const QStringList after = {QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("--ext=cn"),
         QStringLiteral("--format=csv"), QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--quiet")};
     for (const QStringList &arguments : {before, after}) {
@@ -1512,12 +1510,13 @@ TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverA
         EXPECT_NE(run.out.find("cn: 1 names"), std::string::npos) << run.out;
         EXPECT_TRUE(QFile::exists(index)) << arguments.join(' ').toStdString();
     }
-    const CliRun listed = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("zone"),
-        QStringLiteral("list")});
+    const CliRun listed
+        = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("zone"), QStringLiteral("list")});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("cn "), std::string::npos) << listed.out;
-    EXPECT_EQ(folder.Run({QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("-j"),
-                  QStringLiteral("0"), QStringLiteral("--ext"), QStringLiteral("cn")})
+    EXPECT_EQ(folder
+                  .Run({QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("-j"),
+                      QStringLiteral("0"), QStringLiteral("--ext"), QStringLiteral("cn")})
                   .exitCode,
         2);
     EXPECT_EQ(whois.QueryCount(), 0u);
@@ -1529,9 +1528,9 @@ TEST(CliConventions, GlobalFlagsStandBeforeOrAfterTheSubcommandWhoseWordIsNeverA
     EXPECT_EQ(whois.Queries(), std::vector<std::string>{"zone.cn"});
 
     // The value of a flag is the flag's, whatever word it is.
-    const CliRun prefixed = folder.Run({QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--prefix"),
-        QStringLiteral("pinyin"), QStringLiteral("-q"), QStringLiteral("--state"), QStringLiteral("none"),
-        QStringLiteral("a")});
+    const CliRun prefixed = folder.Run(
+        {QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--prefix"), QStringLiteral("pinyin"),
+            QStringLiteral("-q"), QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("a")});
     EXPECT_EQ(prefixed.exitCode, 0) << prefixed.err;
     EXPECT_EQ(whois.Queries().back(), "pinyina.cn");
 }
@@ -1540,7 +1539,8 @@ TEST(CliConventions, VersionNamesTheProgramAndItsLibraries)
 {
     const CliFolder folder("127.0.0.1:1");
     for (const QStringList &arguments : {QStringList{QStringLiteral("--version")},
-             QStringList{QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--version"), QStringLiteral("x")},
+             QStringList{
+                 QStringLiteral("--ext"), QStringLiteral("cn"), QStringLiteral("--version"), QStringLiteral("x")},
              QStringList{QStringLiteral("zone"), QStringLiteral("--version")}}) {
         const CliRun run = folder.Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -1578,7 +1578,7 @@ TEST(CliConventions, ALocaleGetsReasonsMessagesHelpAndSummaryInItsLanguageAndRec
         const char *undecided;
         const char *unknownOption;
         const char *summaryHeading;
-        const char *progress; // the units of the last progress line
+        const char *progress;              // the units of the last progress line
         std::array<const char *, 3> helps; // of the search, 'zone' and 'pinyin'
     };
     const Case cases[] = {
@@ -1649,9 +1649,10 @@ TEST(CliConventions, ZoneImportShowsProgressOnlyOnATerminalAndOnlyWhenItChanges)
 {
     const CliFolder folder("127.0.0.1:1");
     const QString zone = folder.dir.filePath(QStringLiteral("cn.zone"));
-    WriteFileAtomically(zone, "$ORIGIN cn.\na IN NS ns1.example.cn.\nb IN NS ns1.example.cn.\nc IN NS ns1.example.cn.\n");
-    const QStringList arguments = {QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("--ext"),
-        QStringLiteral("cn")};
+    WriteFileAtomically(
+        zone, "$ORIGIN cn.\na IN NS ns1.example.cn.\nb IN NS ns1.example.cn.\nc IN NS ns1.example.cn.\n");
+    const QStringList arguments
+        = {QStringLiteral("zone"), QStringLiteral("import"), zone, QStringLiteral("--ext"), QStringLiteral("cn")};
     const CliRun logged = folder.Run(arguments);
     EXPECT_EQ(logged.exitCode, 0) << logged.err;
     EXPECT_TRUE(logged.err.empty()) << logged.err;
@@ -1719,7 +1720,8 @@ TEST(CliPinyin, EachTextOrLineOfStandardInputBecomesOneLineOfPinyin)
         {{QStringLiteral("pinyin"), QStringLiteral("长城"), QStringLiteral("重庆"), QStringLiteral("音乐 ABC")}, {},
             "changcheng\nchongqing\nyinyueABC\n"},
         // No TEXT: standard input, blank lines and CR LF ends kept in step.
-        {{QStringLiteral("pinyin")}, "中国银行\n\n成长城市\r\n银行", "zhongguoyinhang\n\nchengzhangchengshi\nyinhang\n"},
+        {{QStringLiteral("pinyin")}, "中国银行\n\n成长城市\r\n银行",
+            "zhongguoyinhang\n\nchengzhangchengshi\nyinhang\n"},
         // "-" reads standard input at its place; GBK where a line is not UTF-8.
         {{QStringLiteral("pinyin"), QStringLiteral("长城"), QStringLiteral("-"), QStringLiteral("重庆")},
             "\xD2\xF4\xC0\xD6\n", "changcheng\nyinyue\nchongqing\n"},

@@ -97,10 +97,10 @@ ScanResult Scan(const std::string &whoisIni, const std::vector<std::string> &ext
     environment.remove(QStringLiteral("LC_MESSAGES"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(environment);
-    const QStringList arguments = QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"),
-                                      QStringLiteral("-"), QStringLiteral("--ext"), extList, QStringLiteral("--format"),
-                                      QStringLiteral("jsonl"), QStringLiteral("--state"), QStringLiteral("none"),
-                                      QStringLiteral("--quiet")}
+    const QStringList arguments
+        = QStringList{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dict"), QStringLiteral("-"),
+              QStringLiteral("--ext"), extList, QStringLiteral("--format"), QStringLiteral("jsonl"),
+              QStringLiteral("--state"), QStringLiteral("none"), QStringLiteral("--quiet")}
         + flags;
     process.start(QStringLiteral(DOMSCOUT_CLI_BINARY), arguments);
     QElapsedTimer clock;
@@ -209,8 +209,7 @@ TEST(FakeRegistries, MisbehaveTheWayTheirNamesSay)
     EXPECT_EQ(ask(fading->Port(), "nic.se", answer), TWhoisClient::Failure::TimedOut);
 
     // Three queries a second, the penalty after two throttled ones.
-    const FakeRegistry throttling(3, IsFree,
-        {RegistryBehaviour::Penalty::Refusing, 1000, 2, kUnlistedThrottleText});
+    const FakeRegistry throttling(3, IsFree, {RegistryBehaviour::Penalty::Refusing, 1000, 2, kUnlistedThrottleText});
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(ask(throttling.Port(), "nic.org", answer), TWhoisClient::Failure::None);
         EXPECT_EQ(answer, RegisteredAnswer("nic.org"));
@@ -231,7 +230,8 @@ TEST(FakeRegistries, MisbehaveTheWayTheirNamesSay)
 
 TEST(FakeRegistries, TheListedThrottleTextIsKnownAndTheUnlistedOneInNoBuiltInList)
 {
-    EXPECT_TRUE(ClassifyWhoisAnswer(kListedThrottleText, "a.org", "NOT FOUND", DefaultThrottlePhrases("org")).undecided == Outcome::Undecided::Throttled);
+    EXPECT_TRUE(ClassifyWhoisAnswer(kListedThrottleText, "a.org", "NOT FOUND", DefaultThrottlePhrases("org")).undecided
+        == Outcome::Undecided::Throttled);
     for (int value = 0; value < DomainNameExtCount; ++value) {
         const std::string ext = ExtToText(static_cast<TDomainNameExt>(value));
         const Outcome outcome
@@ -343,15 +343,14 @@ TEST(RegistryHealth, ARouteThatAnswersButDecidesNothingEndsWithinTheBoundSayingW
         {"garbage", answering(kGarbageAnswer), nullptr, "", "unreadable"},
         {"another domain's record", answering(RegisteredAnswer("other.se")), nullptr, "", "other_name"},
         {"an HTML 404", nullptr, serving(Page(404, "<html><body>Not Found</body></html>")), "", "unreadable"},
-        {"a soft 404", nullptr, serving(Page(200, "<html><body>Sorry, nothing here</body></html>")), "",
-            "unreadable"},
+        {"a soft 404", nullptr, serving(Page(200, "<html><body>Sorry, nothing here</body></html>")), "", "unreadable"},
         {"a redirect loop", nullptr, serving(Page(302, "", {"Location: /loop"})), "", "redirects"},
         {"a route that calls its registered canary free", nullptr, serving(Page(404, "{}")), "", "route_broken"},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string section = c.rdap ? RdapSection("se", c.rdap->Address())
-                                           : Section("se", c.whois->Address()) + c.extraKeys;
+        const std::string section
+            = c.rdap ? RdapSection("se", c.rdap->Address()) : Section("se", c.whois->Address()) + c.extraKeys;
         const ScanResult scan = Scan(section, {"se"}, kQuickSettings);
         ExpectEndedWithEveryNameOnce(scan, {"se"}, kQuickRunBoundMs);
         EXPECT_EQ(ReasonsOf(scan, "se"), (std::map<std::string, int>{{c.reason, kNamesPerExt}}));
@@ -397,7 +396,8 @@ TEST(RegistryHealth, AHangingWebReportOrASlowDripServerHoldsNoNameFreeAndEndsWit
         // Whois alone never makes it free.
         EXPECT_EQ(record.verdict, "unknown") << name;
         EXPECT_EQ(record.method, "web") << name;
-        EXPECT_TRUE(record.reasonCode == "down" || record.reasonCode == "web_failed") << name << " " << record.reasonCode;
+        EXPECT_TRUE(record.reasonCode == "down" || record.reasonCode == "web_failed")
+            << name << " " << record.reasonCode;
     }
     EXPECT_EQ(TallyOf(scan, "se").unknown, kNamesPerExt);
     for (const auto &[reason, count] : ReasonsOf(scan, "se"))

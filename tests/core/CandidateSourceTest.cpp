@@ -1,8 +1,8 @@
 #include "engine/CandidateSource.h"
-#include "util/SharedRandom.h"
 #include "engine/DictionaryFile.h"
 #include "engine/DictionaryStream.h"
 #include "settings/AtomicFile.h"
+#include "util/SharedRandom.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -252,7 +252,10 @@ TEST(ListModes, ADictionaryThatIsNoTextIsRefusedWholeAndReadAsTheRunGoesAlike)
         {std::string("one\ntwo\nthree\0", 14), QStringLiteral("不是文本文件（第 3 行含有 NUL 字节）")},
         {std::string("\x1F\x8B\x08\0\0\0\0\0\x02\x03", 10), // a gzip header
             QStringLiteral("不是文本文件（第 1 行含有 NUL 字节）")},
-        {std::string("\xFF\xFE" "a\0\n\0", 6), QStringLiteral("这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本")},
+        {std::string("\xFF\xFE"
+                     "a\0\n\0",
+             6),
+            QStringLiteral("这是 UTF-16 文本，请另存为 UTF-8 或 GBK 文本")},
     };
     for (const auto &[bytes, reason] : cases) {
         WriteFileAtomically(path, bytes);

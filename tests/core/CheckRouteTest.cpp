@@ -107,8 +107,9 @@ TEST(CheckRoute, ExtensionsSharingAnRdapServiceShareItsBudget)
         return response;
     });
     const std::string base = "http://" + rdap.Address() + "/rdap/";
-    EngineHarness engine("[info]\r\ncount=0\r\ncanary=none\r\nrdap=" + base + "\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n\r\n"
-            + "[mobi]\r\ncount=0\r\ncanary=none\r\nrdap=" + base + "\r\n",
+    EngineHarness engine("[info]\r\ncount=0\r\ncanary=none\r\nrdap=" + base
+            + "\r\nmax_parallel=1\r\nmin_gap_ms=100\r\n\r\n" + "[mobi]\r\ncount=0\r\ncanary=none\r\nrdap=" + base
+            + "\r\n",
         Settings(4, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"info", "mobi"});
     engine.dm->SetWordList({"a", "b", "c"});
@@ -149,9 +150,8 @@ TEST(CheckRoute, RdapOverTlsKeepsItsConnectionsAndTrustsOnlyTheSystemAndTheCaFil
         config.nameLength = length;
         config.maxTries = 1;
         std::vector<TDecidedName> records;
-        QObject::connect(&engine.dm->Results(), &TResultStore::Batch, [&](const std::vector<TDecidedName> &batch) {
-            records.insert(records.end(), batch.begin(), batch.end());
-        });
+        QObject::connect(&engine.dm->Results(), &TResultStore::Batch,
+            [&](const std::vector<TDecidedName> &batch) { records.insert(records.end(), batch.begin(), batch.end()); });
         engine.control->StartSearch(config);
         EXPECT_TRUE(engine.WaitForEnd(60000));
         return records;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptedResolver.h"
-#include "engine/SearchControl.h"
 #include "engine/DataModule.h"
+#include "engine/SearchControl.h"
 #include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,6 @@ inline std::string WhoisSection(const std::string &section, const std::string &s
 
 inline std::string Settings(int threads, bool fastCheck, const std::string &webHost)
 {
-    return "[Application]\r\nThreadCount=" + std::to_string(threads)
-        + "\r\nRetryDelayMs=10\r\nFastCheck=" + (fastCheck ? "1" : "0") + "\r\n[Net]\r\nWebWhoisHost=" + webHost
-        + "\r\n";
+    return "[Application]\r\nThreadCount=" + std::to_string(threads) + "\r\nRetryDelayMs=10\r\nFastCheck="
+        + (fastCheck ? "1" : "0") + "\r\n[Net]\r\nWebWhoisHost=" + webHost + "\r\n";
 }

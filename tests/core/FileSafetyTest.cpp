@@ -1,8 +1,8 @@
 // Files the program reads from disk may be links, FIFOs or huge: each gets a
 // clear outcome at once, never a hang in open() or a read without end.
-#include "records/ResultLog.h"
-#include "records/RecordFormat.h"
 #include "engine/RunState.h"
+#include "records/RecordFormat.h"
+#include "records/ResultLog.h"
 #include "util/ReadableFile.h"
 #include "zone/ZoneSet.h"
 

@@ -1,6 +1,6 @@
 #include "pinyin/HzSpell.h"
-#include "util/TextTools.h"
 #include "pinyin/HzSpellTables.h"
+#include "util/TextTools.h"
 
 #include <gtest/gtest.h>
 

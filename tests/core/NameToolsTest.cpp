@@ -1,7 +1,7 @@
 #include "util/NameTools.h"
+#include "engine/Extensions.h"
 #include "util/IdnName.h"
 #include "util/SharedRandom.h"
-#include "engine/Extensions.h"
 
 #include <gtest/gtest.h>
 
@@ -146,20 +146,24 @@ TEST(IdnName, LabelsBecomeTheirQueryFormOrAReasonToSkip)
     } cases[] = {
         {"example", "example", ""},
         {"中文", "xn--fiq228c", ""},
-        {"\xd6\xd0\xce\xc4", "xn--fiq228c", ""},        // 中文 in GBK
-        {"caf\xc3\xa9", "xn--caf-dma", ""},             // UTF-8 café, though "caf茅" in GBK
+        {"\xd6\xd0\xce\xc4", "xn--fiq228c", ""}, // 中文 in GBK
+        {"caf\xc3\xa9", "xn--caf-dma", ""},      // UTF-8 café, though "caf茅" in GBK
         {"münchen", "xn--mnchen-3ya", ""},
         {"пример", "xn--e1afmkfd", ""},
         {"παράδειγμα", "xn--hxajbheg2az3al", ""},
-        {"Straße", "xn--strae-oqa", ""},                  // non-transitional: ß stays
+        {"Straße", "xn--strae-oqa", ""},                // non-transitional: ß stays
         {"\xe4\xb8\xad\xff", "", "不是有效的文字编码"}, // neither UTF-8 nor GBK
         {"Abc中文", "xn--abc-x68do18h", ""},            // case is mapped
         {"ＡＢＣ", "abc", ""},                          // so are full-width letters
         {"xn--fiq228c", "xn--fiq228c", ""},
         {"笑☺", "", "IDNA 2008 不允许的名称"},
-        {"a\xd7\x90", "", "IDNA 2008 不允许的名称"},       // Latin beside Hebrew: mixed directions
-        {"\xcc\x81" "abc", "", "IDNA 2008 不允许的名称"},  // a combining mark first
-        {"a\xe2\x80\x8d" "b", "", "IDNA 2008 不允许的名称"}, // a zero-width joiner out of context
+        {"a\xd7\x90", "", "IDNA 2008 不允许的名称"}, // Latin beside Hebrew: mixed directions
+        {"\xcc\x81"
+         "abc",
+            "", "IDNA 2008 不允许的名称"}, // a combining mark first
+        {"a\xe2\x80\x8d"
+         "b",
+            "", "IDNA 2008 不允许的名称"}, // a zero-width joiner out of context
         {"中文.网", "", "不能用作域名的名称"},
         {"中文。网", "", "不能用作域名的名称"},
         {longChinese, "", "转换后超过 63 个字符"},

@@ -95,8 +95,8 @@ TEST(ReasonCode, DomscoutLanguageChoosesTheCommandLinesLanguageOverTheLocale)
     const Case cases[] = {
         {"en", "zh_CN.UTF-8", UiLanguage::English},
         {"zh_CN", "en_US.UTF-8", UiLanguage::Chinese},
-        {"", "en_US.UTF-8", UiLanguage::English},     // unset: the locale
-        {"fr", "en_US.UTF-8", UiLanguage::English},   // no language of ours: the locale
+        {"", "en_US.UTF-8", UiLanguage::English},   // unset: the locale
+        {"fr", "en_US.UTF-8", UiLanguage::English}, // no language of ours: the locale
         {nullptr, "C.UTF-8", UiLanguage::Chinese},
     };
     for (const Case &c : cases)

@@ -1,5 +1,5 @@
-#include "engine/CandidateSource.h"
 #include "engine/RegistryBudget.h"
+#include "engine/CandidateSource.h"
 #include "engine/RunConfig.h"
 #include "engine/Scheduler.h"
 
@@ -58,8 +58,8 @@ struct PaceCase {
 TEST(RegistryBudget, PaceFollowsThrottlesAndNotFailures)
 {
     const std::vector<PaceCase> cases = {
-        {"a first throttle widens the gap from nothing to 20 ms",
-            [](Registry &r) { r.Query(Ending::Throttled); }, 20, 20, RegistryState::Throttled},
+        {"a first throttle widens the gap from nothing to 20 ms", [](Registry &r) { r.Query(Ending::Throttled); }, 20,
+            20, RegistryState::Throttled},
         {"a burst of throttles within one gap counts once",
             [](Registry &r) {
                 for (int i = 0; i < 10; ++i)
@@ -75,16 +75,16 @@ TEST(RegistryBudget, PaceFollowsThrottlesAndNotFailures)
                 r.Query(Ending::Throttled);
             },
             100, 105, RegistryState::Throttled},
-        {"an unreadable answer slows the registry like a throttle",
-            [](Registry &r) { r.Query(Ending::Unreadable); }, 20, 20, RegistryState::Failing},
+        {"an unreadable answer slows the registry like a throttle", [](Registry &r) { r.Query(Ending::Unreadable); },
+            20, 20, RegistryState::Failing},
         {"failures leave the gap alone",
             [](Registry &r) {
                 for (int i = 0; i < 10; ++i)
                     r.Query(Ending::Failed);
             },
             0, 0, RegistryState::Failing},
-        {"throttled at every start, the gap grows to its most, a minute",
-            [](Registry &r) { ThrottleAtEveryStart(r); }, 60000, 60000, RegistryState::Throttled},
+        {"throttled at every start, the gap grows to its most, a minute", [](Registry &r) { ThrottleAtEveryStart(r); },
+            60000, 60000, RegistryState::Throttled},
         {"a slow registry keeps its gap for two calm gaps",
             [](Registry &r) {
                 ThrottleAtEveryStart(r); // ends a gap after the last throttle
@@ -151,7 +151,8 @@ TEST(RegistryBudget, FailuresInARowMakeItDownAndProbesComeAtGrowingIntervals)
         registry.Query(Ending::Failed);
     EXPECT_EQ(registry.budget.State(registry.now), RegistryState::Failing);
     registry.budget.Started(registry.now, false);
-    EXPECT_EQ(registry.budget.MayStart(registry.now, kAnyShare).gate, Gate::Wait) << "one query at a time while failing";
+    EXPECT_EQ(registry.budget.MayStart(registry.now, kAnyShare).gate, Gate::Wait)
+        << "one query at a time while failing";
     registry.now += 5s;
     registry.budget.Ended(registry.now, Ending::Failed, false);
     EXPECT_EQ(registry.budget.State(registry.now), RegistryState::Down);
@@ -411,7 +412,6 @@ TEST(Scheduler, AHeldRegistrysNamesAreFiledWithWhatItsLastTriesSaw)
             run.scheduler->Reported(*job);
             filed[job->label] = outcome.reasonCode;
         }
-        EXPECT_EQ(filed, (std::map<std::string, ReasonCode>{{"a", c.filed}, {"b", c.filed}, {"c", c.filed}}))
-            << c.what;
+        EXPECT_EQ(filed, (std::map<std::string, ReasonCode>{{"a", c.filed}, {"b", c.filed}, {"c", c.filed}})) << c.what;
     }
 }

@@ -1,6 +1,6 @@
+#include "engine/RegistryWaits.h"
 #include "RegistryReports.h"
 #include "engine/Language.h"
-#include "engine/RegistryWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 TEST(RegistryWaits, PaceIsPerSecondFromTheGap)
 {
-    const std::pair<double, const char *> cases[] = {
-        {0, "-"}, {-1, "-"}, {250, "4/s"}, {400, "2.5/s"}, {50, "20/s"}, {3, "333/s"}, {20000, "0.05/s"}, {1000, "1/s"}};
+    const std::pair<double, const char *> cases[] = {{0, "-"}, {-1, "-"}, {250, "4/s"}, {400, "2.5/s"}, {50, "20/s"},
+        {3, "333/s"}, {20000, "0.05/s"}, {1000, "1/s"}};
     for (const auto &[gap, pace] : cases)
         EXPECT_EQ(RegistryPaceText(gap), pace) << gap;
 }
@@ -33,8 +33,9 @@ TEST(RegistryWaits, TheWaitTextNamesTheWorstRegistriesFirstAndCountsTheRest)
         {{healthy, healthy}, ""},
         {{healthy, throttled, Report("xx", "whois.nic.xx", RegistryState::Down, 29'001ms)},
             "waiting: whois.nic.xx down, next probe in 30 s; whois.net.example throttled"},
-        {{throttled, failing, broken}, "waiting: rdap.info.example route broken; whois.pir.org failing; "
-                                       "whois.net.example throttled"},
+        {{throttled, failing, broken},
+            "waiting: rdap.info.example route broken; whois.pir.org failing; "
+            "whois.net.example throttled"},
         // Without a server the registry names itself; a probe due now is in 0 s.
         {{Report("rdap.example", "", RegistryState::Down, 0ms)}, "waiting: rdap.example down, next probe in 0 s"},
         {{Report("a", "whois.a", RegistryState::Down)}, "waiting: whois.a down"},

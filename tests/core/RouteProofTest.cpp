@@ -103,7 +103,8 @@ TEST(RouteProof, ARouteThatFailsItsCanaryDecidesNothing)
         if (c.problemHolds.empty()) {
             EXPECT_EQ(reports[0].problem, "") << c.what;
         } else {
-            EXPECT_NE(reports[0].problem.find(c.problemHolds), std::string::npos) << c.what << ": " << reports[0].problem;
+            EXPECT_NE(reports[0].problem.find(c.problemHolds), std::string::npos)
+                << c.what << ": " << reports[0].problem;
         }
     }
 }
@@ -129,13 +130,15 @@ TEST(RouteProof, AWebReportThatCallsEverythingFreeConfirmsNothing)
         }
     }
     // Taken stays taken by port 43; the free one cannot be confirmed.
-    EXPECT_EQ(verdicts, (std::map<std::string, Verdict>{{"taken.com", Verdict::Taken}, {"free.com", Verdict::Unknown}}));
+    EXPECT_EQ(
+        verdicts, (std::map<std::string, Verdict>{{"taken.com", Verdict::Taken}, {"free.com", Verdict::Unknown}}));
 }
 
 TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
 {
     FakeWhoisServer whois(TruthfulWhois);
-    EngineHarness engine(WhoisSection("org", whois.Address(), "NOT FOUND") + WhoisSection("cn", whois.Address(), "NOT FOUND"),
+    EngineHarness engine(
+        WhoisSection("org", whois.Address(), "NOT FOUND") + WhoisSection("cn", whois.Address(), "NOT FOUND"),
         Settings(1, true, "127.0.0.1:1"));
     // Every org name resolves (a wildcard); cn names only when registered.
     engine.resolver->otherwise = [](const std::string &host) {
@@ -146,12 +149,13 @@ TEST(RouteProof, TheFastChecksMadeUpNamesAreAskedUnderEveryExtension)
     std::map<std::string, std::pair<Verdict, std::string>> records;
     for (const TDecidedName &record : RunNames(engine, {"org", "cn"}))
         records[record.domainName] = {record.verdict, std::string(DecidedByText(record.method))};
-    EXPECT_EQ(records, (std::map<std::string, std::pair<Verdict, std::string>>{
-                           {"taken.org", {Verdict::Taken, "whois"}},
-                           {"free.org", {Verdict::Free, "whois"}},
-                           {"taken.cn", {Verdict::Taken, "dns"}},
-                           {"free.cn", {Verdict::Free, "whois"}},
-                       }));
+    EXPECT_EQ(records,
+        (std::map<std::string, std::pair<Verdict, std::string>>{
+            {"taken.org", {Verdict::Taken, "whois"}},
+            {"free.org", {Verdict::Free, "whois"}},
+            {"taken.cn", {Verdict::Taken, "dns"}},
+            {"free.cn", {Verdict::Free, "whois"}},
+        }));
 }
 
 namespace {

@@ -1,5 +1,5 @@
-#include "checkers/RdapBootstrap.h"
 #include "engine/RunPlan.h"
+#include "checkers/RdapBootstrap.h"
 #include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ TEST(RunPlan, EachExtensionGetsItsRoutesInOrderWithTheirProofsAndBudgets)
         const char *service; // "" when it keeps a budget of its own
     };
     const std::vector<Case> cases = {
-        {"RDAP first, whois after it", "org", CheckMethod::Auto, {DecidedBy::Rdap, DecidedBy::Whois}, "rdap.org.example"},
+        {"RDAP first, whois after it", "org", CheckMethod::Auto, {DecidedBy::Rdap, DecidedBy::Whois},
+            "rdap.org.example"},
         {"the run asks whois", "org", CheckMethod::Whois, {DecidedBy::Whois}, ""},
         {"the run asks RDAP", "org", CheckMethod::Rdap, {DecidedBy::Rdap}, "rdap.org.example"},
         {"the table asks whois", "info", CheckMethod::Auto, {DecidedBy::Whois}, ""},
@@ -82,8 +83,8 @@ TEST(RunPlan, OutlandishTableValuesAreBoundedAndControlCharactersNeverReachARout
             "[org] max_parallel 应为 1 到 1000 之间的整数"},
         {"a gap of weeks", "count=1\r\nmin_gap_ms=2000000000\r\n" + server, 1, kAny, 3600000,
             "[org] min_gap_ms 应为 0 到 3600000 之间的整数"},
-        {"an escape sequence in the server", "count=1\r\nwhois_0=whois\x1B[2J.example\r\ntoken_0=NOT FOUND\r\n", 0, kAny,
-            0, "[org] whois_0 不是有效的服务器地址"},
+        {"an escape sequence in the server", "count=1\r\nwhois_0=whois\x1B[2J.example\r\ntoken_0=NOT FOUND\r\n", 0,
+            kAny, 0, "[org] whois_0 不是有效的服务器地址"},
         {"a control character in the canary", "count=1\r\ncanary=nic\x07.org\r\n" + server, 1, kAny, 0,
             "[org] canary 不是有效的域名，改用默认的已注册域名"},
         {"an escape sequence in the RDAP address", "count=1\r\nrdap=https://rdap\x1B]0;x\x07.example/\r\n" + server, 1,
@@ -91,7 +92,8 @@ TEST(RunPlan, OutlandishTableValuesAreBoundedAndControlCharactersNeverReachARout
     };
     const TRdapBootstrap noBootstrap;
     for (const Case &c : cases) {
-        const TRunPlan plan = PlanRun({"org"}, CheckMethod::Auto, TIniFile::Parse("[org]\r\n" + c.section), noBootstrap);
+        const TRunPlan plan
+            = PlanRun({"org"}, CheckMethod::Auto, TIniFile::Parse("[org]\r\n" + c.section), noBootstrap);
         EXPECT_EQ(plan.whoisServers.at("org").size(), c.servers) << c.what;
         EXPECT_EQ(plan.limits.at("org").maxParallel, c.maxParallel) << c.what;
         EXPECT_EQ(plan.limits.at("org").minGapMs, c.minGapMs) << c.what;

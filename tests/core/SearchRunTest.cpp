@@ -1,11 +1,11 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
 #include "StoredRows.h"
-#include "util/IdnName.h"
-#include "util/TextTools.h"
 #include "engine/RunState.h"
 #include "settings/AtomicFile.h"
 #include "settings/WhoisTable.h"
+#include "util/IdnName.h"
+#include "util/TextTools.h"
 
 #include <QCryptographicHash>
 
@@ -643,8 +643,8 @@ TEST(SearchRun, WorkersAreCappedByWhatTheProcessMayOpenAndEveryNameLandsOnce)
 TEST(SearchRun, AnIncompleteSectionIsNamedAtTheStartAndItsGapsAreNeverAsked)
 {
     FakeWhoisServer whois([](const std::string &query) { return RegisteredAnswer(query); });
-    EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address() + "\r\ntoken_0=no matching record\r\ncanary=none\r\n"
-            + "whois_2=" + whois.Address() + "\r\n",
+    EngineHarness engine("[cn]\r\ncount=3\r\nwhois_0=" + whois.Address()
+            + "\r\ntoken_0=no matching record\r\ncanary=none\r\n" + "whois_2=" + whois.Address() + "\r\n",
         Settings(2, false, "127.0.0.1:1"));
     engine.dm->SetExtensions({"cn"});
     engine.dm->SetWordList({"a", "b", "c", "d", "e", "f", "g", "h"});

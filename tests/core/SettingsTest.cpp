@@ -1,8 +1,8 @@
+#include "settings/Settings.h"
 #include "InstallPaths.h"
 #include "settings/AtomicFile.h"
 #include "settings/DataFolder.h"
 #include "settings/IniFile.h"
-#include "settings/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "FileFacts.h"
-#include "update/UpdateInfo.h"
 #include "settings/AtomicFile.h"
+#include "update/UpdateInfo.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

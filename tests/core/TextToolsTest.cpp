@@ -41,15 +41,14 @@ TEST(TextTools, GbkRoundTripAndBadBytes)
 TEST(TextTools, Utf8IsCheckedToTheByte)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"plain", true},
-        {"\xE4\xB8\xAD\xE6\x96\x87", true},   // 中文
-        {"\xF0\x9F\x98\x80", true},           // U+1F600
-        {"\xC0\xAF", false},                  // overlong "/"
-        {"\xE0\x80\xAF", false},              // overlong "/" in three bytes
-        {"\xED\xA0\x80", false},              // a surrogate
-        {"\xF4\x90\x80\x80", false},          // past U+10FFFF
-        {"\xE4\xB8", false},                  // cut off
-        {"\xB9\xAB\xCB\xBE", false},          // GBK 公司
+        {"plain", true}, {"\xE4\xB8\xAD\xE6\x96\x87", true}, // 中文
+        {"\xF0\x9F\x98\x80", true},                          // U+1F600
+        {"\xC0\xAF", false},                                 // overlong "/"
+        {"\xE0\x80\xAF", false},                             // overlong "/" in three bytes
+        {"\xED\xA0\x80", false},                             // a surrogate
+        {"\xF4\x90\x80\x80", false},                         // past U+10FFFF
+        {"\xE4\xB8", false},                                 // cut off
+        {"\xB9\xAB\xCB\xBE", false},                         // GBK 公司
     };
     for (const auto &[bytes, valid] : cases)
         EXPECT_EQ(IsUtf8(bytes), valid) << bytes;
@@ -62,10 +61,10 @@ TEST(TextTools, TextAsUtf8ReadsUtf8OrGbk)
         {"\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"}, // 未注册 in UTF-8
         {"\xCE\xB4\xD7\xA2\xB2\xE1", "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C"},             // 未注册 in GBK
         // Valid UTF-8 is UTF-8, though it would decode as GBK too.
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                  // café, not "caf茅"
-        {"m\xC3\xBCnchen", "m\xC3\xBCnchen"},            // münchen, not "m眉nchen"
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                           // café, not "caf茅"
+        {"m\xC3\xBCnchen", "m\xC3\xBCnchen"},                     // münchen, not "m眉nchen"
         {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\xBF\xD1\x80\xD0\xB8"}, // при, not "锌褉懈"
-        {"a\xFF", std::nullopt},                           // neither
+        {"a\xFF", std::nullopt},                                  // neither
     };
     for (const auto &[bytes, utf8] : cases)
         EXPECT_EQ(TextAsUtf8(bytes), utf8) << bytes;
@@ -79,12 +78,16 @@ TEST(TextTools, EscapeControlsLeavesNoControlCharacterRaw)
         std::string shown;
     } cases[] = {
         {"d.cn free", true, "d.cn free"},
-        {"a.cn\nd.cn free", true, "a.cn\\x0Ad.cn free"},                // no line of its own
+        {"a.cn\nd.cn free", true, "a.cn\\x0Ad.cn free"},                 // no line of its own
         {"\x1B]0;title\x07\x1B[2J", true, "\\x1B]0;title\\x07\\x1B[2J"}, // no terminal escape
         {"\r\t\x7F", true, "\\x0D\\x09\\x7F"},
-        {"\xC2\x9B" "31m", true, "\\x9B" "31m"},                      // C1 CSI in UTF-8
+        {"\xC2\x9B"
+         "31m",
+            true,
+            "\\x9B"
+            "31m"},                                             // C1 CSI in UTF-8
         {"\xC2\xA0\xE4\xB8\xAD", true, "\xC2\xA0\xE4\xB8\xAD"}, // no-break space, 中
-        {"\xC2\x9B", false, "\xC2\x9B"},                              // a GBK character
+        {"\xC2\x9B", false, "\xC2\x9B"},                        // a GBK character
         {"\xD6\xD0\n", false, "\xD6\xD0\\x0A"},
     };
     for (const auto &c : cases)

@@ -1,10 +1,10 @@
 #include "FakeServers.h"
 #include "FileFacts.h"
 #include "UpdateSigning.h"
+#include "settings/AtomicFile.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateInfo.h"
 #include "update/UpdateStaging.h"
-#include "settings/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

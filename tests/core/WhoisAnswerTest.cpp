@@ -119,9 +119,9 @@ TEST(WhoisAnswer, EvidenceMustBeAboutTheNameAsked)
         ReasonCode reason;
     };
     const std::string gbkNotRegistered = "\xB8\xC3\xD3\xF2\xC3\xFB\xCE\xB4\xD7\xA2\xB2\xE1"; // 该域名未注册 in GBK
-    const std::string utf8NotRegistered = "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C";              // 未注册 in UTF-8
-    const std::string gbkQuery = "\xB2\xE9\xD1\xAF";  // 查询 in GBK
-    const std::string gbkDomain = "\xD3\xF2\xC3\xFB"; // 域名 in GBK
+    const std::string utf8NotRegistered = "\xE6\x9C\xAA\xE6\xB3\xA8\xE5\x86\x8C";            // 未注册 in UTF-8
+    const std::string gbkQuery = "\xB2\xE9\xD1\xAF";                                         // 查询 in GBK
+    const std::string gbkDomain = "\xD3\xF2\xC3\xFB";                                        // 域名 in GBK
     const Case cases[] = {
         {"another name's free answer", "Domain not found.\r\n>>> query was: myfz0001.org\r\n", "Domain not found.",
             "unreadable", ReasonCode::OtherName},
@@ -152,18 +152,21 @@ TEST(WhoisAnswer, EvidenceMustBeAboutTheNameAsked)
             ReasonCode::Unreadable},
         {"a GBK echo of the query", gbkQuery + ": fz0001.org\r\n\r\n>>> Last update\r\n", utf8NotRegistered,
             "unreadable", ReasonCode::Unreadable},
-        {"a record field in a comment", "% Domain Name: fz0001.org\r\n% end of record\r\n", "NOT FOUND",
-            "unreadable", ReasonCode::Unreadable},
+        {"a record field in a comment", "% Domain Name: fz0001.org\r\n% end of record\r\n", "NOT FOUND", "unreadable",
+            ReasonCode::Unreadable},
         // A GBK free phrase is found around a byte that does not decode.
         {"an echo, a UTF-8 phrase and a GBK answer cut inside its last character",
             gbkQuery + ": fz0001.org\r\n" + gbkNotRegistered + "\xB8", utf8NotRegistered, "free", ReasonCode::None},
         {"an echo, a UTF-8 phrase and a stray byte", "% Query: fz0001.org\r\n% " + gbkNotRegistered + "\xFF\r\n",
             utf8NotRegistered, "free", ReasonCode::None},
         // The record fields registries name their subject in.
-        {"a Chinese key and a full-width colon", gbkDomain + "\xA3\xBA" "fz0001.org\r\nRegistrar: x\r\n",
+        {"a Chinese key and a full-width colon",
+            gbkDomain
+                + "\xA3\xBA"
+                  "fz0001.org\r\nRegistrar: x\r\n",
             utf8NotRegistered, "taken", ReasonCode::None},
-        {"a key, a tab and the name (SWITCH)", "Domain name\tfz0001.org\r\n\r\nRegistrar\tx\r\n", "NOT FOUND",
-            "taken", ReasonCode::None},
+        {"a key, a tab and the name (SWITCH)", "Domain name\tfz0001.org\r\n\r\nRegistrar\tx\r\n", "NOT FOUND", "taken",
+            ReasonCode::None},
         {"blanks before the colon (KRNIC)", "Domain Name            : fz0001.org\r\nRegistrar : x\r\n", "NOT FOUND",
             "taken", ReasonCode::None},
         {"a key in brackets (JPRS)", "a. [Domain Name]                FZ0001.ORG\r\ng. [Organization]  x\r\n",

@@ -1,11 +1,11 @@
 #include "FakeServers.h"
 #include "OutcomeKind.h"
-#include "util/HostPort.h"
 #include "checkers/WhoisAnswer.h"
 #include "checkers/WhoisClient.h"
 #include "checkers/WhoisQuery.h"
 #include "resources/DefaultWhoisTable.h"
 #include "settings/WhoisTable.h"
+#include "util/HostPort.h"
 
 #include <gtest/gtest.h>
 

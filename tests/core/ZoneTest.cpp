@@ -1,11 +1,11 @@
 #include "EngineHarness.h"
 #include "FakeServers.h"
 #include "StoredRows.h"
+#include "settings/AtomicFile.h"
+#include "zone/ZoneImport.h"
 #include "zone/ZoneIndex.h"
 #include "zone/ZoneParser.h"
-#include "zone/ZoneImport.h"
 #include "zone/ZoneSet.h"
-#include "settings/AtomicFile.h"
 
 #include <QFile>
 
@@ -359,9 +359,9 @@ TEST(ZoneSet, AZoneIsFreshOnlyFromItsDateUntilItsMaximumAge)
         {now, true},
         {now.addDays(-7), true},
         {now.addDays(-7).addSecs(-1), false},
-        {now.addSecs(60), false},      // dated in the future
+        {now.addSecs(60), false}, // dated in the future
         {now.addYears(100), false},
-        {QDateTime(), false},          // no date at all
+        {QDateTime(), false}, // no date at all
         {QDateTime::fromSecsSinceEpoch(std::numeric_limits<int64_t>::max(), Qt::UTC), false},
     };
     for (const auto &c : cases)

@@ -157,14 +157,14 @@ private:
             break;
         }
         case 7: { // an extreme number where digits stood
-            static constexpr const char *kNumbers[]
-                = {"0", "-1", "4294967296", "9223372036854775807", "-9223372036854775808", "1e308", "99999999999999999999"};
+            static constexpr const char *kNumbers[] = {"0", "-1", "4294967296", "9223372036854775807",
+                "-9223372036854775808", "1e308", "99999999999999999999"};
             const size_t digit = input.find_first_of("0123456789", Below(input.size() + 1));
             if (digit == std::string::npos)
                 break;
             const size_t end = input.find_first_not_of("0123456789", digit);
-            input.replace(digit, (end == std::string::npos ? input.size() : end) - digit,
-                kNumbers[Below(std::size(kNumbers))]);
+            input.replace(
+                digit, (end == std::string::npos ? input.size() : end) - digit, kNumbers[Below(std::size(kNumbers))]);
             break;
         }
         }

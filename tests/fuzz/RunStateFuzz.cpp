@@ -12,8 +12,7 @@ bool SameState(const TRunState &a, const TRunState &b)
 {
     if (a.work.sourcePosition != b.work.sourcePosition || a.work.drawnCount != b.work.drawnCount
         || a.freeCount != b.freeCount || a.takenCount != b.takenCount || a.unknownCount != b.unknownCount
-        || a.work.undecided.size() != b.work.undecided.size() || a.output != b.output
-        || a.dictionary != b.dictionary)
+        || a.work.undecided.size() != b.work.undecided.size() || a.output != b.output || a.dictionary != b.dictionary)
         return false;
     for (size_t i = 0; i < a.work.undecided.size(); ++i) {
         const TJob &x = a.work.undecided[i];

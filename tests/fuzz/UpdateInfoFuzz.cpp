@@ -34,8 +34,8 @@ struct TKeys {
         if (!text.empty() && text.back() != '\n')
             text += '\n';
         unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(text.data()), text.size(),
-            secretKey);
+        crypto_sign_detached(
+            signature, nullptr, reinterpret_cast<const unsigned char *>(text.data()), text.size(), secretKey);
         char base64[sodium_base64_ENCODED_LEN(crypto_sign_BYTES, sodium_base64_VARIANT_ORIGINAL)];
         sodium_bin2base64(base64, sizeof base64, signature, sizeof signature, sodium_base64_VARIANT_ORIGINAL);
         return text + "signature=" + base64 + "\n";

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::string lowered = AsciiLower(answer);
     for (const std::string &name : {claimed, std::string("example.org")}) {
-        for (const std::string_view freePhrase : {std::string_view("NOT FOUND"), std::string_view("\xCE\xB4\xD7\xA2\xB2\xE1")}) {
+        for (const std::string_view freePhrase :
+            {std::string_view("NOT FOUND"), std::string_view("\xCE\xB4\xD7\xA2\xB2\xE1")}) {
             const Outcome outcome = ClassifyWhoisAnswer(answer, name, freePhrase, {"query quota"});
             if (outcome.verdict == Verdict::Taken && (name.empty() || lowered.find(name) == std::string::npos))
                 std::abort();

@@ -2,19 +2,19 @@
 // then imported as a whole: every label the parser picked out must be found
 // in the index the import wrote. An import goes through hundreds of files,
 // so only every 16th input with labels in it is imported.
+#include "zone/ZoneImport.h"
 #include "zone/ZoneIndex.h"
 #include "zone/ZoneParser.h"
-#include "zone/ZoneImport.h"
 
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <set>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

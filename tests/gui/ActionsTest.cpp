@@ -2,14 +2,14 @@
 #include "GuiHelpers.h"
 #include "MainWindowHarness.h"
 #include "UpdateSigning.h"
-#include "util/TextTools.h"
-#include "records/ListExport.h"
-#include "update/UpdateChecker.h"
 #include "engine/WebLinks.h"
+#include "records/ListExport.h"
 #include "ui/ProgressWindow.h"
+#include "ui/ResultTabs.h"
 #include "ui/pForm_Export.h"
 #include "ui/pForm_Register.h"
-#include "ui/ResultTabs.h"
+#include "update/UpdateChecker.h"
+#include "util/TextTools.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,7 +60,9 @@ TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
     TForm_Main &w = *ui.window;
     OpenPopup(Find<QTreeView>(&w, "ListView1"));
     OpenPopup(Find<QTreeView>(&w, "ListView2"));
-    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
+    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"),
+             Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"),
+             Find<QAction>(&w, "N6")})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     ui.File(Verdict::Free, {{.domainName = "abc.com.cn", .labelLength = 3}});
     Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // the taken list shows its rows
@@ -69,7 +71,9 @@ TEST(ListActions, MenusAreEnabledOnlyWithAFocusedRow)
     Focus(Find<QTreeView>(&w, "ListView2"), 0);
     OpenPopup(Find<QTreeView>(&w, "ListView1"));
     OpenPopup(Find<QTreeView>(&w, "ListView2"));
-    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"), Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"), Find<QAction>(&w, "N6")})
+    for (QAction *action : {Find<QAction>(&w, "N1"), Find<QAction>(&w, "Google1"), Find<QAction>(&w, "Baidu1"),
+             Find<QAction>(&w, "Alexa1"), Find<QAction>(&w, "N3"), Find<QAction>(&w, "N4"), Find<QAction>(&w, "N8"),
+             Find<QAction>(&w, "N6")})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
 }
 
@@ -485,7 +489,8 @@ TEST(RdapInTheWindow, InfoMobiAndProAreCheckedThroughRdapAndTakenNamesShowTheirE
     });
     std::string table;
     for (const char *ext : {"info", "mobi", "pro"})
-        table += std::string("[") + ext + "]\r\ncount=0\r\ncanary=none\r\nrdap=http://" + rdap.Address() + "/rdap/\r\n\r\n";
+        table += std::string("[") + ext + "]\r\ncount=0\r\ncanary=none\r\nrdap=http://" + rdap.Address()
+            + "/rdap/\r\n\r\n";
     MainWindowHarness ui(table, Settings(2, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     Find<QCheckBox>(&w, "CheckBox1")->setChecked(false); // list the taken names
@@ -524,7 +529,8 @@ TEST(SavingLists, CsvAndJsonFromTheExportWindow)
 {
     MainWindowHarness ui(NoServers(), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
-    ui.File(Verdict::Unknown, {{.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3}});
+    ui.File(Verdict::Unknown,
+        {{.domainName = "busy.cn", .ext = "cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3}});
     const std::pair<QRadioButton * TForm_Export::*, QString> cases[]
         = {{&TForm_Export::rbCsv, QStringLiteral("list.csv")}, {&TForm_Export::rbJson, QStringLiteral("list.json")}};
     for (const auto &[button, file] : cases) {
@@ -601,8 +607,9 @@ TEST(ListActions, EverySelectedRowIsActedOn)
     Find<QAction>(&w, "N4")->trigger();
     EXPECT_EQ(urls.opened.back().toString(), QStringLiteral("http://www.y.com"));
     EXPECT_EQ(urls.opened.size(), 12u);
-    ui.File(Verdict::Unknown, {{.domainName = "p.cn", .labelLength = 1}, {.domainName = "q.cn", .labelLength = 1},
-                                  {.domainName = "r.cn", .labelLength = 1}});
+    ui.File(Verdict::Unknown,
+        {{.domainName = "p.cn", .labelLength = 1}, {.domainName = "q.cn", .labelLength = 1},
+            {.domainName = "r.cn", .labelLength = 1}});
     QTreeView *undecided = Find<QTreeView>(&w, "ListView3");
     for (const int row : {0, 2})
         undecided->selectionModel()->select(

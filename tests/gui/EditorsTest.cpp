@@ -132,10 +132,10 @@ TEST(ExtensionSelector, KeepsEnumerationOrderAndFallsBackToCom)
     EXPECT_LE(eighth.bottom(), selector->cbDomain->viewport()->height() - 1);
     EXPECT_GT(selector->cbDomain->visualItemRect(selector->cbDomain->item(8)).top(),
         selector->cbDomain->viewport()->height() - 1);
-    selector->cbDomain->item(10)->setCheckState(Qt::Checked); // cn
-    selector->cbDomain->item(1)->setCheckState(Qt::Checked);  // net
-    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com"));      // not refreshed while open
-    selector->hide();                                         // the user clicks elsewhere
+    selector->cbDomain->item(10)->setCheckState(Qt::Checked);                 // cn
+    selector->cbDomain->item(1)->setCheckState(Qt::Checked);                  // net
+    EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com")); // not refreshed while open
+    selector->hide();                                                         // the user clicks elsewhere
     EXPECT_EQ(ui.engine.dm->Extensions(), (std::vector<std::string>{"com", "net", "cn"}));
     EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->text(), QStringLiteral("com, net, cn"));
     EXPECT_EQ(Find<QLineEdit>(&w, "EditExt")->toolTip(), QStringLiteral("com, net, cn"));
@@ -194,14 +194,16 @@ TEST(ExtensionSelector, OpensToTheLeftAtTheScreensRightEdge)
     MainWindowHarness ui(WhoisSection("cn", "127.0.0.1:1", "x"), Settings(1, false, "127.0.0.1:1"));
     TForm_Main &w = *ui.window;
     const int screenWidth = Find<QLineEdit>(&w, "EditExt")->screen()->geometry().width();
-    w.move(screenWidth - Find<QLineEdit>(&w, "EditExt")->mapTo(&w, QPoint(0, 0)).x() - 5, w.y()); // the edit starts 5 px before the edge
+    w.move(screenWidth - Find<QLineEdit>(&w, "EditExt")->mapTo(&w, QPoint(0, 0)).x() - 5,
+        w.y()); // the edit starts 5 px before the edge
     QCoreApplication::processEvents();
     const QPoint corner = Find<QLineEdit>(&w, "EditExt")->mapToGlobal(QPoint(0, 0));
     ASSERT_LT(screenWidth, corner.x() + Find<QToolButton>(&w, "SBExtList")->width());
     Find<QToolButton>(&w, "SBExtList")->click();
     QWidget *selector = OpenSelector();
     ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(selector->x(), corner.x() - 2 - (Find<QLineEdit>(&w, "EditExt")->width() + Find<QToolButton>(&w, "SBExtList")->width()));
+    EXPECT_EQ(selector->x(),
+        corner.x() - 2 - (Find<QLineEdit>(&w, "EditExt")->width() + Find<QToolButton>(&w, "SBExtList")->width()));
     EXPECT_EQ(selector->y(), corner.y() + Find<QLineEdit>(&w, "EditExt")->height());
     EXPECT_EQ(selector->width(), Find<QLineEdit>(&w, "EditExt")->width() + Find<QToolButton>(&w, "SBExtList")->width());
     selector->hide();

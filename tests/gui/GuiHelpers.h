@@ -4,8 +4,8 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +92,7 @@ inline void OpenPopup(QTreeView *list)
 inline void ClickHeading(QTreeView *list, int column)
 {
     QHeaderView *header = list->header();
-    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    const QPoint middle(
+        header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
 }

@@ -1,9 +1,9 @@
 #include "engine/Language.h"
-#include "ui/ResultListModel.h"
-#include "zone/ZoneSet.h"
 #include "MainWindowHarness.h"
 #include "ui/RegistryView.h"
+#include "ui/ResultListModel.h"
 #include "ui/pForm_ApplicationOption.h"
+#include "zone/ZoneSet.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -143,7 +143,8 @@ TEST(Language, InEnglishCountsTakeTheirPluralAndHintsFitTheirColumns)
     EXPECT_EQ(ZoneAgeText(now.addSecs(-3600), now), QStringLiteral("1 hour"));
 
     MainWindowHarness harness("", "");
-    for (const QTreeView *list : {Find<QTreeView>(harness.window.get(), "ListView1"), Find<QTreeView>(harness.window.get(), "ListView2")}) {
+    for (const QTreeView *list :
+        {Find<QTreeView>(harness.window.get(), "ListView1"), Find<QTreeView>(harness.window.get(), "ListView2")}) {
         const auto &model = static_cast<const TResultListModel &>(*list->model());
         for (int column = 1; column < model.columnCount(); ++column) {
             const QString hint = TResultListModel::HintText(model.ColumnAt(column));

@@ -1,8 +1,8 @@
 #include "records/ListExport.h"
-#include "util/TextTools.h"
-#include "engine/DictionaryFile.h"
 #include "StoredList.h"
+#include "engine/DictionaryFile.h"
 #include "settings/AtomicFile.h"
+#include "util/TextTools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,8 +128,13 @@ TEST(ListExport, CsvAndJsonCarryTheCommandLinesColumnsAndEscapeOddText)
     plain.server = "whois.cnnic.cn";
     plain.checkedAt = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01
     list.Append(plain);
-    list.Append({.domainName = "odd.cn", .ext = "cn", .labelLength = 3, .reason = "a \"quoted\", two-line\nreason\\", .tries = 1});
-    TDecidedName idn{.domainName = "xn--fiq228c.cn", .ext = "cn", .labelLength = 2, .reason = "connection timed out", .tries = 1};
+    list.Append({.domainName = "odd.cn",
+        .ext = "cn",
+        .labelLength = 3,
+        .reason = "a \"quoted\", two-line\nreason\\",
+        .tries = 1});
+    TDecidedName idn{
+        .domainName = "xn--fiq228c.cn", .ext = "cn", .labelLength = 2, .reason = "connection timed out", .tries = 1};
     idn.reasonCode = ReasonCode::Timeout;
     list.Append(idn);
 

@@ -1,8 +1,8 @@
 #include "FakeServers.h"
 #include "MainWindowHarness.h"
 #include "engine/Language.h"
-#include "engine/SearchControl.h"
 #include "engine/ResultStore.h"
+#include "engine/SearchControl.h"
 #include "ui/ChineseFont.h"
 #include "ui/RunCaptions.h"
 #include "ui/SingleInstance.h"
@@ -265,9 +265,12 @@ TEST(MainWindow, TheNameColumnFitsItsNamesAndTheReasonTakesTheRoomLeft)
     QCoreApplication::processEvents();
     EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(longName));
     ui.File(Verdict::Unknown,
-        {{.domainName = "xn--fiq48g9ybba100cl6ftoi3yjjjdn6gnx3cyuq36ejv4bkp3a7mm.cn", .labelLength = 16, .reason = "x"}});
+        {{.domainName = "xn--fiq48g9ybba100cl6ftoi3yjjjdn6gnx3cyuq36ejv4bkp3a7mm.cn",
+            .labelLength = 16,
+            .reason = "x"}});
     QCoreApplication::processEvents();
-    EXPECT_GT(header->sectionSize(0), list->fontMetrics().horizontalAdvance(ui.List("ListView3").ItemText(2, ResultColumn::Name)));
+    EXPECT_GT(header->sectionSize(0),
+        list->fontMetrics().horizontalAdvance(ui.List("ListView3").ItemText(2, ResultColumn::Name)));
     int used = 0;
     for (int column = 0; column < header->count(); ++column)
         used += header->sectionSize(column);
@@ -300,7 +303,8 @@ TEST(MainWindow, TheSelectedRowOfEveryListIsPaintedInTheHighlight)
     ui.File(Verdict::Free, {{.domainName = "abc.com.cn", .labelLength = 3}});
     ui.File(Verdict::Taken, {{.domainName = "taken.com", .labelLength = 5}});
     ui.File(Verdict::Unknown, {{.domainName = "busy.cn", .labelLength = 4, .reason = "查询过于频繁", .tries = 3}});
-    QTreeView *const lists[] = {Find<QTreeView>(&w, "ListView1"), Find<QTreeView>(&w, "ListView2"), Find<QTreeView>(&w, "ListView3")};
+    QTreeView *const lists[]
+        = {Find<QTreeView>(&w, "ListView1"), Find<QTreeView>(&w, "ListView2"), Find<QTreeView>(&w, "ListView3")};
     for (int tab = 0; tab < 3; ++tab) {
         Find<QTabBar>(&w, "JvTabBar1")->setCurrentIndex(tab);
         QCoreApplication::processEvents();
@@ -402,7 +406,8 @@ TEST(MainWindow, OpensInsideTheWorkAreaAndALongStatusNeverWidensIt)
     w.resize(900, 600);
     QCoreApplication::processEvents();
     const int width = w.width();
-    Find<QLabel>(&w, "lbStatus")->setText(QStringLiteral("（已经检查域名 %1.com 的注册情况...）").arg(QString(5000, QLatin1Char('x'))));
+    Find<QLabel>(&w, "lbStatus")
+        ->setText(QStringLiteral("（已经检查域名 %1.com 的注册情况...）").arg(QString(5000, QLatin1Char('x'))));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.width(), width);
     EXPECT_LE(w.minimumSizeHint().width(), 870);
@@ -434,7 +439,8 @@ TEST(MainWindow, UndecidedNamesHaveTheirOwnListAndTheEndSaysSo)
     ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
     EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 0).data().toString(), QStringLiteral("busy.cn"));
     EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("查询过于频繁"));
-    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("原因"));
+    EXPECT_EQ(
+        Find<QTreeView>(&w, "ListView3")->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("原因"));
     EXPECT_EQ(ui.Texts().back(),
         QStringLiteral("        搜索已经结束，但有 1 个域名未能确定，可以稍后再次查询。        \n\n"
                        "        未注册 0 个，已注册 0 个，未能确定 1 个。        "));
@@ -456,7 +462,8 @@ TEST(MainWindow, InEnglishTheUndecidedListGivesItsReasonInEnglish)
     Find<QPushButton>(&w, "btStart")->click();
     ASSERT_TRUE(ui.WaitForIdle());
     ASSERT_EQ(Find<QTreeView>(&w, "ListView3")->model()->rowCount(), 1);
-    EXPECT_EQ(Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
+    EXPECT_EQ(
+        Find<QTreeView>(&w, "ListView3")->model()->index(0, 2).data().toString(), QStringLiteral("queried too often"));
     EXPECT_EQ(ui.List("ListView3").Row(0).reasonCode, ReasonCode::Throttled);
 }
 
@@ -472,7 +479,8 @@ TEST(MainWindow, NamesTypedOrListedInAnyScriptAreAskedInTheirOwnIdnForm)
     ASSERT_TRUE(ui.WaitForIdle());
     // Listed in its own script beside the form asked, and as long as it was typed.
     ASSERT_EQ(Find<QTreeView>(&w, "ListView1")->model()->rowCount(), 1);
-    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 0).data().toString(), QStringLiteral("小溪.cn (xn--yetw64b.cn)"));
+    EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 0).data().toString(),
+        QStringLiteral("小溪.cn (xn--yetw64b.cn)"));
     EXPECT_EQ(Find<QTreeView>(&w, "ListView1")->model()->index(0, 1).data().toString(), QStringLiteral("2"));
     Find<QLineEdit>(&w, "EditPrefix")->setText(QStringLiteral("café"));
     ui.engine.dm->SetWordList({"\xD0\xA1\xCF\xAA"}); // the word list is kept in GBK

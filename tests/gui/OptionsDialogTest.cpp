@@ -1,7 +1,7 @@
 #include "MainWindowHarness.h"
 #include "settings/AtomicFile.h"
-#include "ui/pForm_ApplicationOption.h"
 #include "ui/ProgressWindow.h"
+#include "ui/pForm_ApplicationOption.h"
 #include "ui/pForm_Zones.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
+#include "ui/RegistryView.h"
 #include "FakeServers.h"
 #include "MainWindowHarness.h"
 #include "engine/SearchControl.h"
-#include "ui/RegistryView.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -96,7 +96,8 @@ TEST(RegistryView, TheStatusLineButtonOpensOneViewOverTheRun)
     TForm_Main &w = *ui.window;
     ASSERT_NE(Find<QToolButton>(&w, "RegistryViewButton"), nullptr);
     EXPECT_EQ(Find<QToolButton>(&w, "RegistryViewButton")->objectName(), QStringLiteral("RegistryViewButton"));
-    EXPECT_EQ(Find<QToolButton>(&w, "RegistryViewButton")->parentWidget(), Find<QLabel>(&w, "lbStatus")->parentWidget());
+    EXPECT_EQ(
+        Find<QToolButton>(&w, "RegistryViewButton")->parentWidget(), Find<QLabel>(&w, "lbStatus")->parentWidget());
     Find<QToolButton>(&w, "RegistryViewButton")->click();
     ASSERT_TRUE(w.findChild<TRegistryView *>());
     EXPECT_TRUE(w.findChild<TRegistryView *>()->isVisible());
@@ -117,8 +118,8 @@ TEST(RegistryView, FewerWorkersThanAskedForAreSaidInTheStatusLine)
     environment.insert(QString::fromLatin1(kLowLimitChild), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("ulimit -n 200; exec \"$0\" \"$@\""), QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=RegistryViewUnderLowLimit.*")});
+        {QStringLiteral("-c"), QStringLiteral("ulimit -n 200; exec \"$0\" \"$@\""),
+            QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=RegistryViewUnderLowLimit.*")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

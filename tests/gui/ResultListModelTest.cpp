@@ -1,5 +1,5 @@
-#include "engine/ResultStore.h"
 #include "ui/ResultListModel.h"
+#include "engine/ResultStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

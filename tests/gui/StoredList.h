@@ -16,7 +16,7 @@ struct TStoreFirst {
 // every row appended is filed in the store with the list's verdict.
 class TStoredList : private stored_list_detail::TStoreFirst, public TResultListModel {
 public:
-    explicit TStoredList(Verdict holds) : TResultListModel(store, holds) {}
+    explicit TStoredList(Verdict holds) : TResultListModel(store, holds) { }
 
     TResultStore &Store() { return store; }
     void Append(TDecidedName row)

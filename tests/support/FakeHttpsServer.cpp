@@ -136,8 +136,8 @@ void FakeHttpsServer::Serve(int fd)
         if (delayMs_ > 0 && !Sleep(delayMs_))
             return;
         const FakeHttpServer::Response response = handler_(request);
-        std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: "
-            + std::to_string(response.body.size()) + "\r\nConnection: keep-alive\r\n";
+        std::string bytes = "HTTP/1.1 " + std::to_string(response.status)
+            + " X\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: keep-alive\r\n";
         for (const std::string &header : response.headers)
             bytes += header + "\r\n";
         bytes += "\r\n" + response.body;

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunToTheEnd(argc, argv, [](int argc, char **argv) {
         TDomscoutApplication app(argc, argv);
-        UseUiLanguage(UiLanguage::Chinese); // whatever the machine's locale
+        UseUiLanguage(UiLanguage::Chinese);      // whatever the machine's locale
         TForm_Main::CheckUpdatesAtStart = false; // tests ask for checks themselves
         TForm_Main::RefreshRdapBootstrapAtStart = false;
         ::testing::InitGoogleTest(&argc, argv);

@@ -130,8 +130,7 @@ TEST_F(Desk, ANameInAnyScriptIsSentInItsIdnaForm)
     FakeWhoisServer server([](const std::string &) { return std::string("ok\r\n"); });
     const QString address = QString::fromStdString(server.Address());
     const std::pair<QString, std::string> cases[] = {
-        {QStringLiteral("中文.com"), "xn--fiq228c.com"},
-        {QStringLiteral("café.fr"), "xn--caf-dma.fr"},
+        {QStringLiteral("中文.com"), "xn--fiq228c.com"}, {QStringLiteral("café.fr"), "xn--caf-dma.fr"},
         {QStringLiteral("domain ПРИМЕР.рф "), "domain xn--e1afmkfd.xn--p1ai "}, // a server's own keyword stays
     };
     for (const auto &[typed, sent] : cases) {
@@ -140,7 +139,8 @@ TEST_F(Desk, ANameInAnyScriptIsSentInItsIdnaForm)
     }
     // A name IDNA 2008 refuses is not sent at all.
     ASSERT_TRUE(Ask(address, QStringLiteral("a\u05D0.com")));
-    EXPECT_TRUE(messages.back().startsWith(QStringLiteral("这个名称不能用作国际化域名："))) << messages.back().toStdString();
+    EXPECT_TRUE(messages.back().startsWith(QStringLiteral("这个名称不能用作国际化域名：")))
+        << messages.back().toStdString();
     EXPECT_EQ(window.focusWidget(), window.Edit_DomainName);
     EXPECT_EQ(server.Queries().size(), 3u);
 }

@@ -1,10 +1,10 @@
 #include "ui/editors/pForm_CharList.h"
 
-#include "util/NameTools.h"
-#include "util/TextTools.h"
 #include "engine/DataModule.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
+#include "util/NameTools.h"
+#include "util/TextTools.h"
 
 #include <QLabel>
 #include <QLineEdit>

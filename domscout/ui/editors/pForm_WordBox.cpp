@@ -1,9 +1,9 @@
 #include "ui/editors/pForm_WordBox.h"
 
-#include "util/TextTools.h"
 #include "engine/DataModule.h"
 #include "ui/MessageBox.h"
 #include "ui/WidgetNames.h"
+#include "util/TextTools.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
