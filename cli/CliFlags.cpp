@@ -87,3 +87,21 @@ std::string FlagTableLine(std::string_view command, std::string_view longName, s
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
     return line + "\t" + std::string(TrimBlanks(oneLine)) + "\n";
 }
+
+TCliArgument::TCliArgument(const std::vector<std::string> &arguments, size_t &at)
+    : arguments_(arguments), at_(at), flag_(arguments[at])
+{
+    if (const size_t equals = flag_.find('='); flag_.starts_with("--") && equals != std::string::npos) {
+        inlineValue_ = flag_.substr(equals + 1);
+        flag_.erase(equals);
+    }
+}
+
+std::optional<std::string> TCliArgument::Value()
+{
+    if (inlineValue_)
+        return inlineValue_;
+    if (at_ + 1 >= arguments_.size())
+        return std::nullopt;
+    return arguments_[++at_];
+}

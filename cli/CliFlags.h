@@ -1,8 +1,27 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// One argument of a command line as a parser meets it: "--flag=value" is
+// split into its flag and value; Value() gives that value, or else takes
+// the next argument (moving `at` past it).
+class TCliArgument {
+public:
+    TCliArgument(const std::vector<std::string> &arguments, size_t &at);
+    const std::string &Flag() const { return flag_; }
+    bool HasInlineValue() const { return inlineValue_.has_value(); }
+    std::optional<std::string> Value();
+
+private:
+    const std::vector<std::string> &arguments_;
+    size_t &at_;
+    std::string flag_;
+    std::optional<std::string> inlineValue_;
+};
 
 // How a flag takes its value.
 enum class TFlagValue {

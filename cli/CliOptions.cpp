@@ -1,20 +1,12 @@
 #include "CliOptions.h"
 
 #include "CliFlags.h"
-#include "CliPinyin.h"
 #include "CliText.h"
-#include "CliZone.h"
 
-#include "Version.h"
 #include "checkers/CheckMethod.h"
 #include "engine/Extensions.h"
 #include "settings/RunDefaults.h"
 #include "util/TextTools.h"
-
-#include <QtGlobal>
-
-#include <curl/curl.h>
-#include <idn2.h>
 
 #include <map>
 #include <set>
@@ -37,8 +29,6 @@ const std::map<std::string, CharKind> kKinds = {
 
 const std::map<std::string, CliOptions::Format> kFormats
     = {{"text", CliOptions::Format::Text}, {"jsonl", CliOptions::Format::Jsonl}, {"csv", CliOptions::Format::Csv}};
-
-const std::set<std::string> kSubcommands = {"zone", "pinyin"};
 
 enum class TRunFlag {
     Mode,
@@ -202,54 +192,10 @@ std::optional<CliOptions::Format> FormatNamed(const std::string &name)
     return found == kFormats.end() ? std::nullopt : std::optional<CliOptions::Format>(found->second);
 }
 
-namespace {
-
-// Whether a flag of any command takes the next argument as its value, so
-// that the argument is no subcommand's word.
-bool TakesNextAsValue(const std::string &word)
+bool RunFlagTakesNextAsValue(const std::string &word)
 {
-    const auto takes = [&word](const auto &flags) {
-        const auto *flag = FindFlag(flags, word);
-        return flag && flag->value == TFlagValue::Next;
-    };
-    return takes(RunFlags()) || takes(ZoneFlags()) || takes(PinyinFlags());
-}
-
-} // namespace
-
-CliSubcommand FindSubcommand(const std::vector<std::string> &arguments)
-{
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &word = arguments[i];
-        if (word == "--")
-            break;
-        if (TakesNextAsValue(word)) {
-            ++i;
-        } else if (kSubcommands.count(word)) {
-            CliSubcommand found{word, arguments};
-            found.arguments.erase(found.arguments.begin() + static_cast<long>(i));
-            return found;
-        }
-    }
-    return {{}, arguments};
-}
-
-TCliArgument::TCliArgument(const std::vector<std::string> &arguments, size_t &at)
-    : arguments_(arguments), at_(at), flag_(arguments[at])
-{
-    if (const size_t equals = flag_.find('='); flag_.starts_with("--") && equals != std::string::npos) {
-        inlineValue_ = flag_.substr(equals + 1);
-        flag_.erase(equals);
-    }
-}
-
-std::optional<std::string> TCliArgument::Value()
-{
-    if (inlineValue_)
-        return inlineValue_;
-    if (at_ + 1 >= arguments_.size())
-        return std::nullopt;
-    return arguments_[++at_];
+    const TCliFlag<TRunFlag> *flag = FindFlag(RunFlags(), word);
+    return flag && flag->value == TFlagValue::Next;
 }
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &arguments, std::string &error)
@@ -539,16 +485,7 @@ std::string CliHelpText()
             "  4  the run ended but some names are undecided (standard error says how many and why)\n"));
 }
 
-std::string CliFlagTable()
+std::string RunFlagTable()
 {
-    return FlagTableLines("", RunFlags()) + FlagTableLines("zone", ZoneFlags())
-        + FlagTableLines("pinyin", PinyinFlags());
-}
-
-std::string CliVersionText()
-{
-    const curl_version_info_data *curl = curl_version_info(CURLVERSION_NOW);
-    const char *idn2 = idn2_check_version(nullptr);
-    return std::string("domscout-cli " DOMSCOUT_VERSION_TEXT "\n") + "Qt " + qVersion() + ", libcurl "
-        + (curl && curl->version ? curl->version : "?") + ", libidn2 " + (idn2 ? idn2 : "?") + "\n";
+    return FlagTableLines("", RunFlags());
 }

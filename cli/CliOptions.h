@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CliVersion.h"
 #include "engine/RunConfig.h"
 
 #include <QString>
@@ -37,32 +38,8 @@ struct CliOptions {
 std::string FormatName(CliOptions::Format format);
 std::optional<CliOptions::Format> FormatNamed(const std::string &name);
 
-// A subcommand among the arguments, wherever the global flags stand.
-struct CliSubcommand {
-    std::string name;                   // empty: none, the arguments describe a run of checks
-    std::vector<std::string> arguments; // every argument but the subcommand's word, in their order
-};
-
-// The first bare word that names a subcommand ("zone"), skipping the values
-// of flags; the words after "--" are always names.
-CliSubcommand FindSubcommand(const std::vector<std::string> &arguments);
-
-// One argument of a command line as a parser meets it: "--flag=value" is
-// split into its flag and value; Value() gives that value, or else takes
-// the next argument (moving `at` past it).
-class TCliArgument {
-public:
-    TCliArgument(const std::vector<std::string> &arguments, size_t &at);
-    const std::string &Flag() const { return flag_; }
-    bool HasInlineValue() const { return inlineValue_.has_value(); }
-    std::optional<std::string> Value();
-
-private:
-    const std::vector<std::string> &arguments_;
-    size_t &at_;
-    std::string flag_;
-    std::optional<std::string> inlineValue_;
-};
+// Whether a search's flag takes the next argument as its value.
+bool RunFlagTakesNextAsValue(const std::string &word);
 
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to a one-line message.
@@ -71,9 +48,5 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string> &argum
 // The --help text: every flag with its default.
 std::string CliHelpText();
 
-// Every flag of every command, one a line, as FlagTableLines writes them.
-std::string CliFlagTable();
-
-// The --version text: the program's version and those of the libraries it
-// talks through.
-std::string CliVersionText();
+// The --flag-table lines of a search's flags (see FlagTableLines).
+std::string RunFlagTable();

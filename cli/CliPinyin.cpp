@@ -1,7 +1,7 @@
 #include "CliPinyin.h"
 
-#include "CliOptions.h"
 #include "CliText.h"
+#include "CliVersion.h"
 #include "ExitCodes.h"
 
 #include "pinyin/PinyinLine.h"

@@ -3,6 +3,7 @@
 #include "CliDataFolder.h"
 #include "CliOptions.h"
 #include "CliText.h"
+#include "CliVersion.h"
 #include "ExitCodes.h"
 
 #include "util/TextTools.h"

@@ -1,4 +1,5 @@
 // domscout-cli: the search run of domscout without windows.
+#include "CliCommands.h"
 #include "CliDataFolder.h"
 #include "CliOptions.h"
 #include "CliPinyin.h"

@@ -1,6 +1,5 @@
 #include "checkers/RecordDate.h"
 
-#include "checkers/RecordFacts.h"
 #include "util/TextTools.h"
 
 #include <QDate>
@@ -200,4 +199,14 @@ double ParseRecordDate(std::string_view text)
             return DaysOf(date->year, date->month, date->day);
     }
     return 0;
+}
+
+double ExpiryDaysOf(const QDate &date)
+{
+    return date.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(date)) : 0;
+}
+
+QDate ExpiryDateOf(double days)
+{
+    return days == 0 ? QDate() : QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
 }

@@ -13,16 +13,6 @@ constexpr const char *kExpiryKeys[] = {"registry expiry date", "expiry date", "e
 
 } // namespace
 
-double ExpiryDaysOf(const QDate &date)
-{
-    return date.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(date)) : 0;
-}
-
-QDate ExpiryDateOf(double days)
-{
-    return days == 0 ? QDate() : QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-}
-
 ReasonCode EndingStateOf(std::string_view status)
 {
     std::string squeezed;

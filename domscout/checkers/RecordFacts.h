@@ -3,8 +3,6 @@
 #include "checkers/ReasonCode.h"
 #include "checkers/RecordDate.h"
 
-#include <QDate>
-
 #include <string>
 #include <string_view>
 
@@ -14,10 +12,6 @@ struct TRecordFacts {
     double expiryDate = 0;                // days since 1899-12-30; 0 when not given
     ReasonCode ending = ReasonCode::None; // Redemption, PendingDelete or None
 };
-
-// Expiry dates are kept as days since 1899-12-30 (0: not known).
-double ExpiryDaysOf(const QDate &date);
-QDate ExpiryDateOf(double days); // invalid for 0
 
 // The ending state a status value names, in EPP ("redemptionPeriod") or
 // RDAP ("redemption period") spelling; None for any other status.

@@ -77,12 +77,16 @@ namespace {
 // The registries the wait text names before it only counts the rest.
 constexpr size_t kRegistriesNamed = 3;
 
-std::string Filled(const char *text, const std::string &first, const std::string &second = {})
+std::string Filled(const char *text, const std::string &first)
 {
-    QString filled = QCoreApplication::translate("RegistryWaits", text).arg(QString::fromStdString(first));
-    if (!second.empty())
-        filled = filled.arg(QString::fromStdString(second));
-    return filled.toStdString();
+    return QCoreApplication::translate("RegistryWaits", text).arg(QString::fromStdString(first)).toStdString();
+}
+
+std::string Filled(const char *text, const std::string &first, const std::string &second)
+{
+    return QCoreApplication::translate("RegistryWaits", text)
+        .arg(QString::fromStdString(first), QString::fromStdString(second))
+        .toStdString();
 }
 
 std::string ProbeDelayText(std::chrono::milliseconds delay)

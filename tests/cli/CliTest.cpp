@@ -1,3 +1,4 @@
+#include "CliCommands.h"
 #include "CliOptions.h"
 #include "CliRun.h"
 #include "FakeServers.h"
